@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+// printf-style formatting for display formats, done by hand: a format is parsed and only the
+// conversions f, g (long double), d (64-bit integer) and s (text), in either case, with
+// flags "-+ 0#", a width and a precision, and "%%" are accepted. Output never depends on the
+// locale and never holds an infinity or a NaN.
+namespace kestrine {
+
+using FormatArg = std::variant<long double, std::int64_t, std::string>;
+
+// Raises EConvertError when the format is malformed, names another conversion, has more
+// conversions than arguments (extra arguments are ignored), an argument of the wrong kind, or a non-finite value.
+std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
+
+}  // namespace kestrine

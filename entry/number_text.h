@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "numerics/exception.h"
+
+// Number text of the entry boxes: display-format classification, decimal counts,
+// normalising typed text and strict, locale-independent parsing. Text is a byte string;
+// "." is the decimal point whatever the locale.
+namespace kestrine {
+
+// Text that is not a number, a format that cannot take its value.
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// Substring tests on the whole format (literal text included); a format may satisfy several.
+bool IsStringFormat(std::string_view format);    // "s" or "S"
+bool IsIntegerFormat(std::string_view format);   // "d" or "D"
+bool IsGeneralFormat(std::string_view format);   // "g" or "G"
+bool IsFloatFormat(std::string_view format);     // "f" or "F", or a general format
+bool IsFractionFormat(std::string_view format);  // "/"
+
+// The single digit after the first "." (or the first character when there is none); 0 when
+// that character is not a digit. Never fails.
+int FormatDecimals(std::string_view format);
+
+// Decimals that show x to about sigDigits significant digits, at most maxDecimals.
+int SigDigitDecimals(int sigDigits, int maxDecimals, long double x);
+// "%0.<SigDigitDecimals>f".
+std::string SigDigitFormat(int sigDigits, int maxDecimals, long double x);
+
+std::string StripSpaces(std::string_view text);
+
+// Normalises typed number text for ParseFloat ("1e5e6" -> "1E56", "--5" -> "-5",
+// "1/2/3" -> "1/23"). Raises EConvertError when an exponent is not an integer ("1E-").
+std::string CleanNumberText(std::string_view text);
+
+// One number, or two joined by "/". Returns true and sets both when there is a "/";
+// otherwise sets only a and returns false. Raises EConvertError.
+bool ParseFraction(std::string_view text, double& a, double& b);
+
+// Strict decimal parsers: blanks, optional sign, digits with an optional "." and fraction
+// (ParseFloat only, with an optional exponent "E"/"e" and sign), blanks. Nothing else:
+// no "inf", "nan", hex, grouping or locale. Raise EConvertError, also when the value is out
+// of range; a float too small for a double reads as 0.
+double ParseFloat(std::string_view text);
+std::int32_t ParseInt(std::string_view text);
+
+}  // namespace kestrine

@@ -1,0 +1,28 @@
+#pragma once
+
+// Heat-transfer formulas of the calculator. Temperatures always travel in the order
+// H1 (hot inlet), H2 (hot outlet), C1 (cold inlet), C2 (cold outlet).
+
+namespace kestrine {
+
+// LMTD of counter-current streams: a = H1 - C2, b = H2 - C1.
+// Exactly 0 when a or b is 0 or when they have opposite signs; exactly a when a == b;
+// otherwise (a - b) / ln(a / b), evaluated without cancellation so that the result is
+// accurate to a few ulps even when a and b agree to many digits.
+// Does not catch: an overflow with enormous inputs raises EMathError.
+double LmtdCounterFlow(double H1, double H2, double C1, double C2);
+
+// LMTD of co-current streams: LmtdCounterFlow(H1, H2, C2, C1).
+double LmtdParallelFlow(double H1, double H2, double C1, double C2);
+
+// LMTD correction factor Ft of N shell passes (each with an even number of tube passes),
+// P = (C2 - C1) / (H1 - C1), R = (H1 - H2) / (C2 - C1). Returns 0 where no factor exists
+// (P >= 1, temperatures beyond what the shells can reach, N = 0, any arithmetic fault).
+// R = 1 gives the analytic limit; an isothermal cold stream (C2 == C1) gives 1.
+// Never raises.
+double CrossFlowFactor(int N, double H1, double H2, double C1, double C2);
+
+// num / den, or fallback when the division faults (den = 0, 0/0, overflow). Never raises.
+double SafeRatio(double num, double den, double fallback);
+
+}  // namespace kestrine
