@@ -1,0 +1,94 @@
+#include "entry/box_value.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "entry/format_text.h"
+#include "entry/number_text.h"
+
+namespace kestrine {
+namespace {
+
+// Nearest integer, halves to even (the default rounding mode).
+std::int64_t RoundToInt64(long double x) {
+    const long double r = std::nearbyint(x);
+    // 2^63 is exact in long double; anything at or beyond it does not fit.
+    constexpr long double limit = 9223372036854775808.0L;
+    if (!(r >= -limit && r < limit)) throw EConvertError("Integer value out of range");
+    return static_cast<std::int64_t>(r);
+}
+
+std::string FormatFraction(const std::string& format, std::string_view text) {
+    double a = 0.0;
+    double b = 0.0;
+    ParseFraction(text, a, b);
+    return FormatText(format, {static_cast<long double>(a), static_cast<long double>(b)});
+}
+
+}  // namespace
+
+std::string DisplayText(long double x, const BoxFormat& fmt) {
+    using enum TFormatType;
+    if (IsIntegerFormat(fmt.FormatStr)) return FormatText(fmt.FormatStr, {RoundToInt64(x)});
+    const auto autoText = [&] { return FormatText(SigDigitFormat(fmt.SigDigs, 12, x), {x}); };
+    switch (fmt.FormatType) {
+        case ft_Auto:
+            return autoText();
+        case ft_AutoOverride:
+            // The test is on the signed value, so every negative value takes the auto form.
+            if (std::pow(10.0L, 2 - fmt.Decimals) > x) return autoText();
+            return FormatText(fmt.FormatStr, {x});
+        case ft_Fixed:
+        case ft_Manual:
+            break;
+    }
+    return FormatText(fmt.FormatStr, {x});
+}
+
+Value ReadBoxValue(std::string_view text, const BoxFormat& fmt) {
+    Value result = std::string(text);
+    try {
+        if (IsStringFormat(fmt.FormatStr)) {
+            result = FormatText(fmt.FormatStr, {std::string(text)});
+        } else if (IsFractionFormat(fmt.FormatStr)) {
+            double a = 0.0;
+            double b = 0.0;
+            if (ParseFraction(text, a, b)) {
+                result = FormatText(fmt.FormatStr,
+                                    {static_cast<long double>(a), static_cast<long double>(b)});
+            } else {
+                result = FormatText("%0.4g", {static_cast<long double>(a)});
+            }
+        } else {
+            const double x = ParseFloat(CleanNumberText(text));
+            result = x;
+            if (IsIntegerFormat(fmt.FormatStr)) {
+                const long double r = std::nearbyint(static_cast<long double>(x));
+                if (r >= std::numeric_limits<std::int32_t>::min() &&
+                    r <= std::numeric_limits<std::int32_t>::max()) {
+                    result = static_cast<std::int32_t>(r);
+                }
+            }
+        }
+    } catch (const Exception&) {
+        // The value read so far stands, at worst the raw text.
+    }
+    return result;
+}
+
+std::string WriteBoxValue(const Value& v, const BoxFormat& fmt, std::string_view currentText) {
+    try {
+        if (IsStringFormat(fmt.FormatStr)) return FormatText(fmt.FormatStr, {ValueToText(v)});
+        if (IsFractionFormat(fmt.FormatStr)) return FormatFraction(fmt.FormatStr, ValueToText(v));
+        const double x = ValueToDouble(v);
+        if (IsIntegerFormat(fmt.FormatStr) || IsFloatFormat(fmt.FormatStr)) {
+            return DisplayText(x, fmt);
+        }
+        return std::string(currentText);
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+}  // namespace kestrine

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "entry/value.h"
+
+// The calculation state the solve pass works on: five value slots, the known-value marks,
+// the flow arrangement and the places the pass writes its results to. The window implements
+// it with its controls, the command-line tool and the tests with plain objects.
+namespace kestrine {
+
+// The five values, numbered as their bits in KnownMask.
+enum class SlotId : int { H1 = 0, H2 = 1, C1 = 2, C2 = 3, DT = 4 };
+inline constexpr std::array<SlotId, 5> AllSlots = {SlotId::H1, SlotId::H2, SlotId::C1, SlotId::C2,
+                                                   SlotId::DT};
+
+// Bit n set: slot n is marked known.
+using KnownMask = std::uint32_t;
+inline constexpr KnownMask KnownBit(SlotId id) { return KnownMask{1} << static_cast<int>(id); }
+inline constexpr KnownMask AllTemperaturesKnown = 15;
+
+enum class FlowArrangement { faCounterFlow, faParallelFlow, faCrossFlow };
+
+enum class PassOutcome { poSolved, poImpossible, poBadData, poNoTarget };
+
+struct Rgb {
+    std::uint8_t red, green, blue;
+    bool operator==(const Rgb&) const = default;
+};
+
+std::string_view StatusText(PassOutcome outcome);
+Rgb StatusColour(PassOutcome outcome);
+
+// The five characteristic temperature differences of a pass.
+struct Differences {
+    double dta = 0.0;  // hot-inlet end
+    double dtb = 0.0;  // the other end
+    double dth = 0.0;  // hot stream drop
+    double dtc = 0.0;  // cold stream rise
+    double itd = 0.0;  // inlet temperature difference
+};
+
+// A value box: reading gives the number its text denotes (or the text), writing shows a value
+// in the box's format.
+class ValueSlot {
+public:
+    virtual ~ValueSlot() = default;
+    virtual Value GetValue() const = 0;
+    virtual void SetValue(const Value& v) = 0;
+};
+
+class LmtdState {
+public:
+    virtual ~LmtdState() = default;
+
+    virtual ValueSlot& Slot(SlotId id) = 0;
+    // Whether the check box of slot id is ticked now.
+    virtual bool IsMarkedKnown(SlotId id) const = 0;
+
+    virtual FlowArrangement Arrangement() const = 0;
+    // Chooses an arrangement as the user's click would; when the choice changes the host runs
+    // a complete pass of its own from the notification before returning.
+    virtual void ChooseArrangement(FlowArrangement fa) = 0;
+
+    virtual void SetCrossFlowCaption(const std::string& caption) = 0;
+    // Shows the differences in the labels and redraws the diagram.
+    virtual void ShowDifferences(const Differences& d) = 0;
+    virtual void ShowStatus(PassOutcome outcome) = 0;
+};
+
+}  // namespace kestrine

@@ -1,0 +1,30 @@
+#include "app/plain_state.h"
+
+#include "app/solve_pass.h"
+
+namespace kestrine {
+
+PlainLmtdState::PlainLmtdState(const BoxFormat& format)
+    : slots_{TextSlot(format), TextSlot(format), TextSlot(format), TextSlot(format),
+             TextSlot(format)} {
+    slots_[Index(SlotId::H1)].SetValue(std::int32_t{35});
+    slots_[Index(SlotId::H2)].SetValue(std::int32_t{12});
+    slots_[Index(SlotId::C1)].SetValue(std::int32_t{5});
+    slots_[Index(SlotId::C2)].SetValue(std::int32_t{11});
+}
+
+void PlainLmtdState::ChooseArrangement(FlowArrangement fa) {
+    if (fa == arrangement_) return;
+    arrangement_ = fa;
+    ++nestedPasses_;
+    kestrine::Recalculate(*this, root_);
+}
+
+void PlainLmtdState::ShowDifferences(const Differences& d) {
+    shown_ = d;
+    ++displayCount_;
+}
+
+PassOutcome PlainLmtdState::Recalculate() { return kestrine::Recalculate(*this, root_); }
+
+}  // namespace kestrine

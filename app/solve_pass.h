@@ -1,0 +1,21 @@
+#pragma once
+
+#include "app/lmtd_state.h"
+#include "numerics/root_finder.h"
+
+namespace kestrine {
+
+inline constexpr const char* CrossFlowCaption = "Cross-flow";
+
+// Rebuilds the known-value mask from the state's check marks.
+KnownMask ReadKnownMask(const LmtdState& state);
+
+// Reads a slot as a number; raises EConvertError when its text is no number.
+double ReadNumber(ValueSlot& slot);
+
+// The one computation of the calculator: reads the values and choices, computes the LMTD or
+// solves the first unknown temperature, writes results, shows the differences and sets the
+// status. Returns the outcome it showed (hosts may ignore it).
+PassOutcome Recalculate(LmtdState& state, TRoot& root);
+
+}  // namespace kestrine

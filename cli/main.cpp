@@ -1,0 +1,19 @@
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+int main(int argc, char** argv) {
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    try {
+        const int status = kestrine::cli::RunCli(args, std::cin, std::cout, std::cerr);
+        std::cout.flush();
+        return status;
+    } catch (const std::exception& e) {
+        std::cerr << "kestrine-cli: " << e.what() << '\n';
+        return 70;  // EX_SOFTWARE
+    }
+}

@@ -1,0 +1,292 @@
+#include "app/solve_pass.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/plain_state.h"
+#include "numerics/exception.h"
+
+namespace kestrine {
+namespace {
+
+using enum SlotId;
+using enum FlowArrangement;
+using enum PassOutcome;
+
+struct Start {
+    const char* h1 = "35";
+    const char* h2 = "12";
+    const char* c1 = "5";
+    const char* c2 = "11";
+};
+
+void Fill(PlainLmtdState& s, const Start& v) {
+    s.Box(H1).SetValue(std::string(v.h1));
+    s.Box(H2).SetValue(std::string(v.h2));
+    s.Box(C1).SetValue(std::string(v.c1));
+    s.Box(C2).SetValue(std::string(v.c2));
+}
+
+struct ForwardCase {
+    const char* name;
+    Start values;
+    FlowArrangement flow;
+    const char* lmtd;
+    double dta, dtb, dth, dtc, itd;
+    const char* caption;
+    PassOutcome outcome;
+};
+
+class ForwardPass : public testing::TestWithParam<ForwardCase> {};
+
+TEST_P(ForwardPass, WritesLmtdDifferencesCaptionAndStatus) {
+    const ForwardCase& c = GetParam();
+    PlainLmtdState s;
+    Fill(s, c.values);
+    s.SetArrangement(c.flow);
+    EXPECT_EQ(s.Recalculate(), c.outcome);
+    EXPECT_EQ(s.Box(DT).Text(), c.lmtd);
+    ASSERT_TRUE(s.Shown().has_value());
+    EXPECT_NEAR(s.Shown()->dta, c.dta, 1e-9);
+    EXPECT_NEAR(s.Shown()->dtb, c.dtb, 1e-9);
+    EXPECT_NEAR(s.Shown()->dth, c.dth, 1e-9);
+    EXPECT_NEAR(s.Shown()->dtc, c.dtc, 1e-9);
+    EXPECT_NEAR(s.Shown()->itd, c.itd, 1e-9);
+    EXPECT_EQ(s.CrossFlowCaptionText(), c.caption);
+    EXPECT_EQ(s.Status(), c.outcome);
+    EXPECT_EQ(s.Arrangement(), c.flow);
+    EXPECT_EQ(s.NestedPassCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllFourKnown, ForwardPass,
+    testing::Values(
+        ForwardCase{"StartUpCounterFlow", {}, faCounterFlow, "13.8", 24, 7, 23, 6, 30, "Cross-flow",
+                    poSolved},
+        ForwardCase{"StartUpParallelFlow", {}, faParallelFlow, "8.5", 30, 1, 23, 6, 30,
+                    "Cross-flow", poSolved},
+        ForwardCase{"StartUpCrossFlow", {}, faCrossFlow, "11.7", 24, 7, 23, 6, 30,
+                    "Cross-flow  Ft(P 0.20, R 3.83) = 0.851", poSolved},
+        ForwardCase{"HotStreamRisingIsImpossible", {"30", "40", "5", "11"}, faCounterFlow, "26.2",
+                    19, 35, -10, 6, 25, "Cross-flow", poImpossible},
+        // R = 1 within reach of one shell: the analytic limit, 0.99257 x 95.
+        ForwardCase{"CrossFlowBalancedStreams", {"130", "110", "15", "35"}, faCrossFlow, "94.3", 95,
+                    95, 20, 20, 115, "Cross-flow  Ft(P 0.17, R 1.00) = 0.993", poSolved},
+        // R = 1 with P beyond what one shell can reach: no factor, so no answer.
+        ForwardCase{"CrossFlowBeyondOneShell", {"50", "30", "20", "40"}, faCrossFlow, "0.0", 10, 10,
+                    20, 20, 30, "Cross-flow  Ft(P 0.67, R 1.00) = 0.000", poImpossible},
+        // A boiling cold side: factor 1, the counter-flow LMTD 23 / ln(30 / 7).
+        ForwardCase{"CrossFlowIsothermalColdStream", {"35", "12", "5", "5"}, faCrossFlow, "15.8",
+                    30, 7, 23, 0, 30, "Cross-flow  Ft(P 0.00, R 0.00) = 1.000", poSolved},
+        // Typed one-decimal values with equal ends in decimal but not in binary.
+        ForwardCase{"NearlyEqualEnds", {"35.3", "29.2", "5.0", "11.1"}, faCounterFlow, "24.2", 24.2,
+                    24.2, 6.1, 6.1, 30.3, "Cross-flow", poSolved},
+        ForwardCase{"EmptyBoxReadsAsZero", {"35", "12", "", "11"}, faCounterFlow, "17.3", 24, 12,
+                    23, 11, 35, "Cross-flow", poSolved}),
+    [](const testing::TestParamInfo<ForwardCase>& info) { return info.param.name; });
+
+TEST(SolvePass, LeavingCrossFlowRestoresTheCaption) {
+    PlainLmtdState s;
+    s.SetArrangement(faCrossFlow);
+    s.Recalculate();
+    ASSERT_NE(s.CrossFlowCaptionText(), "Cross-flow");
+    s.ChooseArrangement(faCounterFlow);  // the nested pass of the choice
+    EXPECT_EQ(s.CrossFlowCaptionText(), "Cross-flow");
+    EXPECT_EQ(s.Box(DT).Text(), "13.8");
+}
+
+TEST(SolvePass, AllFiveKnownOverwritesTheLmtd) {
+    PlainLmtdState s;
+    s.Box(DT).SetValue(std::string("99"));
+    s.SetMarks(31);
+    EXPECT_EQ(s.Recalculate(), poSolved);
+    EXPECT_EQ(s.Box(DT).Text(), "13.8");
+}
+
+TEST(SolvePass, NoTargetLeavesEverythingElseAsItWas) {
+    PlainLmtdState s;
+    s.SetArrangement(faCrossFlow);
+    s.Recalculate();
+    const Differences before = *s.Shown();
+    const std::string caption = s.CrossFlowCaptionText();
+
+    s.SetMarks(KnownBit(H2) | KnownBit(C1) | KnownBit(C2));
+    s.Box(H1).SetValue(std::string("80"));
+    EXPECT_EQ(s.Recalculate(), poNoTarget);
+    EXPECT_EQ(s.DisplayCount(), 1);
+    EXPECT_EQ(s.Shown()->dta, before.dta);
+    EXPECT_EQ(s.CrossFlowCaptionText(), caption);
+    EXPECT_EQ(s.Box(DT).Text(), "11.7");
+    EXPECT_EQ(s.Box(H1).Text(), "80.0");
+}
+
+struct InverseCase {
+    const char* name;
+    KnownMask marks;
+    const char* lmtd;
+    FlowArrangement flow;
+    SlotId target;
+    const char* solved;
+    int nested;
+};
+
+class InversePass : public testing::TestWithParam<InverseCase> {};
+
+TEST_P(InversePass, SolvesTheFirstUnknownInCounterFlow) {
+    const InverseCase& c = GetParam();
+    PlainLmtdState s;
+    s.SetArrangement(c.flow);
+    s.SetMarks(c.marks);
+    s.Box(DT).SetValue(std::string(c.lmtd));
+    EXPECT_EQ(s.Recalculate(), poSolved);
+    EXPECT_EQ(s.Box(c.target).Text(), c.solved);
+    EXPECT_EQ(s.Arrangement(), faCounterFlow);
+    EXPECT_EQ(s.NestedPassCount(), c.nested);
+    EXPECT_EQ(s.RootFinder().Status, RootStatus::rsConverged);
+}
+
+constexpr KnownMask kLmtdKnown = 16;
+
+INSTANTIATE_TEST_SUITE_P(
+    LmtdKnown, InversePass,
+    testing::Values(
+        InverseCase{"Hot1", kLmtdKnown | 14, "13.8", faCounterFlow, H1, "35.0", 0},
+        InverseCase{"Hot1ToSmallerLmtd", kLmtdKnown | 14, "5.0", faCounterFlow, H1, "14.4", 0},
+        InverseCase{"Hot1FromParallelFlow", kLmtdKnown | 14, "13.8", faParallelFlow, H1, "35.0", 1},
+        InverseCase{"Hot1FromCrossFlow", kLmtdKnown | 14, "13.8", faCrossFlow, H1, "35.0", 1},
+        InverseCase{"Hot2", kLmtdKnown | 13, "10", faCounterFlow, H2, "7.9", 0},
+        InverseCase{"Cold1", kLmtdKnown | 11, "10", faCounterFlow, C1, "9.1", 0},
+        InverseCase{"Cold2", kLmtdKnown | 7, "10", faCounterFlow, C2, "21.2", 0}),
+    [](const testing::TestParamInfo<InverseCase>& info) { return info.param.name; });
+
+TEST(SolvePass, InverseStartsOneAboveTheHotValue) {
+    PlainLmtdState s;
+    s.SetMarks(kLmtdKnown | 14);
+    s.Box(DT).SetValue(std::string("13.8"));
+    s.Recalculate();
+    // 35.00843 before rounding, three secant iterations from 36.
+    EXPECT_EQ(s.RootFinder().IterCount, 3);
+}
+
+TEST(SolvePass, OnlyTheFirstUnknownIsSolved) {
+    PlainLmtdState s;
+    s.SetMarks(kLmtdKnown | KnownBit(H2) | KnownBit(C1));
+    s.Box(DT).SetValue(std::string("13.8"));
+    s.Box(C2).SetValue(std::string("11"));
+    EXPECT_EQ(s.Recalculate(), poSolved);
+    EXPECT_EQ(s.Box(H1).Text(), "35.0");
+    EXPECT_EQ(s.Box(C2).Text(), "11.0");
+}
+
+TEST(SolvePass, LmtdNotPositiveSolvesNothing) {
+    for (const auto& [lmtd, outcome] :
+         std::vector<std::pair<std::string, PassOutcome>>{{"0", poSolved}, {"-1", poImpossible}}) {
+        SCOPED_TRACE(lmtd);
+        PlainLmtdState s;
+        s.SetArrangement(faParallelFlow);
+        s.SetMarks(kLmtdKnown | 14);
+        s.Box(H1).SetValue(std::string("50"));
+        s.Box(DT).SetValue(lmtd);
+        EXPECT_EQ(s.Recalculate(), outcome);
+        EXPECT_EQ(s.Box(H1).Text(), "50.0");
+        EXPECT_EQ(s.Arrangement(), faParallelFlow);
+        // Counter-flow ends whatever the arrangement.
+        EXPECT_EQ(s.Shown()->dta, 39.0);
+        EXPECT_EQ(s.Shown()->dtb, 7.0);
+    }
+}
+
+TEST(SolvePass, UnconvergedSolveIsImpossibleAndKeepsTheBox) {
+    // From 6 the ends have opposite signs, the LMTD is 0 around the start and the slope is 0.
+    PlainLmtdState s;
+    s.SetMarks(kLmtdKnown | 14);
+    s.Box(H1).SetValue(std::string("5"));
+    s.Box(DT).SetValue(std::string("13.8"));
+    EXPECT_EQ(s.Recalculate(), poImpossible);
+    EXPECT_EQ(s.RootFinder().Status, RootStatus::rsZeroSlope);
+    EXPECT_EQ(s.Box(H1).Text(), "5.0");
+    EXPECT_EQ(s.Shown()->dta, -6.0);
+}
+
+struct BadCase {
+    const char* name;
+    SlotId slot;
+    const char* text;
+    KnownMask marks;
+};
+
+class BadData : public testing::TestWithParam<BadCase> {};
+
+TEST_P(BadData, ChangesNothingButTheStatus) {
+    const BadCase& c = GetParam();
+    PlainLmtdState s;
+    s.Recalculate();
+    s.SetMarks(c.marks);
+    s.Box(c.slot).SetText(c.text);
+    EXPECT_EQ(s.Recalculate(), poBadData);
+    EXPECT_EQ(s.Status(), poBadData);
+    EXPECT_EQ(s.DisplayCount(), 1);
+    EXPECT_EQ(s.Box(c.slot).Text(), c.text);
+    if (c.slot != DT) EXPECT_EQ(s.Box(DT).Text(), "13.8");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UnreadableBox, BadData,
+    testing::Values(BadCase{"LoneMinusAllKnown", C1, "-", 15},
+                    BadCase{"LoneMinusNothingToCalculate", C1, "-", 14},
+                    BadCase{"LettersInLmtdWhenSolving", DT, "abc", kLmtdKnown | 14}),
+    [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
+
+TEST(SolvePass, OverflowIsBadDataNotInfinity) {
+    PlainLmtdState s;
+    s.Box(H1).SetValue(std::string("1e308"));
+    s.Box(C2).SetValue(std::string("-1e308"));
+    EXPECT_EQ(s.Recalculate(), poBadData);
+    EXPECT_EQ(s.Box(DT).Text(), "0.0");
+}
+
+// A slot that fails from its n-th read on, to fail the pass in the middle of a solve.
+class FailingSlot : public TextSlot {
+public:
+    explicit FailingSlot(int okReads) : okReads_(okReads) { SetText("12.0"); }
+    Value GetValue() const override {
+        if (okReads_-- <= 0) throw EMathError("read failed");
+        return TextSlot::GetValue();
+    }
+
+private:
+    mutable int okReads_;
+};
+
+class StateWithFailingHot2 : public PlainLmtdState {
+public:
+    ValueSlot& Slot(SlotId id) override { return id == H2 ? failing_ : PlainLmtdState::Slot(id); }
+    FailingSlot failing_{1};
+};
+
+TEST(SolvePass, FailureInsideTheSolveKeepsWhatWasWritten) {
+    StateWithFailingHot2 s;
+    s.Box(H1).SetValue(std::string("50"));
+    s.SetArrangement(faParallelFlow);
+    s.SetMarks(kLmtdKnown | 14);
+    s.Box(DT).SetValue(std::string("13.8"));
+    EXPECT_EQ(s.Recalculate(), poBadData);
+    EXPECT_EQ(s.Arrangement(), faCounterFlow);
+    EXPECT_EQ(s.Box(H1).Text(), "50.0");
+}
+
+TEST(SolvePass, StatusTextsAndColours) {
+    EXPECT_EQ(StatusText(poSolved), "Solved...");
+    EXPECT_EQ(StatusText(poImpossible), "Impossible...");
+    EXPECT_EQ(StatusText(poBadData), "Bad data...");
+    EXPECT_EQ(StatusText(poNoTarget), "What do you want to calculate?...");
+    EXPECT_EQ(StatusColour(poSolved), (Rgb{60, 179, 113}));
+    EXPECT_EQ(StatusColour(poImpossible), (Rgb{255, 99, 71}));
+    EXPECT_EQ(StatusColour(poBadData), (Rgb{205, 38, 38}));
+    EXPECT_EQ(StatusColour(poNoTarget), (Rgb{188, 143, 143}));
+}
+
+}  // namespace
+}  // namespace kestrine
