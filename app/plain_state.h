@@ -33,6 +33,9 @@ public:
     // The window's start-up state: 35, 12, 5 and 11 shown in the box format, the LMTD box
     // "0.0", the four temperatures marked known, counter-flow.
     explicit PlainLmtdState(const BoxFormat& format = {});
+    // The root finder's function refers to this object.
+    PlainLmtdState(const PlainLmtdState&) = delete;
+    PlainLmtdState& operator=(const PlainLmtdState&) = delete;
 
     ValueSlot& Slot(SlotId id) override { return slots_[Index(id)]; }
     bool IsMarkedKnown(SlotId id) const override { return (marks_ & KnownBit(id)) != 0; }
