@@ -19,7 +19,9 @@ inline constexpr std::array<SlotId, 5> AllSlots = {SlotId::H1, SlotId::H2, SlotI
 
 // Bit n set: slot n is marked known.
 using KnownMask = std::uint32_t;
-inline constexpr KnownMask KnownBit(SlotId id) { return KnownMask{1} << static_cast<int>(id); }
+inline constexpr KnownMask KnownBit(SlotId id) {
+    return KnownMask{1} << static_cast<int>(id);
+}
 inline constexpr KnownMask AllTemperaturesKnown = 15;
 
 enum class FlowArrangement { faCounterFlow, faParallelFlow, faCrossFlow };
@@ -46,14 +48,14 @@ struct Differences {
 // A value box: reading gives the number its text denotes (or the text), writing shows a value
 // in the box's format.
 class ValueSlot {
-public:
+  public:
     virtual ~ValueSlot() = default;
     virtual Value GetValue() const = 0;
     virtual void SetValue(const Value& v) = 0;
 };
 
 class LmtdState {
-public:
+  public:
     virtual ~LmtdState() = default;
 
     virtual ValueSlot& Slot(SlotId id) = 0;

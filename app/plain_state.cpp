@@ -25,6 +25,8 @@ void PlainLmtdState::ShowDifferences(const Differences& d) {
     ++displayCount_;
 }
 
-PassOutcome PlainLmtdState::Recalculate() { return kestrine::Recalculate(*this, root_); }
+PassOutcome PlainLmtdState::Recalculate() {
+    return kestrine::Recalculate(*this, root_);
+}
 
 }  // namespace kestrine

@@ -14,7 +14,7 @@
 namespace kestrine {
 
 class TextSlot : public ValueSlot {
-public:
+  public:
     explicit TextSlot(BoxFormat format = {}) : format_(std::move(format)) {}
 
     Value GetValue() const override { return ReadBoxValue(text_, format_); }
@@ -23,13 +23,13 @@ public:
     const std::string& Text() const { return text_; }
     void SetText(std::string text) { text_ = std::move(text); }
 
-private:
+  private:
     BoxFormat format_;
     std::string text_ = "0.0";
 };
 
 class PlainLmtdState : public LmtdState {
-public:
+  public:
     // The window's start-up state: 35, 12, 5 and 11 shown in the box format, the LMTD box
     // "0.0", the four temperatures marked known, counter-flow.
     explicit PlainLmtdState(const BoxFormat& format = {});
@@ -62,7 +62,7 @@ public:
     int NestedPassCount() const { return nestedPasses_; }
     const TRoot& RootFinder() const { return root_; }
 
-private:
+  private:
     static std::size_t Index(SlotId id) { return static_cast<std::size_t>(id); }
 
     std::array<TextSlot, 5> slots_;

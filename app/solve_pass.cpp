@@ -18,7 +18,9 @@ struct Temperatures {
 };
 
 // Differences of finite values can still overflow; that is a fault like any other.
-double Diff(double a, double b) { return checked::Finite(a - b); }
+double Diff(double a, double b) {
+    return checked::Finite(a - b);
+}
 
 Temperatures ReadTemperatures(LmtdState& state) {
     Temperatures t{};
@@ -76,7 +78,9 @@ KnownMask ReadKnownMask(const LmtdState& state) {
     return mask;
 }
 
-double ReadNumber(ValueSlot& slot) { return ValueToDouble(slot.GetValue()); }
+double ReadNumber(ValueSlot& slot) {
+    return ValueToDouble(slot.GetValue());
+}
 
 PassOutcome Recalculate(LmtdState& state, TRoot& root) {
     PassOutcome outcome = poBadData;

@@ -1,0 +1,83 @@
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+
+#include "numerics/lmtd.h"
+
+namespace kestrine {
+namespace {
+
+// Inputs cycle through a table so that no call can be folded into a constant, and the
+// branch pattern is that of a user typing different exchangers.
+struct Exchanger {
+    double H1, H2, C1, C2;
+};
+
+constexpr std::size_t kCount = 256;  // power of two: the index wraps with a mask
+
+std::array<Exchanger, kCount> MakeExchangers() {
+    std::array<Exchanger, kCount> table{};
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const double k = static_cast<double>(i);
+        const double H1 = 120.0 + 0.37 * k;
+        const double C1 = 10.0 + 0.11 * k;
+        // Cold rise and hot drop chosen so that most rows have a factor, some near R = 1.
+        const double C2 = C1 + (H1 - C1) * (0.15 + 0.0011 * k);
+        const double H2 = H1 - (C2 - C1) * (0.6 + 0.0031 * k);
+        table[i] = {H1, H2, C1, C2};
+    }
+    return table;
+}
+
+const std::array<Exchanger, kCount>& Exchangers() {
+    static const std::array<Exchanger, kCount> table = MakeExchangers();
+    return table;
+}
+
+void BM_StdLog(benchmark::State& state) {
+    const auto& table = Exchangers();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Exchanger& e = table[i++ & (kCount - 1)];
+        benchmark::DoNotOptimize(std::log(e.H1 - e.C2));
+    }
+}
+BENCHMARK(BM_StdLog);
+
+void BM_LmtdCounterFlow(benchmark::State& state) {
+    const auto& table = Exchangers();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Exchanger& e = table[i++ & (kCount - 1)];
+        benchmark::DoNotOptimize(LmtdCounterFlow(e.H1, e.H2, e.C1, e.C2));
+    }
+}
+BENCHMARK(BM_LmtdCounterFlow);
+
+void BM_LmtdParallelFlow(benchmark::State& state) {
+    const auto& table = Exchangers();
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Exchanger& e = table[i++ & (kCount - 1)];
+        benchmark::DoNotOptimize(LmtdParallelFlow(e.H1, e.H2, e.C1, e.C2));
+    }
+}
+BENCHMARK(BM_LmtdParallelFlow);
+
+// Argument: the number of shell passes (1 is what the window passes; 2 adds the
+// per-shell reduction).
+void BM_CrossFlowFactor(benchmark::State& state) {
+    const auto& table = Exchangers();
+    const int N = static_cast<int>(state.range(0));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Exchanger& e = table[i++ & (kCount - 1)];
+        benchmark::DoNotOptimize(CrossFlowFactor(N, e.H1, e.H2, e.C1, e.C2));
+    }
+}
+BENCHMARK(BM_CrossFlowFactor)->Arg(1)->Arg(2);
+
+}  // namespace
+}  // namespace kestrine

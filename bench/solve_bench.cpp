@@ -45,7 +45,10 @@ void BM_BatchRows(benchmark::State& st) {
     std::string input = "h1,h2,c1,c2,flow\n";
     for (int i = 0; i < rows; ++i) {
         input += std::to_string(60 + i % 40) + ",30.5,10," + std::to_string(20 + i % 9) + "," +
-                 (i % 3 == 0 ? "cross" : i % 3 == 1 ? "parallel" : "counter") + "\n";
+                 (i % 3 == 0   ? "cross"
+                  : i % 3 == 1 ? "parallel"
+                               : "counter") +
+                 "\n";
     }
     for (auto _ : st) {
         std::istringstream in(input);

@@ -66,7 +66,7 @@ constexpr const char* kBatchUsage =
 
 // Options of the form --name VALUE or --name=VALUE; a value may start with "-".
 class OptionReader {
-public:
+  public:
     explicit OptionReader(const std::vector<std::string>& args) : args_(args) {}
 
     bool Done() const { return i_ >= args_.size(); }
@@ -89,7 +89,7 @@ public:
         return args_[i_++];
     }
 
-private:
+  private:
     const std::vector<std::string>& args_;
     std::size_t i_ = 0;
     std::string_view arg_;
@@ -149,10 +149,12 @@ std::string JsonString(std::string_view s) {
 // The result fields in output order: h1..lmtd, flow, caption, dta..itd, status.
 std::vector<std::pair<const char*, std::string>> ResultFields(const SolveResult& r) {
     std::vector<std::pair<const char*, std::string>> fields;
-    for (std::size_t i = 0; i < 5; ++i) fields.emplace_back(kSlotNames[i], r.boxes[i]);
+    for (std::size_t i = 0; i < 5; ++i)
+        fields.emplace_back(kSlotNames[i], r.boxes[i]);
     fields.emplace_back("flow", FlowName(r.flow));
     fields.emplace_back("caption", r.caption);
-    for (std::size_t i = 0; i < 5; ++i) fields.emplace_back(kDifferenceNames[i], r.differences[i]);
+    for (std::size_t i = 0; i < 5; ++i)
+        fields.emplace_back(kDifferenceNames[i], r.differences[i]);
     fields.emplace_back("status", std::string(StatusText(r.outcome)));
     return fields;
 }
@@ -223,7 +225,8 @@ SolveResult RunPass(const SolveRequest& request, const BoxFormat& format) {
     state.Recalculate();
 
     SolveResult r;
-    for (SlotId id : AllSlots) r.boxes[static_cast<std::size_t>(id)] = state.Box(id).Text();
+    for (SlotId id : AllSlots)
+        r.boxes[static_cast<std::size_t>(id)] = state.Box(id).Text();
     r.flow = state.Arrangement();
     r.caption = state.CrossFlowCaptionText();
     if (const auto& d = state.Shown()) {
@@ -267,22 +270,25 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         } else if (name == "--known") {
             const auto mask = ParseKnownList(*value, ',');
             if (!mask) {
-                return Usage(err, "solve: --known takes a comma list of h1, h2, c1, c2, lmtd, not '" +
-                                      *value + "'",
+                return Usage(err,
+                             "solve: --known takes a comma list of h1, h2, c1, c2, lmtd, not '" +
+                                 *value + "'",
                              kSolveUsage);
             }
             request.known = *mask;
         } else if (name == "--flow") {
             const auto flow = ParseFlow(*value);
             if (!flow) {
-                return Usage(err, "solve: --flow takes counter, parallel or cross, not '" + *value + "'",
+                return Usage(err,
+                             "solve: --flow takes counter, parallel or cross, not '" + *value + "'",
                              kSolveUsage);
             }
             request.flow = *flow;
         } else {
             if (!IsUsableFormat(*value)) {
-                return Usage(err, "solve: '" + *value + "' is not a numeric display format such as %0.1f",
-                             kSolveUsage);
+                return Usage(
+                    err, "solve: '" + *value + "' is not a numeric display format such as %0.1f",
+                    kSolveUsage);
             }
             format.FormatStr = *value;
         }
@@ -300,7 +306,8 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         }
         out << "}\n";
     } else {
-        for (const auto& [key, text] : fields) out << key << ": " << text << '\n';
+        for (const auto& [key, text] : fields)
+            out << key << ": " << text << '\n';
     }
     return ExitStatus(result.outcome);
 }
@@ -379,14 +386,16 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
         if (name == "--flow") {
             const auto flow = ParseFlow(*value);
             if (!flow) {
-                return Usage(err, "batch: --flow takes counter, parallel or cross, not '" + *value + "'",
+                return Usage(err,
+                             "batch: --flow takes counter, parallel or cross, not '" + *value + "'",
                              kBatchUsage);
             }
             defaultFlow = *flow;
         } else {
             if (!IsUsableFormat(*value)) {
-                return Usage(err, "batch: '" + *value + "' is not a numeric display format such as %0.1f",
-                             kBatchUsage);
+                return Usage(
+                    err, "batch: '" + *value + "' is not a numeric display format such as %0.1f",
+                    kBatchUsage);
             }
             format.FormatStr = *value;
         }
@@ -427,9 +436,12 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     }
 
     std::vector<std::string> outHeader = header;
-    for (const char* name : kSlotNames) outHeader.emplace_back(name);
-    for (const char* name : {"flow", "caption"}) outHeader.emplace_back(name);
-    for (const char* name : kDifferenceNames) outHeader.emplace_back(name);
+    for (const char* name : kSlotNames)
+        outHeader.emplace_back(name);
+    for (const char* name : {"flow", "caption"})
+        outHeader.emplace_back(name);
+    for (const char* name : kDifferenceNames)
+        outHeader.emplace_back(name);
     outHeader.emplace_back("status");
     WriteCsvRecord(out, outHeader);
 

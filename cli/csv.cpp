@@ -9,8 +9,12 @@ constexpr int kEof = std::char_traits<char>::eof();
 CsvReader::CsvReader(std::istream& in, std::size_t maxRecordBytes)
     : buf_(in.rdbuf()), maxRecordBytes_(maxRecordBytes) {}
 
-int CsvReader::Get() { return buf_ ? buf_->sbumpc() : kEof; }
-int CsvReader::Peek() { return buf_ ? buf_->sgetc() : kEof; }
+int CsvReader::Get() {
+    return buf_ ? buf_->sbumpc() : kEof;
+}
+int CsvReader::Peek() {
+    return buf_ ? buf_->sgetc() : kEof;
+}
 
 // Consumes the rest of a line ending c (which has been read): CRLF counts as one break.
 void CsvReader::EndLine(int c) {
@@ -39,8 +43,8 @@ bool CsvReader::Next(CsvRecord& record) {
         SkipRestOfLine();
         return true;
     };
-    bool quoted = false;       // inside a quoted field
-    bool afterQuote = false;   // a quoted field has closed; only a separator may follow
+    bool quoted = false;      // inside a quoted field
+    bool afterQuote = false;  // a quoted field has closed; only a separator may follow
     bool fieldStart = true;
     for (;;) {
         const int c = Get();

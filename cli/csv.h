@@ -20,7 +20,7 @@ struct CsvRecord {
 };
 
 class CsvReader {
-public:
+  public:
     static constexpr std::size_t DefaultMaxRecordBytes = std::size_t{1} << 20;
 
     explicit CsvReader(std::istream& in, std::size_t maxRecordBytes = DefaultMaxRecordBytes);
@@ -29,7 +29,7 @@ public:
     // with its error set and the input positioned at the start of the next line.
     bool Next(CsvRecord& record);
 
-private:
+  private:
     int Get();
     int Peek();
     void SkipRestOfLine();

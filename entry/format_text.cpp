@@ -74,8 +74,7 @@ void EnsurePoint(std::string& digits) {
     digits.insert(e == std::string::npos ? digits.size() : e, 1, '.');
 }
 
-// Unsigned magnitude and sign of a number, already in digits; the sign and padding rules
-// are the same for every numeric conversion.
+// Sign and width for a magnitude already in digits, alike for every numeric conversion.
 std::string Pad(const Conversion& c, bool negative, std::string digits, bool zeroPadAllowed) {
     std::string sign;
     if (negative) {
@@ -107,13 +106,13 @@ std::string FormatFloat(const Conversion& c, long double value, std::string_view
         digits = c.alternate ? AlternateGeneral(magnitude, precision)
                              : ToChars(magnitude, std::chars_format::general,
                                        precision == 0 ? 1 : precision);
-        if (c.letter == 'G') {
-            for (char& ch : digits) {
-                if (ch == 'e') ch = 'E';
-            }
-        }
     }
     if (c.alternate) EnsurePoint(digits);
+    if (c.letter == 'G') {
+        for (char& ch : digits) {
+            if (ch == 'e') ch = 'E';
+        }
+    }
     return Pad(c, negative, std::move(digits), true);
 }
 

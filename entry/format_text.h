@@ -15,7 +15,8 @@ namespace kestrine {
 using FormatArg = std::variant<long double, std::int64_t, std::string>;
 
 // Raises EConvertError when the format is malformed, names another conversion, has more
-// conversions than arguments (extra arguments are ignored), an argument of the wrong kind, or a non-finite value.
+// conversions than arguments (extra arguments are ignored), an argument of the wrong kind, or a
+// non-finite value.
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
 
 }  // namespace kestrine

@@ -119,7 +119,7 @@ int SigDigitDecimals(int sigDigits, int maxDecimals, long double x) {
                 break;
             }
         }
-    } else if (static_cast<std::size_t>(sigDigits) > integerChars && sigDigits > 0) {
+    } else if (sigDigits > 0 && static_cast<std::size_t>(sigDigits) > integerChars) {
         decimals = sigDigits - static_cast<int>(integerChars);
     }
     return decimals < maxDecimals ? decimals : maxDecimals;

@@ -13,7 +13,7 @@ namespace kestrine {
 
 // Text that is not a number, a format that cannot take its value.
 class EConvertError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 

@@ -12,7 +12,8 @@ struct NullValue {
 };
 
 // Empty (unassigned), null, 32-bit or 64-bit integer, double or text.
-using Value = std::variant<std::monostate, NullValue, std::int32_t, std::int64_t, double, std::string>;
+using Value =
+    std::variant<std::monostate, NullValue, std::int32_t, std::int64_t, double, std::string>;
 
 // The value as a number: empty reads as 0, integers and doubles as they are, text through the
 // strict parser. Raises EConvertError for null and for text that is not a number.

@@ -20,7 +20,8 @@ inline long double Finite(long double x) {
 
 inline double Div(double num, double den) {
     if (den == 0.0) {
-        throw EMathError(num == 0.0 ? "Invalid floating point operation" : "Floating point division by zero");
+        throw EMathError(num == 0.0 ? "Invalid floating point operation"
+                                    : "Floating point division by zero");
     }
     return Finite(num / den);
 }

@@ -8,19 +8,19 @@ namespace kestrine {
 
 // Root of every error the program raises; the message is shown to the user as it stands.
 class Exception : public std::exception {
-public:
+  public:
     explicit Exception(std::string message) : message_(std::move(message)) {}
     const char* what() const noexcept override { return message_.c_str(); }
     const std::string& Message() const noexcept { return message_; }
 
-private:
+  private:
     std::string message_;
 };
 
 // A floating-point fault: division by zero, an invalid operation or an overflow.
 // Faults are errors here; no infinity or NaN is ever handed on.
 class EMathError : public Exception {
-public:
+  public:
     using Exception::Exception;
 };
 

@@ -24,7 +24,8 @@ struct ShellPass {
 double OnePassFactor(ShellPass pass, double R) {
     using namespace checked;
     const double P = pass.P;
-    const double S = Finite(std::hypot(R, 1.0));
+    // Beyond 1e150, R^2 would overflow and S rounds to |R| anyway.
+    const double S = std::fabs(R) < 1e150 ? std::sqrt(R * R + 1.0) : std::fabs(R);
 
     // S/(R-1) ln((1-P)/(1-RP)) = S P/(1-RP) * log1p(q)/q with q = (R-1)P/(1-RP); the
     // factor log1p(q)/q tends to 1 as R -> 1 and stays accurate however R-1 was rounded.
@@ -41,15 +42,14 @@ double OnePassFactor(ShellPass pass, double R) {
     return Div(numerator, denominator);
 }
 
-// The single-pass equivalent of N shell passes in series with overall P:
+// The single-pass equivalent of N shell passes in series:
 // P1 = (1-X)/(R-X), X = ((1-RP)/(1-P))^(1/N).
-ShellPass PerShellPass(int N, double P, double R, double oneMinusP) {
+ShellPass PerShellPass(int N, double P, double R, double oneMinusP, double oneMinusRP) {
     using namespace checked;
     if (R == 1.0) {
         const double P1 = Div(P, N * oneMinusP + P);
         return {P1, 1.0 - P1};
     }
-    const double oneMinusRP = 1.0 - R * P;
     if (oneMinusRP == 0.0) {
         // X = 0^(1/N)
         if (N < 0) throw EMathError("Floating point division by zero");
@@ -102,10 +102,10 @@ double CrossFlowFactor(int N, double H1, double H2, double C1, double C2) {
     try {
         const double hotInletDiff = Finite(H1 - C1);
         const double coldRise = Finite(C2 - C1);
-        if (hotInletDiff == 0.0) return 0.0;
         // With one stream at constant temperature every arrangement has the
-        // counter-flow LMTD.
+        // counter-flow LMTD, even where that LMTD is 0 (all four temperatures equal).
         if (coldRise == 0.0) return 1.0;
+        if (hotInletDiff == 0.0) return 0.0;
         const double P = Div(coldRise, hotInletDiff);
         if (P >= 1.0) return 0.0;
         // A rise too small for P or R to be represented is the same isothermal limit.
@@ -116,8 +116,8 @@ double CrossFlowFactor(int N, double H1, double H2, double C1, double C2) {
         const double oneMinusP = Div(Finite(H1 - C2), hotInletDiff);
         const double oneMinusRP = Div(Finite(H2 - C1), hotInletDiff);
 
-        const ShellPass pass = N == 1 ? ShellPass{P, oneMinusRP}
-                                      : PerShellPass(N, P, R, oneMinusP);
+        const ShellPass pass =
+            N == 1 ? ShellPass{P, oneMinusRP} : PerShellPass(N, P, R, oneMinusP, oneMinusRP);
         return OnePassFactor(pass, R);
     } catch (const EMathError&) {
         return 0.0;

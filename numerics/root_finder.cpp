@@ -12,14 +12,18 @@ TRoot::TRoot(Function func) : Func(std::move(func)) {
     SetStep(DefaultStep);
 }
 
-void TRoot::SetFunction(Function func) { Func = std::move(func); }
+void TRoot::SetFunction(Function func) {
+    Func = std::move(func);
+}
 
 void TRoot::SetLimits(int maxIter, double tolerance) {
     MaxIter = maxIter;
     Tolerance = tolerance;
 }
 
-void TRoot::SetStep(double step) { Step = step; }
+void TRoot::SetStep(double step) {
+    Step = step;
+}
 
 double TRoot::NumDerivative(double x) {
     using namespace checked;

@@ -18,7 +18,7 @@ enum class RootStatus : std::uint8_t {
 // that update the inverse slope. The function may raise; TRoot passes the error on, as it
 // does an arithmetic fault of its own iteration (EMathError).
 class TRoot {
-public:
+  public:
     using Function = std::function<double(double)>;
 
     static constexpr double DefaultTolerance = 1.0e-6;

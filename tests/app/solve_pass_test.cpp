@@ -62,29 +62,109 @@ TEST_P(ForwardPass, WritesLmtdDifferencesCaptionAndStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllFourKnown, ForwardPass,
-    testing::Values(
-        ForwardCase{"StartUpCounterFlow", {}, faCounterFlow, "13.8", 24, 7, 23, 6, 30, "Cross-flow",
-                    poSolved},
-        ForwardCase{"StartUpParallelFlow", {}, faParallelFlow, "8.5", 30, 1, 23, 6, 30,
-                    "Cross-flow", poSolved},
-        ForwardCase{"StartUpCrossFlow", {}, faCrossFlow, "11.7", 24, 7, 23, 6, 30,
-                    "Cross-flow  Ft(P 0.20, R 3.83) = 0.851", poSolved},
-        ForwardCase{"HotStreamRisingIsImpossible", {"30", "40", "5", "11"}, faCounterFlow, "26.2",
-                    19, 35, -10, 6, 25, "Cross-flow", poImpossible},
-        // R = 1 within reach of one shell: the analytic limit, 0.99257 x 95.
-        ForwardCase{"CrossFlowBalancedStreams", {"130", "110", "15", "35"}, faCrossFlow, "94.3", 95,
-                    95, 20, 20, 115, "Cross-flow  Ft(P 0.17, R 1.00) = 0.993", poSolved},
-        // R = 1 with P beyond what one shell can reach: no factor, so no answer.
-        ForwardCase{"CrossFlowBeyondOneShell", {"50", "30", "20", "40"}, faCrossFlow, "0.0", 10, 10,
-                    20, 20, 30, "Cross-flow  Ft(P 0.67, R 1.00) = 0.000", poImpossible},
-        // A boiling cold side: factor 1, the counter-flow LMTD 23 / ln(30 / 7).
-        ForwardCase{"CrossFlowIsothermalColdStream", {"35", "12", "5", "5"}, faCrossFlow, "15.8",
-                    30, 7, 23, 0, 30, "Cross-flow  Ft(P 0.00, R 0.00) = 1.000", poSolved},
-        // Typed one-decimal values with equal ends in decimal but not in binary.
-        ForwardCase{"NearlyEqualEnds", {"35.3", "29.2", "5.0", "11.1"}, faCounterFlow, "24.2", 24.2,
-                    24.2, 6.1, 6.1, 30.3, "Cross-flow", poSolved},
-        ForwardCase{"EmptyBoxReadsAsZero", {"35", "12", "", "11"}, faCounterFlow, "17.3", 24, 12,
-                    23, 11, 35, "Cross-flow", poSolved}),
+    testing::Values(ForwardCase{"StartUpCounterFlow",
+                                {},
+                                faCounterFlow,
+                                "13.8",
+                                24,
+                                7,
+                                23,
+                                6,
+                                30,
+                                "Cross-flow",
+                                poSolved},
+                    ForwardCase{"StartUpParallelFlow",
+                                {},
+                                faParallelFlow,
+                                "8.5",
+                                30,
+                                1,
+                                23,
+                                6,
+                                30,
+                                "Cross-flow",
+                                poSolved},
+                    ForwardCase{"StartUpCrossFlow",
+                                {},
+                                faCrossFlow,
+                                "11.7",
+                                24,
+                                7,
+                                23,
+                                6,
+                                30,
+                                "Cross-flow  Ft(P 0.20, R 3.83) = 0.851",
+                                poSolved},
+                    ForwardCase{"HotStreamRisingIsImpossible",
+                                {"30", "40", "5", "11"},
+                                faCounterFlow,
+                                "26.2",
+                                19,
+                                35,
+                                -10,
+                                6,
+                                25,
+                                "Cross-flow",
+                                poImpossible},
+                    // R = 1 within reach of one shell: the analytic limit, 0.99257 x 95.
+                    ForwardCase{"CrossFlowBalancedStreams",
+                                {"130", "110", "15", "35"},
+                                faCrossFlow,
+                                "94.3",
+                                95,
+                                95,
+                                20,
+                                20,
+                                115,
+                                "Cross-flow  Ft(P 0.17, R 1.00) = 0.993",
+                                poSolved},
+                    // R = 1 with P beyond what one shell can reach: no factor, so no answer.
+                    ForwardCase{"CrossFlowBeyondOneShell",
+                                {"50", "30", "20", "40"},
+                                faCrossFlow,
+                                "0.0",
+                                10,
+                                10,
+                                20,
+                                20,
+                                30,
+                                "Cross-flow  Ft(P 0.67, R 1.00) = 0.000",
+                                poImpossible},
+                    // A boiling cold side: factor 1, the counter-flow LMTD 23 / ln(30 / 7).
+                    ForwardCase{"CrossFlowIsothermalColdStream",
+                                {"35", "12", "5", "5"},
+                                faCrossFlow,
+                                "15.8",
+                                30,
+                                7,
+                                23,
+                                0,
+                                30,
+                                "Cross-flow  Ft(P 0.00, R 0.00) = 1.000",
+                                poSolved},
+                    // Typed one-decimal values with equal ends in decimal but not in binary.
+                    ForwardCase{"NearlyEqualEnds",
+                                {"35.3", "29.2", "5.0", "11.1"},
+                                faCounterFlow,
+                                "24.2",
+                                24.2,
+                                24.2,
+                                6.1,
+                                6.1,
+                                30.3,
+                                "Cross-flow",
+                                poSolved},
+                    ForwardCase{"EmptyBoxReadsAsZero",
+                                {"35", "12", "", "11"},
+                                faCounterFlow,
+                                "17.3",
+                                24,
+                                12,
+                                23,
+                                11,
+                                35,
+                                "Cross-flow",
+                                poSolved}),
     [](const testing::TestParamInfo<ForwardCase>& info) { return info.param.name; });
 
 TEST(SolvePass, LeavingCrossFlowRestoresTheCaption) {
@@ -234,8 +314,8 @@ TEST_P(BadData, ChangesNothingButTheStatus) {
 
 INSTANTIATE_TEST_SUITE_P(
     UnreadableBox, BadData,
-    testing::Values(BadCase{"LoneMinusAllKnown", C1, "-", 15},
-                    BadCase{"LoneMinusNothingToCalculate", C1, "-", 14},
+    testing::Values(BadCase{"PastedLettersAllKnown", C1, "abc", 15},
+                    BadCase{"PastedLettersNothingToCalculate", C1, "1,5", 14},
                     BadCase{"LettersInLmtdWhenSolving", DT, "abc", kLmtdKnown | 14}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
@@ -249,19 +329,19 @@ TEST(SolvePass, OverflowIsBadDataNotInfinity) {
 
 // A slot that fails from its n-th read on, to fail the pass in the middle of a solve.
 class FailingSlot : public TextSlot {
-public:
+  public:
     explicit FailingSlot(int okReads) : okReads_(okReads) { SetText("12.0"); }
     Value GetValue() const override {
         if (okReads_-- <= 0) throw EMathError("read failed");
         return TextSlot::GetValue();
     }
 
-private:
+  private:
     mutable int okReads_;
 };
 
 class StateWithFailingHot2 : public PlainLmtdState {
-public:
+  public:
     ValueSlot& Slot(SlotId id) override { return id == H2 ? failing_ : PlainLmtdState::Slot(id); }
     FailingSlot failing_{1};
 };

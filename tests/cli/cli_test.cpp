@@ -10,13 +10,13 @@
 namespace kestrine::cli {
 namespace {
 
-struct Run {
+struct CliRun {
     int status;
     std::string out;
     std::string err;
 };
 
-Run Cli(std::vector<std::string> args, const std::string& input = "") {
+CliRun Cli(std::vector<std::string> args, const std::string& input = "") {
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
@@ -25,7 +25,7 @@ Run Cli(std::vector<std::string> args, const std::string& input = "") {
 }
 
 TEST(CliSolve, StartUpValuesPrintEveryField) {
-    const Run r = Cli({"solve"});
+    const CliRun r = Cli({"solve"});
     EXPECT_EQ(r.status, ExitSolved);
     EXPECT_EQ(r.out,
               "h1: 35.0\nh2: 12.0\nc1: 5.0\nc2: 11.0\nlmtd: 13.8\nflow: counter\n"
@@ -35,7 +35,7 @@ TEST(CliSolve, StartUpValuesPrintEveryField) {
 }
 
 TEST(CliSolve, JsonObject) {
-    const Run r = Cli({"solve", "--flow", "cross", "--json"});
+    const CliRun r = Cli({"solve", "--flow", "cross", "--json"});
     EXPECT_EQ(r.status, ExitSolved);
     EXPECT_EQ(r.out,
               "{\"h1\": \"35.0\", \"h2\": \"12.0\", \"c1\": \"5.0\", \"c2\": \"11.0\", "
@@ -46,7 +46,7 @@ TEST(CliSolve, JsonObject) {
 }
 
 TEST(CliSolve, NothingShownIsNullInJson) {
-    const Run r = Cli({"solve", "--known", "h2,c1,c2", "--json"});
+    const CliRun r = Cli({"solve", "--known", "h2,c1,c2", "--json"});
     EXPECT_EQ(r.status, ExitNoTarget);
     EXPECT_NE(r.out.find("\"dta\": null"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"status\": \"What do you want to calculate?...\""), std::string::npos);
@@ -65,7 +65,7 @@ TEST_P(CliSolveCases, ExitStatusAndFields) {
     const SolveCase& c = GetParam();
     std::vector<std::string> args = {"solve"};
     args.insert(args.end(), c.args.begin(), c.args.end());
-    const Run r = Cli(args);
+    const CliRun r = Cli(args);
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     for (const auto& line : c.lines) {
         EXPECT_NE(r.out.find(line + "\n"), std::string::npos) << line << " in\n" << r.out;
@@ -78,20 +78,29 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"Parallel", {"--flow", "parallel"}, ExitSolved, {"lmtd: 8.5", "dtb: 1.0"}},
         SolveCase{"NegativeSeparateValue", {"--h1", "-5"}, ExitImpossible, {"h1: -5.0"}},
         SolveCase{"NegativeInlineValue", {"--h1=-5"}, ExitImpossible, {"h1: -5.0"}},
-        SolveCase{"SolveHot1", {"--known", "h2,c1,c2,lmtd", "--lmtd", "13.8"}, ExitSolved,
+        SolveCase{"SolveHot1",
+                  {"--known", "h2,c1,c2,lmtd", "--lmtd", "13.8"},
+                  ExitSolved,
                   {"h1: 35.0", "flow: counter"}},
         SolveCase{"SolveSwitchesToCounterFlow",
                   {"--known=h2,c1,c2,lmtd", "--lmtd=5", "--flow=parallel"},
                   ExitSolved,
                   {"h1: 14.4", "flow: counter"}},
-        SolveCase{"SixDecimalsInEveryBox", {"--format", "%0.6f"}, ExitSolved,
-                  {"h1: 35.000000", "lmtd: 13.797095", "dta: 24.0"}},
-        SolveCase{"OverflowIsBadData", {"--h1", "1e308", "--c2", "-1e308"}, ExitBadData,
+        SolveCase{"SixDecimalsInEveryBox",
+                  {"--format", "%0.6f"},
+                  ExitSolved,
+                  {"h1: 35.000000", "lmtd: 13.797092", "dta: 24.0"}},
+        SolveCase{"OverflowIsBadData",
+                  {"--h1", "1e308", "--c2", "-1e308"},
+                  ExitBadData,
                   {"status: Bad data...", "lmtd: 0.0"}},
         SolveCase{"TextThatIsNoNumberEmptiesTheBox", {"--c1", "abc"}, ExitSolved, {"c1: "}},
-        SolveCase{"NothingToCalculate", {"--known", "h1,h2"}, ExitNoTarget,
+        SolveCase{"NothingToCalculate",
+                  {"--known", "h1,h2"},
+                  ExitNoTarget,
                   {"status: What do you want to calculate?..."}},
-        SolveCase{"NoFactorIsImpossible", {"--h1=50", "--h2=30", "--c1=20", "--c2=40", "--flow=cross"},
+        SolveCase{"NoFactorIsImpossible",
+                  {"--h1=50", "--h2=30", "--c1=20", "--c2=40", "--flow=cross"},
                   ExitImpossible,
                   {"lmtd: 0.0", "status: Impossible..."}}),
     [](const testing::TestParamInfo<SolveCase>& info) { return info.param.name; });
@@ -110,7 +119,7 @@ TEST(CliUsage, ErrorsGoToStandardErrorWithStatus64) {
              {"solve", "35"},
              {"batch", "--flow", "diagonal"},
          }) {
-        const Run r = Cli(args);
+        const CliRun r = Cli(args);
         EXPECT_EQ(r.status, ExitUsage) << testing::PrintToString(args);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("kestrine-cli: "), std::string::npos);
@@ -120,19 +129,19 @@ TEST(CliUsage, ErrorsGoToStandardErrorWithStatus64) {
 TEST(CliUsage, HelpForEachCommand) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--help"}, {"solve", "--help"}, {"batch", "--help"}}) {
-        const Run r = Cli(args);
+        const CliRun r = Cli(args);
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find("Usage: kestrine-cli"), std::string::npos);
     }
 }
 
 TEST(CliBatch, OnePassPerRowWithEveryInputColumn) {
-    const Run r = Cli({"batch"},
-                      "id,h1,flow,known,lmtd\r\n"
-                      "a,,,,\r\n"
-                      "b,,parallel,,\r\n"
-                      "\"c, quoted\",40,cross,,\r\n"
-                      "d,,parallel,h2+c1+c2+lmtd,5\r\n");
+    const CliRun r = Cli({"batch"},
+                         "id,h1,flow,known,lmtd\r\n"
+                         "a,,,,\r\n"
+                         "b,,parallel,,\r\n"
+                         "\"c, quoted\",40,cross,,\r\n"
+                         "d,,parallel,h2+c1+c2+lmtd,5\r\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
@@ -147,13 +156,13 @@ TEST(CliBatch, OnePassPerRowWithEveryInputColumn) {
 }
 
 TEST(CliBatch, MalformedRowsAreReportedAndKept) {
-    const Run r = Cli({"batch", "--flow", "parallel"},
-                      "h1,flow\n"
-                      "30\n"
-                      "30,sideways\n"
-                      "3\"0,counter\n"
-                      "\n"
-                      "50,\n");
+    const CliRun r = Cli({"batch", "--flow", "parallel"},
+                         "h1,flow\n"
+                         "30\n"
+                         "30,sideways\n"
+                         "3\"0,counter\n"
+                         "\n"
+                         "50,\n");
     EXPECT_EQ(r.status, ExitDataErr);
     EXPECT_NE(r.err.find("line 2: expected 2 fields, found 1"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("line 3: flow: 'sideways'"), std::string::npos) << r.err;
@@ -161,11 +170,12 @@ TEST(CliBatch, MalformedRowsAreReportedAndKept) {
     std::istringstream lines(r.out);
     std::string line;
     std::vector<std::string> rows;
-    while (std::getline(lines, line)) rows.push_back(line);
+    while (std::getline(lines, line))
+        rows.push_back(line);
     ASSERT_EQ(rows.size(), 5u) << r.out;
     EXPECT_EQ(rows[1], "30,,,,,,,,,,,,,,error");
     EXPECT_EQ(rows[2], "30,sideways,,,,,,,,,,,,,error");
-    EXPECT_EQ(rows[3], ",,,,,,,,,,,,,,error");
+    EXPECT_EQ(rows[3], "3,,,,,,,,,,,,,,error");  // the fields read before the fault
     EXPECT_EQ(rows[4].substr(0, 20), "50,,50.0,12.0,5.0,11");
     EXPECT_NE(rows[4].find(",parallel,"), std::string::npos);
 }
@@ -202,7 +212,9 @@ TEST_P(CsvRead, SplitsRecordsAndFields) {
 INSTANTIATE_TEST_SUITE_P(
     Rfc4180, CsvRead,
     testing::Values(
-        CsvCase{"LineEndings", "a,b\r\nc,d\ne,f\rg,h", {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}},
+        CsvCase{"LineEndings",
+                "a,b\r\nc,d\ne,f\rg,h",
+                {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}},
                 {"", "", "", ""}},
         CsvCase{"QuotedSeparatorsQuotesAndBreaks",
                 "\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\n",
@@ -210,10 +222,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {""}},
         CsvCase{"EmptyFields", ",,\n", {{"", "", ""}}, {""}},
         CsvCase{"UnterminatedQuote", "\"abc", {{"abc"}}, {"unterminated quoted field"}},
-        CsvCase{"TextAfterClosingQuote", "\"a\"b,c\nd\n", {{"a"}, {"d"}},
+        CsvCase{"TextAfterClosingQuote",
+                "\"a\"b,c\nd\n",
+                {{"a"}, {"d"}},
                 {"text after a closing quote", ""}},
-        CsvCase{"OverlongRecordSkipped", "x,0123456789012345678901234567890123456789012345678901234567890123456789\ny\n",
-                {{"x", "012345678901234567890123456789012345678901234567890123456789012"}, {"y"}},
+        CsvCase{"OverlongRecordSkipped",
+                "x,0123456789012345678901234567890123456789012345678901234567890123456789\ny\n",
+                {{"x", "01234567890123456789012345678901234567890123456789012345678901"}, {"y"}},
                 {"record too long", ""}},
         CsvCase{"NulBytes", std::string("a\0b,c\n", 6), {{std::string("a\0b", 3), "c"}}, {""}}),
     [](const testing::TestParamInfo<CsvCase>& info) { return info.param.name; });

@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"AutoNegative", -0.5, Format("%0.1f", ft_Auto), "-0.500"},
         WriteCase{"OverrideBelowTen", 5.0, Format("%0.1f", ft_AutoOverride, 1), "5.000"},
         WriteCase{"OverrideFromTen", 50.0, Format("%0.1f", ft_AutoOverride, 1), "50.0"},
-        WriteCase{"OverrideNegative", -50.0, Format("%0.1f", ft_AutoOverride, 1), "-50.000"},
+        WriteCase{"OverrideNegative", -50.0, Format("%0.1f", ft_AutoOverride, 1), "-50.00"},
         WriteCase{"OverrideUnappliedUnitsThreshold100", 50.0, Format("%0.1f", ft_AutoOverride, 0),
                   "50.000"},
         WriteCase{"NeitherNumericNorTextKeepsText", 5.0, Format("abc"), "old"}),

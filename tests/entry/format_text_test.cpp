@@ -76,6 +76,7 @@ TEST(FormatText, GeneralConversion) {
         {"hash keeps zeros", "%#g", 1.5L, "1.50000"},
         {"hash keeps zeros of a short precision", "%#.3g", 1.0L, "1.00"},
         {"hash keeps the point in the exponent form", "%#.0g", 1e10L, "1.e+10"},
+        {"hash keeps the point in the upper-case exponent form", "%#.0G", 1e10L, "1.E+10"},
         {"hash keeps the point of a short fixed form", "%#.2g", 12.0L, "12."},
         {"hash with the exponent form", "%#g", 1.5e-7L, "1.50000e-07"},
         // glibc writes "1.e+06" for these exact halves; C says the zeros stay.
@@ -99,35 +100,16 @@ TEST(FormatText, FloatConversionsMatchCPrintf) {
         "%-12.4f", "%g",   "%.0g", "%.1g",  "%.2g",    "%.4g",    "%.6g",  "%.10g", "%.17g",
         "%.21g",   "%G",   "%+g",  "%012g", "%-12.3G", "% 08.3g", "%.30g",
     };
-    const long double values[] = {0.0L,
-                                  -0.0L,
-                                  1.0L,
-                                  -1.0L,
-                                  0.5L,
-                                  2.5L,
-                                  0.1L,
-                                  1.0L / 3.0L,
-                                  35.0L,
-                                  12.34L,
-                                  -0.04L,
-                                  0.95L,
-                                  9.995L,
-                                  99999.5L,
-                                  999999.5L,
-                                  1e-5L,
-                                  1.5e-5L,
-                                  0.0001L,
-                                  0.00009999L,
-                                  123456789.0L,
-                                  1e15L,
-                                  1e16L,
-                                  1e21L,
-                                  1e100L,
-                                  -1e-300L,
-                                  6.02214076e23L,
-                                  LDBL_MAX,
-                                  LDBL_MIN,
-                                  std::numeric_limits<long double>::denorm_min()};
+    const long double values[] = {
+        0.0L,          -0.0L,          1.0L,        -1.0L,
+        0.5L,          2.5L,           0.1L,        0.3333333333333333333L,
+        35.0L,         12.34L,         -0.04L,      0.95L,
+        9.995L,        99999.5L,       999999.5L,   1e-5L,
+        1.5e-5L,       0.0001L,        0.00009999L, 123456789.0L,
+        1e15L,         1e16L,          1e21L,       1e100L,
+        -1e-300L,      6.02214076e23L, LDBL_MAX,    LDBL_MIN,
+        LDBL_TRUE_MIN,
+    };
     std::vector<char> reference(6000);
     for (const char* format : formats) {
         // The same conversion for a long double argument.
