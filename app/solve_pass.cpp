@@ -94,7 +94,8 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
         // temperatures, or the solve did not converge.
         bool noAnswer = false;
         bool parallelEnds = false;
-        if ((mask & AllTemperaturesKnown) == AllTemperaturesKnown) {
+        const bool forward = (mask & AllTemperaturesKnown) == AllTemperaturesKnown;
+        if (forward) {
             state.SetCrossFlowCaption(CrossFlowCaption);
             const FlowArrangement fa = state.Arrangement();
             double dt = 0.0;
@@ -136,7 +137,9 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
             }
         }
 
-        t = ReadTemperatures(state);
+        // A solve (and the nested pass of its arrangement change) writes temperatures;
+        // the forward case writes only the LMTD.
+        if (!forward) t = ReadTemperatures(state);
         Differences d;
         d.dta = parallelEnds ? Diff(t.h1, t.c1) : Diff(t.h1, t.c2);
         d.dtb = parallelEnds ? Diff(t.h2, t.c2) : Diff(t.h2, t.c1);

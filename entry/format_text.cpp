@@ -1,5 +1,6 @@
 #include "entry/format_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -50,9 +51,12 @@ bool ReadCount(std::string_view format, std::size_t& i, int& count) {
 }
 
 std::string ToChars(long double value, std::chars_format style, int precision) {
+    // Almost every value fits a small buffer; only huge magnitudes need the full room.
+    std::array<char, 128> small;
+    auto result = std::to_chars(small.data(), small.data() + small.size(), value, style, precision);
+    if (result.ec == std::errc()) return std::string(small.data(), result.ptr);
     std::vector<char> buffer(kFixedIntegerRoom + static_cast<std::size_t>(precision));
-    const auto result =
-        std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, style, precision);
+    result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, style, precision);
     // The buffer is sized for every finite long double; this would be a bug, not user input.
     if (result.ec != std::errc()) throw EConvertError("Number too long to format");
     return std::string(buffer.data(), result.ptr);

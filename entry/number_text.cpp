@@ -138,7 +138,31 @@ std::string StripSpaces(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Text such as "35.0" or "-12" that cleaning leaves as it is: digits with at most one
+// point and an optional leading minus. Boxes hold such text almost always.
+bool IsAlreadyClean(std::string_view text) {
+    std::size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
+    bool digit = false;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c >= '0' && c <= '9') {
+            digit = true;
+        } else {
+            return false;
+        }
+    }
+    return digit;
+}
+
+}  // namespace
+
 std::string CleanNumberText(std::string_view text) {
+    if (IsAlreadyClean(text)) return std::string(text);
     std::string s = StripSpaces(text);
     if (!Contains(s, '/')) return CleanPart(std::move(s));
     KeepFirst(s, '/');

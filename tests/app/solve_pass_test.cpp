@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct ForwardCase {
     const char* caption;
     PassOutcome outcome;
 };
+
+void PrintTo(const ForwardCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ForwardPass : public testing::TestWithParam<ForwardCase> {};
 
@@ -212,6 +217,10 @@ struct InverseCase {
     int nested;
 };
 
+void PrintTo(const InverseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class InversePass : public testing::TestWithParam<InverseCase> {};
 
 TEST_P(InversePass, SolvesTheFirstUnknownInCounterFlow) {
@@ -297,6 +306,10 @@ struct BadCase {
     KnownMask marks;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class BadData : public testing::TestWithParam<BadCase> {};
 
 TEST_P(BadData, ChangesNothingButTheStatus) {
@@ -309,7 +322,9 @@ TEST_P(BadData, ChangesNothingButTheStatus) {
     EXPECT_EQ(s.Status(), poBadData);
     EXPECT_EQ(s.DisplayCount(), 1);
     EXPECT_EQ(s.Box(c.slot).Text(), c.text);
-    if (c.slot != DT) EXPECT_EQ(s.Box(DT).Text(), "13.8");
+    if (c.slot != DT) {
+        EXPECT_EQ(s.Box(DT).Text(), "13.8");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,6 +59,10 @@ struct SolveCase {
     int status;
     std::vector<std::string> lines;  // lines the output must hold
 };
+
+void PrintTo(const SolveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CliSolveCases : public testing::TestWithParam<SolveCase> {};
 
@@ -191,6 +196,10 @@ struct CsvCase {
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> errors;
 };
+
+void PrintTo(const CsvCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CsvRead : public testing::TestWithParam<CsvCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace kestrine {
@@ -24,6 +25,10 @@ struct WriteCase {
     BoxFormat format;
     const char* text;
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WriteBox : public testing::TestWithParam<WriteCase> {};
 
@@ -67,6 +72,10 @@ struct ReadCase {
     BoxFormat format;
     Value value;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReadBox : public testing::TestWithParam<ReadCase> {};
 
