@@ -1,3 +1,4 @@
+#include <clocale>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -6,6 +7,8 @@
 #include "cli/commands.h"
 
 int main(int argc, char** argv) {
+    // Take the user's locale as the window's toolkit does; number text must not follow it.
+    std::setlocale(LC_ALL, "");
     std::ios::sync_with_stdio(false);
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
