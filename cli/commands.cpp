@@ -111,6 +111,22 @@ bool IsUsableFormat(const std::string& format) {
     return !WriteBoxValue(Value{35.0}, fmt, "").empty();
 }
 
+// --flow or --format, taken by both commands. Returns what is wrong with the value, or "".
+std::string ApplyFlowOrFormat(const std::string& name, const std::string& value,
+                              FlowArrangement& flow, BoxFormat& format) {
+    if (name == "--flow") {
+        const auto fa = ParseFlow(value);
+        if (!fa) return "--flow takes counter, parallel or cross, not '" + value + "'";
+        flow = *fa;
+    } else {
+        if (!IsUsableFormat(value)) {
+            return "'" + value + "' is not a numeric display format such as %0.1f";
+        }
+        format.FormatStr = value;
+    }
+    return {};
+}
+
 std::string JsonString(std::string_view s) {
     std::string out = "\"";
     for (char ch : s) {
@@ -276,21 +292,9 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                              kSolveUsage);
             }
             request.known = *mask;
-        } else if (name == "--flow") {
-            const auto flow = ParseFlow(*value);
-            if (!flow) {
-                return Usage(err,
-                             "solve: --flow takes counter, parallel or cross, not '" + *value + "'",
-                             kSolveUsage);
-            }
-            request.flow = *flow;
-        } else {
-            if (!IsUsableFormat(*value)) {
-                return Usage(
-                    err, "solve: '" + *value + "' is not a numeric display format such as %0.1f",
-                    kSolveUsage);
-            }
-            format.FormatStr = *value;
+        } else if (const std::string error = ApplyFlowOrFormat(name, *value, request.flow, format);
+                   !error.empty()) {
+            return Usage(err, "solve: " + error, kSolveUsage);
         }
     }
 
@@ -383,21 +387,9 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
         }
         const auto value = options.Value();
         if (!value) return Usage(err, "batch: " + name + " needs a value", kBatchUsage);
-        if (name == "--flow") {
-            const auto flow = ParseFlow(*value);
-            if (!flow) {
-                return Usage(err,
-                             "batch: --flow takes counter, parallel or cross, not '" + *value + "'",
-                             kBatchUsage);
-            }
-            defaultFlow = *flow;
-        } else {
-            if (!IsUsableFormat(*value)) {
-                return Usage(
-                    err, "batch: '" + *value + "' is not a numeric display format such as %0.1f",
-                    kBatchUsage);
-            }
-            format.FormatStr = *value;
+        if (const std::string error = ApplyFlowOrFormat(name, *value, defaultFlow, format);
+            !error.empty()) {
+            return Usage(err, "batch: " + error, kBatchUsage);
         }
     }
 

@@ -191,10 +191,10 @@ void CheckAgainstPrintf(const std::uint8_t* data, std::size_t size) {
         if (lower == 's' && flag != '-') continue;
         flags += flag;
     }
-    std::string spec = flags;
-    if (data[2] % 41 != 0) spec += std::to_string(data[2] % 41);
-    if (data[3] >= 128) spec += "." + std::to_string(data[3] % 60);
-    const std::string format = "%" + spec + letter;
+    std::string conversion = flags;
+    if (data[2] % 41 != 0) conversion += std::to_string(data[2] % 41);
+    if (data[3] >= 128) conversion += "." + std::to_string(data[3] % 60);
+    const std::string format = "%" + conversion + letter;
     data += 4;
     size -= 4;
 
@@ -209,18 +209,18 @@ void CheckAgainstPrintf(const std::uint8_t* data, std::size_t size) {
             return;
         }
         Require(std::isfinite(x));
-        const std::string cFormat = "%" + spec + "L" + letter;
+        const std::string cFormat = "%" + conversion + "L" + letter;
         std::snprintf(reference, sizeof reference, cFormat.c_str(), x);
     } else if (lower == 'd') {
         std::int64_t n = 0;
         std::memcpy(&n, data, size < sizeof n ? size : sizeof n);
         ours = kestrine::FormatText(format, {n});
-        const std::string cFormat = "%" + spec + "lld";
+        const std::string cFormat = "%" + conversion + "lld";
         std::snprintf(reference, sizeof reference, cFormat.c_str(), static_cast<long long>(n));
     } else {
         const std::string text(reinterpret_cast<const char*>(data), size);
         ours = kestrine::FormatText(format, {text});
-        const std::string cFormat = "%" + spec + "s";
+        const std::string cFormat = "%" + conversion + "s";
         // snprintf stops at a NUL; compare up to the first one.
         if (text.find('\0') != std::string::npos) return;
         std::snprintf(reference, sizeof reference, cFormat.c_str(), text.c_str());
