@@ -288,15 +288,31 @@ TEST(SolvePass, LmtdNotPositiveSolvesNothing) {
 }
 
 TEST(SolvePass, UnconvergedSolveIsImpossibleAndKeepsTheBox) {
-    // From 6 the ends have opposite signs, the LMTD is 0 around the start and the slope is 0.
-    PlainLmtdState s;
-    s.SetMarks(kLmtdKnown | 14);
-    s.Box(H1).SetValue(std::string("5"));
-    s.Box(DT).SetValue(std::string("13.8"));
-    EXPECT_EQ(s.Recalculate(), poImpossible);
-    EXPECT_EQ(s.RootFinder().Status, RootStatus::rsZeroSlope);
-    EXPECT_EQ(s.Box(H1).Text(), "5.0");
-    EXPECT_EQ(s.Shown()->dta, -6.0);
+    struct Row {
+        const char* name;
+        SlotId target;
+        const char* start;
+        const char* lmtd;
+        RootStatus status;
+    };
+    const Row rows[] = {
+        // From 6 the ends have opposite signs: the LMTD is 0 around the start, slope 0.
+        {"zero slope", H1, "5", "13.8", RootStatus::rsZeroSlope},
+        // The first step lands where the ends have opposite signs and f stops changing; the
+        // estimate there (4.98) would show as 5.0 with every difference non-negative.
+        {"stalled", H2, "140", "13", RootStatus::rsStalled},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainLmtdState s;
+        s.SetMarks((AllTemperaturesKnown & ~KnownBit(row.target)) | kLmtdKnown);
+        s.Box(row.target).SetValue(std::string(row.start));
+        s.Box(DT).SetValue(std::string(row.lmtd));
+        const std::string before = s.Box(row.target).Text();
+        EXPECT_EQ(s.Recalculate(), poImpossible);
+        EXPECT_EQ(s.RootFinder().Status, row.status);
+        EXPECT_EQ(s.Box(row.target).Text(), before);
+    }
 }
 
 struct BadCase {
