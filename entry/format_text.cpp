@@ -53,7 +53,13 @@ bool ReadCount(std::string_view format, std::size_t& i, int& count) {
 std::string ToChars(long double value, std::chars_format style, int precision) {
     // Almost every value fits a small buffer; only huge magnitudes need the full room.
     std::array<char, 128> small;
-    auto result = std::to_chars(small.data(), small.data() + small.size(), value, style, precision);
+    // Both conversions are exact, so a value that is a double prints the same either way;
+    // the double one is several times faster.
+    const auto asDouble = static_cast<double>(value);
+    auto result =
+        static_cast<long double>(asDouble) == value
+            ? std::to_chars(small.data(), small.data() + small.size(), asDouble, style, precision)
+            : std::to_chars(small.data(), small.data() + small.size(), value, style, precision);
     if (result.ec == std::errc()) return std::string(small.data(), result.ptr);
     std::vector<char> buffer(kFixedIntegerRoom + static_cast<std::size_t>(precision));
     result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, style, precision);
@@ -65,7 +71,7 @@ std::string ToChars(long double value, std::chars_format style, int precision) {
 // printf's "#" on g: keep the zeros that the precision asks for, and always show the point.
 std::string AlternateGeneral(long double value, int precision) {
     const int significant = precision == 0 ? 1 : precision;
-    const std::string scientific = ToChars(value, std::chars_format::scientific, significant - 1);
+    std::string scientific = ToChars(value, std::chars_format::scientific, significant - 1);
     const std::size_t e = scientific.find('e');
     const int exponent = std::stoi(scientific.substr(e + 1));
     if (exponent < -4 || exponent >= significant) return scientific;
@@ -79,7 +85,8 @@ void EnsurePoint(std::string& digits) {
 }
 
 // Sign and width for a magnitude already in digits, alike for every numeric conversion.
-std::string Pad(const Conversion& c, bool negative, std::string digits, bool zeroPadAllowed) {
+std::string Pad(const Conversion& c, bool negative, const std::string& digits,
+                bool zeroPadAllowed) {
     std::string sign;
     if (negative) {
         sign = "-";
