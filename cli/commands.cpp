@@ -103,7 +103,9 @@ int Usage(std::ostream& err, const std::string& message, const char* usage) {
 
 // A display format the boxes can show numbers with.
 bool IsUsableFormat(const std::string& format) {
-    if (IsStringFormat(format) || !(IsFloatFormat(format) || IsIntegerFormat(format))) {
+    // A fraction or text box holds text the pass cannot compute with.
+    if (IsStringFormat(format) || IsFractionFormat(format) ||
+        !(IsFloatFormat(format) || IsIntegerFormat(format))) {
         return false;
     }
     BoxFormat fmt;

@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--known=h2,c1,c2,lmtd", "--lmtd=5", "--flow=parallel"},
                   ExitSolved,
                   {"h1: 14.4", "flow: counter"}},
+        SolveCase{"WholeNumbersInEveryBox", {"--format", "%d"}, ExitSolved, {"h1: 35", "lmtd: 14"}},
         SolveCase{"SixDecimalsInEveryBox",
                   {"--format", "%0.6f"},
                   ExitSolved,
@@ -121,6 +122,8 @@ TEST(CliUsage, ErrorsGoToStandardErrorWithStatus64) {
              {"solve", "--known", "h1,"},
              {"solve", "--format", "%x"},
              {"solve", "--format", "%s"},
+             {"solve", "--format", "%0.1f/%0.1f"},
+             {"solve", "--format", "%0.1f%0.1f"},
              {"solve", "35"},
              {"batch", "--flow", "diagonal"},
          }) {
