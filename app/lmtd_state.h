@@ -26,6 +26,9 @@ inline constexpr KnownMask AllTemperaturesKnown = 15;
 
 enum class FlowArrangement { faCounterFlow, faParallelFlow, faCrossFlow };
 
+// The cross-flow choice's caption when it shows no correction factor.
+inline constexpr const char* CrossFlowCaption = "Cross-flow";
+
 enum class PassOutcome { poSolved, poImpossible, poBadData, poNoTarget };
 
 struct Rgb {

@@ -49,7 +49,6 @@ class PlainLmtdState : public LmtdState {
     PassOutcome Recalculate();
 
     TextSlot& Box(SlotId id) { return slots_[Index(id)]; }
-    const TextSlot& Box(SlotId id) const { return slots_[Index(id)]; }
     void SetMarks(KnownMask marks) { marks_ = marks; }
     // Sets the arrangement without announcing it (the state before any pass).
     void SetArrangement(FlowArrangement fa) { arrangement_ = fa; }
@@ -68,7 +67,7 @@ class PlainLmtdState : public LmtdState {
     std::array<TextSlot, 5> slots_;
     KnownMask marks_ = AllTemperaturesKnown;
     FlowArrangement arrangement_ = FlowArrangement::faCounterFlow;
-    std::string caption_ = "Cross-flow";
+    std::string caption_ = CrossFlowCaption;
     std::optional<Differences> shown_;
     std::optional<PassOutcome> status_;
     int displayCount_ = 0;

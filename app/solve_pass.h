@@ -5,8 +5,6 @@
 
 namespace kestrine {
 
-inline constexpr const char* CrossFlowCaption = "Cross-flow";
-
 // Rebuilds the known-value mask from the state's check marks.
 KnownMask ReadKnownMask(const LmtdState& state);
 

@@ -47,34 +47,30 @@ std::string DisplayText(long double x, const BoxFormat& fmt) {
 }
 
 Value ReadBoxValue(std::string_view text, const BoxFormat& fmt) {
-    Value result = std::string(text);
+    // Each branch fails before its only result is made, so a failure leaves the raw text.
     try {
-        if (IsStringFormat(fmt.FormatStr)) {
-            result = FormatText(fmt.FormatStr, {std::string(text)});
-        } else if (IsFractionFormat(fmt.FormatStr)) {
+        if (IsStringFormat(fmt.FormatStr)) return FormatText(fmt.FormatStr, {std::string(text)});
+        if (IsFractionFormat(fmt.FormatStr)) {
             double a = 0.0;
             double b = 0.0;
             if (ParseFraction(text, a, b)) {
-                result = FormatText(fmt.FormatStr,
-                                    {static_cast<long double>(a), static_cast<long double>(b)});
-            } else {
-                result = FormatText("%0.4g", {static_cast<long double>(a)});
+                return FormatText(fmt.FormatStr,
+                                  {static_cast<long double>(a), static_cast<long double>(b)});
             }
-        } else {
-            const double x = ParseFloat(CleanNumberText(text));
-            result = x;
-            if (IsIntegerFormat(fmt.FormatStr)) {
-                const long double r = std::nearbyint(static_cast<long double>(x));
-                if (r >= std::numeric_limits<std::int32_t>::min() &&
-                    r <= std::numeric_limits<std::int32_t>::max()) {
-                    result = static_cast<std::int32_t>(r);
-                }
+            return FormatText("%0.4g", {static_cast<long double>(a)});
+        }
+        const double x = ParseFloat(CleanNumberText(text));
+        if (IsIntegerFormat(fmt.FormatStr)) {
+            const long double r = std::nearbyint(static_cast<long double>(x));
+            if (r >= std::numeric_limits<std::int32_t>::min() &&
+                r <= std::numeric_limits<std::int32_t>::max()) {
+                return static_cast<std::int32_t>(r);
             }
         }
+        return x;
     } catch (const Exception&) {
-        // The value read so far stands, at worst the raw text.
+        return std::string(text);
     }
-    return result;
 }
 
 std::string WriteBoxValue(const Value& v, const BoxFormat& fmt, std::string_view currentText) {

@@ -5,15 +5,11 @@
 #include "numerics/exception.h"
 
 // Arithmetic that raises EMathError where IEEE arithmetic would quietly produce an
-// infinity or a NaN. Every division and logarithm of the numerics goes through these.
+// infinity or a NaN. The numerics check their divisions, logarithms and results through these.
 namespace kestrine::checked {
 
 // Raises when x is an infinity or a NaN (an overflow or an invalid operation upstream).
 inline double Finite(double x) {
-    if (!std::isfinite(x)) throw EMathError("Floating point overflow");
-    return x;
-}
-inline long double Finite(long double x) {
     if (!std::isfinite(x)) throw EMathError("Floating point overflow");
     return x;
 }
@@ -26,20 +22,10 @@ inline double Div(double num, double den) {
     return Finite(num / den);
 }
 
-inline double Log(double x) {
-    if (!(x > 0.0)) throw EMathError("Invalid floating point operation");
-    return std::log(x);
-}
-
 // log(1 + x), accurate for small x.
 inline double Log1p(double x) {
     if (!(x > -1.0)) throw EMathError("Invalid floating point operation");
     return std::log1p(x);
-}
-
-inline double Sqrt(double x) {
-    if (x < 0.0) throw EMathError("Invalid floating point operation");
-    return std::sqrt(x);
 }
 
 }  // namespace kestrine::checked
