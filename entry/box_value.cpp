@@ -6,6 +6,7 @@
 
 #include "entry/format_text.h"
 #include "entry/number_text.h"
+#include "entry/units.h"
 
 namespace kestrine {
 namespace {
@@ -19,14 +20,23 @@ std::int64_t RoundToInt64(long double x) {
     return static_cast<std::int64_t>(r);
 }
 
-std::string FormatFraction(const std::string& format, std::string_view text) {
-    double a = 0.0;
-    double b = 0.0;
-    ParseFraction(text, a, b);
-    return FormatText(format, {static_cast<long double>(a), static_cast<long double>(b)});
+double StoredDouble(long double x) {
+    // A finite long double beyond the double range would round to an infinity.
+    constexpr long double max = std::numeric_limits<double>::max();
+    if (!(x >= -max && x <= max)) throw EMathError("Floating point overflow");
+    return static_cast<double>(x);
 }
 
 }  // namespace
+
+double BaseToDisplay(long double base, const BoxFormat& fmt) {
+    return StoredDouble(ToDisplay(base, fmt.Factor, fmt.Offset));
+}
+
+double DisplayToBase(long double display, const BoxFormat& fmt) {
+    if (fmt.Factor == 0.0) throw EMathError("Floating point division by zero");
+    return StoredDouble(ToBase(display, fmt.Factor, fmt.Offset));
+}
 
 std::string DisplayText(long double x, const BoxFormat& fmt) {
     using enum TFormatType;
@@ -54,12 +64,12 @@ Value ReadBoxValue(std::string_view text, const BoxFormat& fmt) {
             double a = 0.0;
             double b = 0.0;
             if (ParseFraction(text, a, b)) {
-                return FormatText(fmt.FormatStr,
-                                  {static_cast<long double>(a), static_cast<long double>(b)});
+                return FormatText(fmt.FormatStr, {static_cast<long double>(DisplayToBase(a, fmt)),
+                                                  static_cast<long double>(DisplayToBase(b, fmt))});
             }
-            return FormatText("%0.4g", {static_cast<long double>(a)});
+            return FormatText("%0.4g", {static_cast<long double>(DisplayToBase(a, fmt))});
         }
-        const double x = ParseFloat(CleanNumberText(text));
+        const double x = DisplayToBase(ParseFloat(CleanNumberText(text)), fmt);
         if (IsIntegerFormat(fmt.FormatStr)) {
             const long double r = std::nearbyint(static_cast<long double>(x));
             if (r >= std::numeric_limits<std::int32_t>::min() &&
@@ -76,8 +86,14 @@ Value ReadBoxValue(std::string_view text, const BoxFormat& fmt) {
 std::string WriteBoxValue(const Value& v, const BoxFormat& fmt, std::string_view currentText) {
     try {
         if (IsStringFormat(fmt.FormatStr)) return FormatText(fmt.FormatStr, {ValueToText(v)});
-        if (IsFractionFormat(fmt.FormatStr)) return FormatFraction(fmt.FormatStr, ValueToText(v));
-        const double x = ValueToDouble(v);
+        if (IsFractionFormat(fmt.FormatStr)) {
+            double a = 0.0;
+            double b = 0.0;  // a text without "/" shows 0 as its second part
+            ParseFraction(ValueToText(v), a, b);
+            return FormatText(fmt.FormatStr, {static_cast<long double>(BaseToDisplay(a, fmt)),
+                                              static_cast<long double>(BaseToDisplay(b, fmt))});
+        }
+        const double x = BaseToDisplay(ValueToDouble(v), fmt);
         if (IsIntegerFormat(fmt.FormatStr) || IsFloatFormat(fmt.FormatStr)) {
             return DisplayText(x, fmt);
         }

@@ -22,7 +22,15 @@ struct BoxFormat {
     TFormatType FormatType = TFormatType::ft_Fixed;
     int SigDigs = 5;
     int Decimals = 0;
+    // display = base * Factor + Offset; values cross the box boundary in base units.
+    double Factor = 1.0;
+    double Offset = 0.0;
 };
+
+// Base value to display value and back, in extended precision and stored as a double.
+// Raise EMathError when the result does not fit a double.
+double BaseToDisplay(long double base, const BoxFormat& fmt);
+double DisplayToBase(long double display, const BoxFormat& fmt);
 
 // Text of display value x by the box's display rule. Raises EConvertError when the format
 // cannot take the value.
