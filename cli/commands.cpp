@@ -6,6 +6,7 @@
 
 #include "app/plain_state.h"
 #include "cli/csv.h"
+#include "cli/env_commands.h"
 #include "entry/format_text.h"
 #include "entry/number_text.h"
 
@@ -23,6 +24,9 @@ constexpr const char* kTopUsage =
     "Commands:\n"
     "  solve   one calculation, as the calculator window makes it\n"
     "  batch   one calculation per CSV row from standard input\n"
+    "  info    what the calculator resolves at start-up: folders, settings, records\n"
+    "  version-info FILE\n"
+    "          the version information of an executable\n"
     "\n"
     "Run 'kestrine-cli <command> --help' for the options of a command.\n";
 
@@ -95,11 +99,6 @@ class OptionReader {
     std::string_view arg_;
     std::optional<std::string_view> inlineValue_;
 };
-
-int Usage(std::ostream& err, const std::string& message, const char* usage) {
-    err << "kestrine-cli: " << message << "\n\n" << usage;
-    return ExitUsage;
-}
 
 // A display format the boxes can show numbers with.
 bool IsUsableFormat(const std::string& format) {
@@ -469,6 +468,11 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     return status;
 }
 
+int Usage(std::ostream& err, const std::string& message, const char* usage) {
+    err << "kestrine-cli: " << message << "\n\n" << usage;
+    return ExitUsage;
+}
+
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err) {
     if (args.empty()) return Usage(err, "no command given", kTopUsage);
@@ -476,6 +480,10 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "solve") return RunSolve(rest, out, err);
     if (command == "batch") return RunBatch(rest, in, out, err);
+    if (command == "info") {
+        return RunInfo(rest, PosixPathsPlatform(), DefaultSettingsPaths(), out, err);
+    }
+    if (command == "version-info") return RunVersionInfo(rest, out, err);
     if (command == "--help" || command == "-h" || command == "help") {
         out << kTopUsage;
         return ExitSolved;

@@ -49,6 +49,9 @@ std::optional<KnownMask> ParseKnownList(std::string_view list, char separator);
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err);
+// Prints message and usage on err; returns ExitUsage.
+int Usage(std::ostream& err, const std::string& message, const char* usage);
+
 // The whole command line after the program name.
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err);

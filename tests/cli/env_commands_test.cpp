@@ -1,0 +1,99 @@
+#include "cli/env_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "../env/temp_folder.h"
+#include "cli/commands.h"
+
+namespace kestrine::cli {
+namespace {
+
+class FakePlatform : public PathsPlatform {
+  public:
+    std::string DesktopFolder() const override { return ""; }
+    std::string DocumentsFolder() const override { return documents; }
+    std::string WindowsFolder() const override { return "/usr"; }
+    std::string SystemFolder() const override { return "/usr/lib"; }
+    std::string ExecutablePath() const override { return "/opt/7mf/bin/kestrine-cli"; }
+    std::string documents;
+};
+
+class InfoTest : public testing::Test {
+  protected:
+    InfoTest() {
+        platform.documents = (temp / "Documents").string();
+        settings.User = temp / "user.reg";
+        settings.Machine = temp / "machine.reg";
+    }
+    int Run() { return RunInfo({}, platform, settings, out, err); }
+
+    TempFolder temp;
+    FakePlatform platform;
+    SettingsPaths settings;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(InfoTest, ShowsWhatTheCalculatorBesideResolves) {
+    temp.Write("user.reg",
+               "Windows Registry Editor Version 5.00\r\n\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Marrowfield]\r\n\"user\"=\"Design office\"\r\n");
+    temp.Write("machine.reg",
+               "Windows Registry Editor Version 5.00\r\n\r\n"
+               "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\r\n"
+               "\"RegisteredOwner\"=\"Ann\"\r\n");
+    ASSERT_EQ(Run(), 0) << err.str();
+    const std::string text = out.str();
+    const std::string lines[] = {"calculator: /opt/7mf/bin/kestrine (absent)\n",
+                                 "user settings: " + settings.User.string() + "\n",
+                                 "registry key: Software\\Marrowfield\\kestrine\n",
+                                 "ExeFolder: /opt/7mf/bin/\n",
+                                 "UserFolder: " + platform.documents + "/Marrowfield/kestrine/\n",
+                                 "MakerFolder: /opt/7mf/\n",
+                                 "DataFolder: /opt/7mf/Common Files/\n",
+                                 "company: Marrowfield\n",
+                                 "user: Design office\n",
+                                 "registered owner: Ann\n"};
+    for (const std::string& line : lines) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << " missing from\n" << text;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(platform.documents + "/Marrowfield/kestrine"));
+}
+
+TEST_F(InfoTest, DamagedSettingsAreReportedAndLeftInPlace) {
+    const std::string damaged = "not a settings file";
+    temp.Write("user.reg", damaged);
+    EXPECT_EQ(Run(), 0);
+    EXPECT_NE(err.str().find(settings.User.string()), std::string::npos) << err.str();
+    EXPECT_EQ(TempFolder::Read(settings.User), damaged);
+}
+
+TEST_F(InfoTest, StartUpErrorsEndWithStatusOne) {
+    platform.documents.clear();
+    EXPECT_EQ(Run(), 1);
+    EXPECT_NE(err.str().find("Could not find My Documents folder location."), std::string::npos);
+    temp.Write("user.reg",
+               "Windows Registry Editor Version 5.00\r\n\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Marrowfield]\r\n\"company\"=dword:00000001\r\n");
+    platform.documents = (temp / "Documents").string();
+    err.str("");
+    EXPECT_EQ(Run(), 1);
+    EXPECT_NE(err.str().find("Invalid data type for 'company'"), std::string::npos) << err.str();
+}
+
+TEST(VersionInfoCommand, ReportsAFileWithoutABlockAndUsage) {
+    TempFolder temp;
+    std::ostringstream out;
+    std::ostringstream err;
+    const std::string plain = temp.Write("plain.txt", "hello").string();
+    EXPECT_EQ(RunVersionInfo({plain}, out, err), 1);
+    EXPECT_EQ(err.str(), "kestrine-cli version-info: " + plain + ": No Version Info Available.\n");
+    EXPECT_EQ(RunVersionInfo({}, out, err), ExitUsage);
+}
+
+}  // namespace
+}  // namespace kestrine::cli
