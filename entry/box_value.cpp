@@ -69,6 +69,11 @@ Value ReadBoxValue(std::string_view text, const BoxFormat& fmt) {
             }
             return FormatText("%0.4g", {static_cast<long double>(DisplayToBase(a, fmt))});
         }
+        // Cleaning makes a bare sign "0"; as a value it is no number (an empty box is 0).
+        const std::string bare = StripSpaces(text);
+        if (!bare.empty() && bare.find_first_not_of('-') == std::string::npos) {
+            return std::string(text);
+        }
         const double x = DisplayToBase(ParseFloat(CleanNumberText(text)), fmt);
         if (IsIntegerFormat(fmt.FormatStr)) {
             const long double r = std::nearbyint(static_cast<long double>(x));

@@ -347,7 +347,8 @@ INSTANTIATE_TEST_SUITE_P(
     UnreadableBox, BadData,
     testing::Values(BadCase{"PastedLettersAllKnown", C1, "abc", 15},
                     BadCase{"PastedLettersNothingToCalculate", C1, "1,5", 14},
-                    BadCase{"LettersInLmtdWhenSolving", DT, "abc", kLmtdKnown | 14}),
+                    BadCase{"LettersInLmtdWhenSolving", DT, "abc", kLmtdKnown | 14},
+                    BadCase{"LoneMinus", H1, "-", 15}),
     [](const testing::TestParamInfo<BadCase>& info) { return info.param.name; });
 
 TEST(SolvePass, OverflowIsBadDataNotInfinity) {
