@@ -1,0 +1,548 @@
+#include "app/main_form.h"
+
+#include <QAbstractSlider>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <exception>
+
+#include "app/solve_pass.h"
+#include "app/window_logic.h"
+#include "draw/diagram.h"
+#include "env/ver_info.h"
+
+namespace kestrine {
+namespace {
+
+using enum SlotId;
+
+QFont PixelFont(const char* family, int pixels) {
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QColor ToQColor(TColor c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+TColor ToTColor(const QColor& c) {
+    return RgbColor(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                    static_cast<std::uint8_t>(c.blue()));
+}
+
+QColor GrayText() {
+    return QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+}
+
+void SetTextColour(QWidget& widget, const QColor& colour) {
+    QPalette palette = widget.palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget.setPalette(palette);
+}
+
+// The tool bar's pictures, drawn to fit their descriptions.
+QIcon RecalculateIcon() {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0, 100, 0), 1.2));
+    p.setBrush(QColor(40, 170, 40));
+    p.drawPolygon(QPolygonF({QPointF(6, 3.5), QPointF(20.5, 12), QPointF(6, 20.5)}));
+    return QIcon(pixmap);
+}
+
+QIcon ResetIcon() {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(30, 80, 200);
+    p.setPen(QPen(blue, 2.4, Qt::SolidLine, Qt::FlatCap));
+    const QRectF ring(4, 4, 16, 16);
+    // Two arcs, each ending in a head, one chasing the other round the circle.
+    p.drawArc(ring, 20 * 16, 140 * 16);
+    p.drawArc(ring, 200 * 16, 140 * 16);
+    p.setPen(Qt::NoPen);
+    p.setBrush(blue);
+    p.drawPolygon(QPolygonF({QPointF(1.5, 11), QPointF(8.5, 11), QPointF(5, 16)}));
+    p.drawPolygon(QPolygonF({QPointF(15.5, 13), QPointF(22.5, 13), QPointF(19, 8)}));
+    return QIcon(pixmap);
+}
+
+QIcon HelpIcon() {
+    QPixmap pixmap(24, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    // The book: a cover and its pages.
+    p.setPen(QPen(QColor(90, 40, 10), 1));
+    p.setBrush(QColor(160, 70, 30));
+    p.drawRect(QRectF(2.5, 3.5, 14, 17));
+    p.setBrush(QColor(250, 245, 225));
+    p.drawRect(QRectF(4.5, 4.5, 11, 14));
+    p.setPen(QPen(QColor(150, 150, 150), 1));
+    for (int y = 7; y <= 15; y += 3)
+        p.drawLine(QPointF(6, y), QPointF(13, y));
+    // The magnifying glass over its corner.
+    p.setPen(QPen(QColor(60, 60, 60), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(18, 18), QPointF(22, 22));
+    p.setPen(QPen(QColor(60, 60, 60), 1.6));
+    p.setBrush(QColor(190, 225, 255, 200));
+    p.drawEllipse(QPointF(15, 15), 4.5, 4.5);
+    return QIcon(pixmap);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(MainFormContext context, QWidget* parent)
+    : QWidget(parent),
+      context_(std::move(context)),
+      ToolBar1(this),
+      CheckBox1(this),
+      CheckBox2(this),
+      CheckBox3(this),
+      CheckBox4(this),
+      CheckBox5(this),
+      edH1(this),
+      edH2(this),
+      edC1(this),
+      edC2(this),
+      edDT(this),
+      RadioButton1(this),
+      RadioButton2(this),
+      RadioButton3(this),
+      Label2(this),
+      Label3(this),
+      Label4(this),
+      Label5(this),
+      Label6(this),
+      Image1(this),
+      bwBevel1(this),
+      TrackBar1(Qt::Vertical, this),
+      Label1(this),
+      slots_{BoxSlot(edH1), BoxSlot(edH2), BoxSlot(edC1), BoxSlot(edC2), BoxSlot(edDT)},
+      rows_{ValueRow{&edH1, &CheckBox1}, ValueRow{&edH2, &CheckBox2}, ValueRow{&edC1, &CheckBox3},
+            ValueRow{&edC2, &CheckBox4}, ValueRow{&edDT, &CheckBox5}} {
+    BuildControls();
+    WireHandlers();
+    Guarded([this] { FormCreate(); });
+}
+
+TMainForm::~TMainForm() {
+    // FormDestroy: the root finder goes with the window.
+    root_.reset();
+}
+
+void TMainForm::BuildControls() {
+    setObjectName("MainForm");
+    setFont(PixelFont("Tahoma", 11));
+    resize(447, 529);
+
+    ToolBar1.setObjectName("ToolBar1");
+    ToolBar1.setMovable(false);
+    ToolBar1.setIconSize(QSize(24, 24));
+    ToolBar1.setGeometry(0, 0, 447, 30);
+    const struct {
+        QToolButton* button;
+        const char* name;
+        const char* tip;
+        QIcon icon;
+    } buttons[] = {{&ToolButton2, "ToolButton2", "Recalculate", RecalculateIcon()},
+                   {&ToolButton3, "ToolButton3", "Reset the temperatures", ResetIcon()},
+                   {&ToolButton1, "ToolButton1", "Help", HelpIcon()}};
+    for (const auto& b : buttons) {
+        b.button->setObjectName(b.name);
+        b.button->setIcon(b.icon);
+        b.button->setToolTip(b.tip);
+        b.button->setAccessibleName(b.tip);
+        b.button->setFixedSize(31, 30);
+        b.button->setAutoRaise(true);
+        b.button->setFocusPolicy(Qt::NoFocus);
+        ToolBar1.addWidget(b.button);
+    }
+    ToolBar1.setAccessibleName("Tools");
+
+    const char* captions[] = {"Hot 1", "Hot 2", "Cold 1", "Cold 2", " LMTD"};
+    const char* boxNames[] = {"edH1", "edH2", "edC1", "edC2", "edDT"};
+    const char* markNames[] = {"CheckBox1", "CheckBox2", "CheckBox3", "CheckBox4", "CheckBox5"};
+    for (int i = 0; i < 5; ++i) {
+        QCheckBox& mark = *rows_[i].mark;
+        mark.setObjectName(markNames[i]);
+        mark.setText(captions[i]);
+        mark.setAccessibleName(QString(captions[i]).trimmed() + " known");
+        mark.setLayoutDirection(Qt::RightToLeft);  // caption left of the box
+        mark.setStyleSheet("QCheckBox { spacing: 2px; }");
+        mark.setChecked(i < 4);
+        mark.setFocusPolicy(Qt::ClickFocus);
+        mark.setGeometry(25, 50 + 40 * i, 49, 17);
+
+        TFmtEdit& box = *rows_[i].box;
+        box.setObjectName(boxNames[i]);
+        box.setAccessibleName(QString(captions[i]).trimmed());
+        box.setGeometry(80, 48 + 40 * i, 73, 21);
+        box.Model().SetFormatStr("%0.1f");
+        box.Model().SetFormatType(TFormatType::ft_Fixed);
+        box.Model().SetSigDigs(5);
+    }
+
+    const struct {
+        QRadioButton* button;
+        const char* name;
+        const char* caption;
+        int top;
+    } radios[] = {{&RadioButton1, "RadioButton1", "Counter-flow", 51},
+                  {&RadioButton2, "RadioButton2", "Parallel-flow", 76},
+                  {&RadioButton3, "RadioButton3", CrossFlowCaption, 102}};
+    for (const auto& r : radios) {
+        r.button->setObjectName(r.name);
+        r.button->setText(r.caption);
+        r.button->setAccessibleName(r.caption);
+        r.button->setGeometry(181, r.top, 240, 17);
+        arrangementGroup_.addButton(r.button);
+    }
+    arrangementGroup_.setExclusive(true);
+    RadioButton1.setChecked(true);
+
+    QLabel* labels[] = {&Label2, &Label3, &Label4, &Label5, &Label6};
+    for (int i = 0; i < 5; ++i) {
+        QLabel& label = *labels[i];
+        label.setObjectName(QString("Label%1").arg(i + 2));
+        label.setFont(PixelFont("Courier New", 11));
+        label.setText(QString::fromUtf8(DifferenceNames[i].data(),
+                                        static_cast<qsizetype>(DifferenceNames[i].size())));
+        label.setAccessibleName(label.text());
+        SetTextColour(label, GrayText());
+        label.move(208, 142 + 19 * i);
+        label.adjustSize();
+    }
+
+    Image1.setObjectName("Image1");
+    Image1.setAccessibleName("Temperature profiles");
+    Image1.setGeometry(56, 248, 377, 241);
+    bwBevel1.setObjectName("bwBevel1");
+    bwBevel1.setGeometry(55, 247, 378, 242);
+    bwBevel1.SetColor(QColor(0, 128, 128));  // teal
+    bwBevel1.raise();
+
+    TrackBar1.setObjectName("TrackBar1");
+    TrackBar1.setAccessibleName("Scale the value");
+    TrackBar1.setGeometry(16, 248, 33, 243);
+    TrackBar1.setRange(-10, 10);
+    TrackBar1.setValue(0);
+    TrackBar1.setSingleStep(1);
+    TrackBar1.setPageStep(2);
+    TrackBar1.setTickPosition(QSlider::TicksLeft);
+    TrackBar1.setTickInterval(1);
+    // -10 at the top, and the Up key moves the thumb up, as on the original.
+    TrackBar1.setInvertedAppearance(true);
+    TrackBar1.setInvertedControls(true);
+    TrackBar1.setFocusPolicy(Qt::ClickFocus);
+
+    Label1.setObjectName("Label1");
+    Label1.setText("Status...");
+    Label1.setAccessibleName("Status");
+    Label1.setFont(PixelFont("Tahoma", 19));
+    SetTextColour(Label1, GrayText());
+    Label1.setGeometry(56, 497, 70, 23);
+    Label1.adjustSize();
+
+    QWidget::setTabOrder(&edH1, &edH2);
+    QWidget::setTabOrder(&edH2, &edC1);
+    QWidget::setTabOrder(&edC1, &edC2);
+    QWidget::setTabOrder(&edC2, &edDT);
+    QWidget::setTabOrder(&edDT, &RadioButton1);
+}
+
+void TMainForm::WireHandlers() {
+    connect(&ToolButton1, &QToolButton::clicked, this,
+            [this] { Guarded([this] { ToolButton1Click(); }); });
+    connect(&ToolButton2, &QToolButton::clicked, this,
+            [this] { Guarded([this] { ToolButton2Click(); }); });
+    connect(&ToolButton3, &QToolButton::clicked, this,
+            [this] { Guarded([this] { ToolButton3Click(); }); });
+    // Only a button that becomes the chosen one runs its handler.
+    const std::pair<QRadioButton*, void (TMainForm::*)()> radios[] = {
+        {&RadioButton1, &TMainForm::RadioButton1Click},
+        {&RadioButton2, &TMainForm::RadioButton2Click},
+        {&RadioButton3, &TMainForm::RadioButton3Click}};
+    for (const auto& [button, handler] : radios) {
+        connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
+            if (checked) Guarded([this, handler] { (this->*handler)(); });
+        });
+    }
+    for (const ValueRow& row : rows_) {
+        row.box->OnEnter = [this, row] { Guarded([this, row] { BoxEnter(row); }); };
+        row.box->OnExit = [this, row] { Guarded([this, row] { BoxExit(row); }); };
+        row.box->OnKeyDown = [this, row](int& key, Qt::KeyboardModifiers modifiers) {
+            Guarded([&] { BoxKeyDown(row, key, modifiers); });
+        };
+    }
+    // Every scroll notification, also one that repeats the position (a drag's end).
+    connect(&TrackBar1, &QAbstractSlider::actionTriggered, this,
+            [this](int) { Guarded([this] { TrackBar1Change(); }); });
+    connect(&TrackBar1, &QAbstractSlider::sliderReleased, this,
+            [this] { Guarded([this] { TrackBar1Change(); }); });
+    TrackBar1.installEventFilter(this);
+}
+
+void TMainForm::Guarded(const std::function<void()>& handler) {
+    try {
+        handler();
+    } catch (const std::exception& e) {
+        if (context_.ReportError) context_.ReportError(ErrorReportText(e.what()));
+    }
+}
+
+void TMainForm::FormCreate() {
+    setWindowTitle(QString::fromStdString(VersionCaption(context_.ExePath)));
+    edH1.SetValue(std::int32_t{35});
+    edH2.SetValue(std::int32_t{12});
+    edC1.SetValue(std::int32_t{5});
+    edC2.SetValue(std::int32_t{11});
+    if (const auto values = CommandLineTemperatures(context_.Arguments)) {
+        for (int i = 0; i < 4; ++i)
+            rows_[i].box->SetValue((*values)[i]);
+    }
+    if (context_.UserSettings != nullptr) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QSize size = screen != nullptr ? screen->size() : QSize(1920, 1080);
+        RestoreFormPlacement(*context_.UserSettings, context_.AppKey, *this,
+                             ScreenSize{size.width(), size.height()}, false, true);
+    }
+    root_ = std::make_unique<TRoot>();
+}
+
+void TMainForm::FormActivate() {
+    Recalculate();
+}
+
+void TMainForm::FormClose() {
+    if (context_.UserSettings != nullptr) {
+        SaveFormPlacement(*context_.UserSettings, context_.AppKey, *this);
+    }
+}
+
+void TMainForm::ToolButton1Click() {
+    if (context_.OpenDocument) {
+        context_.OpenDocument(context_.ExeFolder + "Help/Index.htm", context_.ExeFolder + "Help");
+    }
+}
+
+void TMainForm::ToolButton2Click() {
+    Recalculate();
+}
+
+void TMainForm::ToolButton3Click() {
+    edH1.SetValue(std::int32_t{35});
+    edH2.SetValue(std::int32_t{12});
+    edC1.SetValue(std::int32_t{5});
+    edC2.SetValue(std::int32_t{11});
+    Recalculate();
+}
+
+void TMainForm::TrackBar1Enter() {
+    // The track bar never acts before a box has had the focus.
+    if (currentBox_ == nullptr) return;
+    BoxSlot slot(*currentBox_);
+    trackBase_ = ReadNumber(slot);
+}
+
+void TMainForm::TrackBar1Change() {
+    if (currentBox_ == nullptr) return;
+    currentBox_->SetValue(TrackFactor(TrackBar1.sliderPosition()) * trackBase_);
+    Recalculate();
+}
+
+void TMainForm::Recalculate() {
+    // A creation handler that failed part-way may have left no root finder.
+    if (!root_) root_ = std::make_unique<TRoot>();
+    ++passCount_;
+    knownMask_ = ReadKnownMask(*this);
+    kestrine::Recalculate(*this, *root_);
+}
+
+void TMainForm::BoxEnter(const ValueRow& row) {
+    SetCaptionBold(*row.mark, true);
+    currentBox_ = row.box;
+}
+
+void TMainForm::BoxExit(const ValueRow& row) {
+    if (row.box->isModified()) Recalculate();
+    SetCaptionBold(*row.mark, false);
+}
+
+void TMainForm::BoxKeyDown(const ValueRow& row, int& key, Qt::KeyboardModifiers modifiers) {
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+        BoxSlot slot(*row.box);
+        const double value = ReadNumber(slot);
+        const StepModifiers held{(modifiers & Qt::ControlModifier) != 0,
+                                 (modifiers & Qt::ShiftModifier) != 0,
+                                 (modifiers & Qt::AltModifier) != 0};
+        slot.SetValue(KeyStep(key == Qt::Key_Up ? StepKey::Up : StepKey::Down, held, value));
+        Recalculate();
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        // As Tab: the box commits on the way out.
+        focusNextChild();
+        key = 0;
+    }
+}
+
+void TMainForm::SetCaptionBold(QCheckBox& mark, bool bold) {
+    QFont font = mark.font();
+    font.setBold(bold);
+    mark.setFont(font);
+}
+
+ValueSlot& TMainForm::Slot(SlotId id) {
+    return slots_[static_cast<std::size_t>(id)];
+}
+
+bool TMainForm::IsMarkedKnown(SlotId id) const {
+    return rows_[static_cast<std::size_t>(id)].mark->isChecked();
+}
+
+FlowArrangement TMainForm::Arrangement() const {
+    if (RadioButton2.isChecked()) return FlowArrangement::faParallelFlow;
+    if (RadioButton3.isChecked()) return FlowArrangement::faCrossFlow;
+    return FlowArrangement::faCounterFlow;
+}
+
+void TMainForm::ChooseArrangement(FlowArrangement fa) {
+    // Checking a button that was not chosen runs its click handler, and so a nested pass.
+    switch (fa) {
+        case FlowArrangement::faCounterFlow:
+            RadioButton1.setChecked(true);
+            break;
+        case FlowArrangement::faParallelFlow:
+            RadioButton2.setChecked(true);
+            break;
+        case FlowArrangement::faCrossFlow:
+            RadioButton3.setChecked(true);
+            break;
+    }
+}
+
+void TMainForm::SetCrossFlowCaption(const std::string& caption) {
+    RadioButton3.setText(QString::fromStdString(caption));
+}
+
+void TMainForm::ShowDifferences(const Differences& d) {
+    const auto looks = DifferenceLabels({d.dta, d.dtb, d.dth, d.dtc, d.itd}, ToTColor(GrayText()));
+    QLabel* labels[] = {&Label2, &Label3, &Label4, &Label5, &Label6};
+    for (std::size_t i = 0; i < std::size(labels); ++i) {
+        labels[i]->setText(QString::fromStdString(looks[i].text));
+        labels[i]->setAccessibleName(labels[i]->text());
+        SetTextColour(*labels[i], ToQColor(looks[i].color));
+        labels[i]->adjustSize();
+    }
+    DiagramInput in;
+    in.H1 = ReadNumber(Slot(H1));
+    in.H2 = ReadNumber(Slot(H2));
+    in.C1 = ReadNumber(Slot(C1));
+    in.C2 = ReadNumber(Slot(C2));
+    in.textH1 = edH1.text().toStdString();
+    in.textH2 = edH2.text().toStdString();
+    in.textC1 = edC1.text().toStdString();
+    in.textC2 = edC2.text().toStdString();
+    in.parallelFlow = Arrangement() == FlowArrangement::faParallelFlow;
+    Image1.Draw(in);
+}
+
+void TMainForm::ShowStatus(PassOutcome outcome) {
+    const std::string_view text = StatusText(outcome);
+    Label1.setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    const Rgb c = StatusColour(outcome);
+    SetTextColour(Label1, QColor(c.red, c.green, c.blue));
+    Label1.adjustSize();
+}
+
+int TMainForm::Left() const {
+    return frameGeometry().x();
+}
+int TMainForm::Top() const {
+    return frameGeometry().y();
+}
+int TMainForm::Width() const {
+    return frameGeometry().width();
+}
+int TMainForm::Height() const {
+    return frameGeometry().height();
+}
+
+WindowState TMainForm::State() const {
+    if (isMinimized()) return WindowState::Minimized;
+    if (isMaximized()) return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+void TMainForm::SetLeft(int left) {
+    move(left, frameGeometry().y());
+}
+void TMainForm::SetTop(int top) {
+    move(frameGeometry().x(), top);
+}
+void TMainForm::SetWidth(int width) {
+    resize(width - (frameGeometry().width() - QWidget::width()), QWidget::height());
+}
+void TMainForm::SetHeight(int height) {
+    resize(QWidget::width(), height - (frameGeometry().height() - QWidget::height()));
+}
+
+void TMainForm::SetState(WindowState state) {
+    switch (state) {
+        case WindowState::Normal:
+            setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+            break;
+        case WindowState::Minimized:
+            setWindowState((windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+            break;
+        case WindowState::Maximized:
+            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+            break;
+    }
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (activated_) return;
+    activated_ = true;
+    // The first tab stop is current from the start, whether or not the window system has
+    // given the window the focus yet.
+    edH1.setFocus(Qt::TabFocusReason);
+    BoxEnter(rows_[0]);
+    Guarded([this] { FormActivate(); });
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+    if (!closed_) {
+        closed_ = true;
+        Guarded([this] { FormClose(); });
+    }
+    QWidget::closeEvent(event);
+}
+
+void TMainForm::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // Only the tool bar follows the width.
+    ToolBar1.setGeometry(0, 0, QWidget::width(), 30);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &TrackBar1 && event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            Guarded([this] { TrackBar1Enter(); });
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kestrine

@@ -1,0 +1,168 @@
+#pragma once
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/lmtd_state.h"
+#include "draw/bevel.h"
+#include "draw/diagram_view.h"
+#include "entry/fmt_edit.h"
+#include "env/placement.h"
+#include "numerics/root_finder.h"
+
+// The calculator window: five value boxes with their known-value marks, the flow arrangement,
+// the differences, the diagram, the status line, the tool bar and the track bar. It is the
+// solve pass's state, and every event that can change the result runs the pass.
+namespace kestrine {
+
+// What the window needs from the program around it.
+struct MainFormContext {
+    // Settings and the program's key in them; null runs without placement.
+    SettingsStore* UserSettings = nullptr;
+    std::string AppKey;
+    std::string ExePath;                 // for the caption's version information
+    std::string ExeFolder;               // ends with "/"; the help page lies below it
+    std::vector<std::string> Arguments;  // after the program name
+    // Opens a document with the desktop's handler and the given working folder.
+    std::function<void(const std::string& document, const std::string& folder)> OpenDocument;
+    // Shows an error that escaped a handler.
+    std::function<void(const std::string& message)> ReportError;
+};
+
+class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
+    Q_OBJECT
+  public:
+    explicit TMainForm(MainFormContext context, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    // LmtdState
+    ValueSlot& Slot(SlotId id) override;
+    bool IsMarkedKnown(SlotId id) const override;
+    FlowArrangement Arrangement() const override;
+    void ChooseArrangement(FlowArrangement fa) override;
+    void SetCrossFlowCaption(const std::string& caption) override;
+    void ShowDifferences(const Differences& d) override;
+    void ShowStatus(PassOutcome outcome) override;
+
+    // PlacementWindow
+    std::string Name() const override { return "MainForm"; }
+    int Left() const override;
+    int Top() const override;
+    int Width() const override;
+    int Height() const override;
+    bool Visible() const override { return isVisible(); }
+    WindowState State() const override;
+    void SetLeft(int left) override;
+    void SetTop(int top) override;
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    void SetVisible(bool visible) override { setVisible(visible); }
+    void SetState(WindowState state) override;
+
+    // The one computation, run by every event that can change the result.
+    void Recalculate();
+
+    TFmtEdit* CurrentBox() const { return currentBox_; }
+    double TrackBase() const { return trackBase_; }
+    KnownMask GetKnownMask() const { return knownMask_; }
+    // Passes run so far (for tests and measurements).
+    int PassCount() const { return passCount_; }
+
+    // The event table's handlers.
+    void FormCreate();
+    void FormActivate();
+    void FormClose();
+    void ToolButton1Click();
+    void ToolButton2Click();
+    void ToolButton3Click();
+    void RadioButton1Click() { Recalculate(); }
+    void RadioButton2Click() { Recalculate(); }
+    void RadioButton3Click() { Recalculate(); }
+    void TrackBar1Enter();
+    void TrackBar1Change();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    class BoxSlot : public ValueSlot {
+      public:
+        explicit BoxSlot(TFmtEdit& box) : box_(box) {}
+        Value GetValue() const override { return box_.GetValue(); }
+        void SetValue(const Value& v) override { box_.SetValue(v); }
+
+      private:
+        TFmtEdit& box_;
+    };
+
+    // The pair of a value box and its check box, with the handlers bound to them.
+    struct ValueRow {
+        TFmtEdit* box;
+        QCheckBox* mark;
+    };
+
+    void BuildControls();
+    void WireHandlers();
+    void BoxEnter(const ValueRow& row);
+    void BoxExit(const ValueRow& row);
+    void BoxKeyDown(const ValueRow& row, int& key, Qt::KeyboardModifiers modifiers);
+    // Runs a handler; an error that escapes it is reported and the program carries on.
+    void Guarded(const std::function<void()>& handler);
+    void SetCaptionBold(QCheckBox& mark, bool bold);
+
+    MainFormContext context_;
+    KnownMask knownMask_ = 0;
+    std::unique_ptr<TRoot> root_;
+    TFmtEdit* currentBox_ = nullptr;
+    double trackBase_ = 0.0;
+    int passCount_ = 0;
+    bool activated_ = false;
+    bool closed_ = false;
+
+    QToolBar ToolBar1;
+    QToolButton ToolButton2;
+    QToolButton ToolButton3;
+    QToolButton ToolButton1;
+    QCheckBox CheckBox1;
+    QCheckBox CheckBox2;
+    QCheckBox CheckBox3;
+    QCheckBox CheckBox4;
+    QCheckBox CheckBox5;
+    TFmtEdit edH1;
+    TFmtEdit edH2;
+    TFmtEdit edC1;
+    TFmtEdit edC2;
+    TFmtEdit edDT;
+    QRadioButton RadioButton1;
+    QRadioButton RadioButton2;
+    QRadioButton RadioButton3;
+    QButtonGroup arrangementGroup_;
+    QLabel Label2;
+    QLabel Label3;
+    QLabel Label4;
+    QLabel Label5;
+    QLabel Label6;
+    DiagramView Image1;
+    TbwBevel bwBevel1;
+    QSlider TrackBar1;
+    QLabel Label1;
+
+    std::array<BoxSlot, 5> slots_;
+    std::array<ValueRow, 5> rows_;
+};
+
+}  // namespace kestrine

@@ -1,0 +1,71 @@
+#include "draw/qimage_canvas.h"
+
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <algorithm>
+
+namespace kestrine {
+
+QColor ToQColor(TColor color) {
+    const TColorBytes b = ColorToBytes(color);
+    return QColor(b.Red, b.Green, b.Blue);
+}
+
+TColor ToTColor(const QColor& color) {
+    return RgbColor(static_cast<std::uint8_t>(color.red()),
+                    static_cast<std::uint8_t>(color.green()),
+                    static_cast<std::uint8_t>(color.blue()));
+}
+
+QColor SystemGrayText() {
+    return QGuiApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+}
+
+QImageCanvas::QImageCanvas(QImage& image, std::optional<QFont> font)
+    : image_(image), font_(std::move(font)) {
+    if (image_.format() != QImage::Format_RGB32) {
+        image_ = image_.convertToFormat(QImage::Format_RGB32);
+    }
+}
+
+TColor QImageCanvas::ReadPixel(int x, int y) const {
+    if (!Contains(x, y)) return ColorOffSurface;
+    const QRgb rgb = reinterpret_cast<const QRgb*>(image_.constScanLine(y))[x];
+    return RgbColor(static_cast<std::uint8_t>(qRed(rgb)), static_cast<std::uint8_t>(qGreen(rgb)),
+                    static_cast<std::uint8_t>(qBlue(rgb)));
+}
+
+void QImageCanvas::WritePixel(int x, int y, TColor color) {
+    if (!Contains(x, y)) return;
+    const TColorBytes b = ColorToBytes(color);
+    reinterpret_cast<QRgb*>(image_.scanLine(y))[x] = qRgb(b.Red, b.Green, b.Blue);
+}
+
+void QImageCanvas::FillRect(int left, int top, int right, int bottom, TColor color) {
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, Width());
+    bottom = std::min(bottom, Height());
+    if (left >= right || top >= bottom) return;
+    const TColorBytes b = ColorToBytes(color);
+    const QRgb rgb = qRgb(b.Red, b.Green, b.Blue);
+    for (int y = top; y < bottom; ++y) {
+        QRgb* row = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        std::fill(row + left, row + right, rgb);
+    }
+}
+
+void QImageCanvas::WriteText(int x, int y, std::string_view text, TColor box) {
+    const QString qtext = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    QPainter painter(&image_);
+    painter.setFont(font_ ? *font_ : QGuiApplication::font());
+    const QFontMetrics metrics(painter.font(), &image_);
+    painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+                     ToQColor(box));
+    painter.setPen(QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
+    painter.drawText(x, y + metrics.ascent(), qtext);
+}
+
+}  // namespace kestrine

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <optional>
+
+#include "draw/diagram.h"
+
+// The diagram's canvas over a QImage, and the colour conversions between TColor and Qt.
+namespace kestrine {
+
+QColor ToQColor(TColor color);
+// Alpha is dropped.
+TColor ToTColor(const QColor& color);
+
+// The window system's colour for grey (disabled) text: the counterpart of clGrayText.
+QColor SystemGrayText();
+
+// Draws into an RGB32 image (another format is converted in place first). Pixels off the
+// image read as ColorOffSurface and are not written. Texts use the given font, or the
+// application's default font when none is given, in the system's window-text colour.
+class QImageCanvas : public DiagramCanvas {
+  public:
+    explicit QImageCanvas(QImage& image, std::optional<QFont> font = std::nullopt);
+
+    int Width() const override { return image_.width(); }
+    int Height() const override { return image_.height(); }
+    TColor ReadPixel(int x, int y) const override;
+    void WritePixel(int x, int y, TColor color) override;
+    void FillRect(int left, int top, int right, int bottom, TColor color) override;
+    // The box is the text's advance width by the font's line height.
+    void WriteText(int x, int y, std::string_view text, TColor box) override;
+
+  private:
+    QImage& image_;
+    std::optional<QFont> font_;
+};
+
+}  // namespace kestrine
