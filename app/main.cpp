@@ -1,9 +1,14 @@
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QUrl>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -41,6 +46,31 @@ class KestrineApplication : public QApplication {
 bool HasDisplay() {
     const QString platform = QGuiApplication::platformName();
     return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// A session that ends with SIGTERM (or Ctrl+C in a terminal) closes the window as the user
+// would, so the placement is saved; the handler only wakes the event loop.
+int signalPipe[2] = {-1, -1};
+
+void OnTerminate(int) {
+    const char byte = 1;
+    [[maybe_unused]] const auto written = write(signalPipe[1], &byte, 1);
+}
+
+void CloseOnTerminate(QWidget& window) {
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = read(signalPipe[0], &byte, 1);
+        window.close();
+    });
+    struct sigaction action {};
+    action.sa_handler = OnTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 // Tahoma, when the system has it outside the font configuration.
@@ -93,6 +123,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         TMainForm MainForm(std::move(context));
+        CloseOnTerminate(MainForm);
         MainForm.show();
         status = QApplication::exec();
     }

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "data/refrig_lib.h"
 #include "env/company_info.h"
 #include "env/ver_info.h"
 
@@ -14,7 +15,8 @@ constexpr const char* kInfoUsage =
     "\n"
     "Prints what the calculator installed beside this program resolves at start-up: its\n"
     "version, the settings files and registry key it uses, its folders (the user folder is\n"
-    "created, as start-up does), the company record and the registered user.\n"
+    "created, as start-up does), the refrigerant library, the company record and the\n"
+    "registered user.\n"
     "Exit status: 0, or 1 when start-up would fail.\n";
 
 constexpr const char* kVersionInfoUsage =
@@ -107,6 +109,9 @@ int RunInfo(const std::vector<std::string>& args, const PathsPlatform& platform,
         Line(out, "tel", company.Tel);
         Line(out, "fax", company.Fax);
         Line(out, "user", company.User);
+
+        const std::unique_ptr<TRefrigLib> refrig = CreateRefrigLib(paths.DataFolder);
+        for (const auto& [name, value] : RefrigLibSummary(*refrig)) Line(out, name, value);
 
         const RegisteredUser registered = LoadRegisteredUser(machine.Root());
         Line(out, "registered owner", registered.Owner);
