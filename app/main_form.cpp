@@ -273,8 +273,9 @@ void TMainForm::WireHandlers() {
         {&RadioButton1, &TMainForm::RadioButton1Click},
         {&RadioButton2, &TMainForm::RadioButton2Click},
         {&RadioButton3, &TMainForm::RadioButton3Click}};
-    for (const auto& [button, handler] : radios) {
-        connect(button, &QRadioButton::toggled, this, [this, handler](bool checked) {
+    for (const auto& radio : radios) {
+        const auto handler = radio.second;
+        connect(radio.first, &QRadioButton::toggled, this, [this, handler](bool checked) {
             if (checked) Guarded([this, handler] { (this->*handler)(); });
         });
     }
