@@ -6,6 +6,7 @@
 
 #include "entry/format_text.h"
 #include "entry/number_text.h"
+#include "entry/utf8.h"
 
 namespace kestrine {
 namespace {
@@ -32,28 +33,6 @@ std::size_t PreviousCharStart(std::string_view text, std::size_t pos) {
     while (i > 0 && IsContinuationByte(text[i]))
         --i;
     return i;
-}
-
-std::string EncodeUtf8(char32_t ch) {
-    // A surrogate or a value beyond Unicode is not a character: show the replacement mark.
-    if ((ch >= 0xD800 && ch <= 0xDFFF) || ch > 0x10FFFF) ch = 0xFFFD;
-    std::string out;
-    if (ch < 0x80) {
-        out += static_cast<char>(ch);
-    } else if (ch < 0x800) {
-        out += static_cast<char>(0xC0 | (ch >> 6));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else if (ch < 0x10000) {
-        out += static_cast<char>(0xE0 | (ch >> 12));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (ch >> 18));
-        out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (ch & 0x3F));
-    }
-    return out;
 }
 
 bool IsDigit(char32_t ch) {
@@ -187,7 +166,8 @@ void EditModel::TypeChar(char32_t ch) {
     std::string text = host_.Text();
     const std::size_t start = std::min(host_.SelStart(), text.size());
     const std::size_t length = std::min(host_.SelLength(), text.size() - start);
-    const std::string inserted = EncodeUtf8(ch);
+    std::string inserted;
+    AppendUtf8(inserted, ch);
     const int maxLength = host_.MaxLength();
     if (maxLength > 0 &&
         CountChars(text) - CountChars(std::string_view(text).substr(start, length)) + 1 >
