@@ -34,24 +34,29 @@ app=$!
 wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kestrine 1\.0\.1\.0$' | head -n1)
 [ -n "$wid" ] || { cat "$tmp/app.log"; fail "no window"; }
 eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y: the client area's corner
-sleep 0.5
 
 pixel() {  # colour of the client pixel (x, y) as "r,g,b"
     xwd -root -silent | convert xwd:- -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- |
         sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | tail -n1
 }
+wait_pixel() {  # x, y, colour: true once the pixel shows it (the program paints on its own time)
+    for _ in $(seq 50); do
+        [ "$(pixel "$1" "$2")" = "$3" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 # The teal frame round the diagram, and the hot inlet's marker for 35.0 (row 45 of the image).
-[ "$(pixel 200 248)" = "0,128,128" ] || fail "teal frame: $(pixel 200 248)"
-[ "$(pixel 108 293)" = "255,0,0" ] || fail "hot inlet marker at start-up: $(pixel 108 293)"
+wait_pixel 200 248 "0,128,128" || fail "teal frame: $(pixel 200 248)"
+wait_pixel 108 293 "255,0,0" || fail "hot inlet marker at start-up: $(pixel 108 293)"
 
 # Click into Hot 1, clear it, type 80 and leave with Tab: the pass redraws the diagram.
 xdotool mousemove --window "$wid" 150 58 click 1
 xdotool key --window "$wid" End BackSpace BackSpace BackSpace BackSpace BackSpace
 xdotool type --window "$wid" --delay 20 80
 xdotool key --window "$wid" Tab
-sleep 0.5
 # Hot 1 at 80 maps to row 32: the marker moved up.
-[ "$(pixel 108 280)" = "255,0,0" ] || fail "hot inlet marker after typing 80: $(pixel 108 280)"
+wait_pixel 108 280 "255,0,0" || fail "hot inlet marker after typing 80: $(pixel 108 280)"
 [ "$(pixel 108 293)" != "255,0,0" ] || fail "the old marker is still there"
 
 # A session's end closes the window as the user would: the placement is saved, status 0.
