@@ -14,6 +14,7 @@
 #include "app/solve_pass.h"
 #include "app/window_logic.h"
 #include "draw/diagram.h"
+#include "draw/qimage_canvas.h"
 #include "env/ver_info.h"
 
 namespace kestrine {
@@ -27,43 +28,31 @@ QFont PixelFont(const char* family, int pixels) {
     return font;
 }
 
-QColor ToQColor(TColor c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-TColor ToTColor(const QColor& c) {
-    return RgbColor(static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-                    static_cast<std::uint8_t>(c.blue()));
-}
-
-QColor GrayText() {
-    return QApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
-}
-
 void SetTextColour(QWidget& widget, const QColor& colour) {
     QPalette palette = widget.palette();
     palette.setColor(QPalette::WindowText, colour);
     widget.setPalette(palette);
 }
 
-// The tool bar's pictures, drawn to fit their descriptions.
-QIcon RecalculateIcon() {
+// The tool bar's pictures, drawn to fit their descriptions on a transparent 24 x 24 pixmap.
+QIcon PaintedIcon(const std::function<void(QPainter&)>& paint) {
     QPixmap pixmap(24, 24);
     pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0, 100, 0), 1.2));
-    p.setBrush(QColor(40, 170, 40));
-    p.drawPolygon(QPolygonF({QPointF(6, 3.5), QPointF(20.5, 12), QPointF(6, 20.5)}));
+    {
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        paint(p);
+    }
     return QIcon(pixmap);
 }
 
-QIcon ResetIcon() {
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
+void PaintRecalculate(QPainter& p) {
+    p.setPen(QPen(QColor(0, 100, 0), 1.2));
+    p.setBrush(QColor(40, 170, 40));
+    p.drawPolygon(QPolygonF({QPointF(6, 3.5), QPointF(20.5, 12), QPointF(6, 20.5)}));
+}
+
+void PaintReset(QPainter& p) {
     const QColor blue(30, 80, 200);
     p.setPen(QPen(blue, 2.4, Qt::SolidLine, Qt::FlatCap));
     const QRectF ring(4, 4, 16, 16);
@@ -74,14 +63,9 @@ QIcon ResetIcon() {
     p.setBrush(blue);
     p.drawPolygon(QPolygonF({QPointF(1.5, 11), QPointF(8.5, 11), QPointF(5, 16)}));
     p.drawPolygon(QPolygonF({QPointF(15.5, 13), QPointF(22.5, 13), QPointF(19, 8)}));
-    return QIcon(pixmap);
 }
 
-QIcon HelpIcon() {
-    QPixmap pixmap(24, 24);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
+void PaintHelp(QPainter& p) {
     // The book: a cover and its pages.
     p.setPen(QPen(QColor(90, 40, 10), 1));
     p.setBrush(QColor(160, 70, 30));
@@ -97,7 +81,6 @@ QIcon HelpIcon() {
     p.setPen(QPen(QColor(60, 60, 60), 1.6));
     p.setBrush(QColor(190, 225, 255, 200));
     p.drawEllipse(QPointF(15, 15), 4.5, 4.5);
-    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -155,9 +138,9 @@ void TMainForm::BuildControls() {
         const char* name;
         const char* tip;
         QIcon icon;
-    } buttons[] = {{&ToolButton2, "ToolButton2", "Recalculate", RecalculateIcon()},
-                   {&ToolButton3, "ToolButton3", "Reset the temperatures", ResetIcon()},
-                   {&ToolButton1, "ToolButton1", "Help", HelpIcon()}};
+    } buttons[] = {{&ToolButton2, "ToolButton2", "Recalculate", PaintedIcon(PaintRecalculate)},
+                   {&ToolButton3, "ToolButton3", "Reset the temperatures", PaintedIcon(PaintReset)},
+                   {&ToolButton1, "ToolButton1", "Help", PaintedIcon(PaintHelp)}};
     for (const auto& b : buttons) {
         b.button->setObjectName(b.name);
         b.button->setIcon(b.icon);
@@ -219,7 +202,7 @@ void TMainForm::BuildControls() {
         label.setText(QString::fromUtf8(DifferenceNames[i].data(),
                                         static_cast<qsizetype>(DifferenceNames[i].size())));
         label.setAccessibleName(label.text());
-        SetTextColour(label, GrayText());
+        SetTextColour(label, SystemGrayText());
         label.move(208, 142 + 19 * i);
         label.adjustSize();
     }
@@ -250,7 +233,7 @@ void TMainForm::BuildControls() {
     Label1.setText("Status...");
     Label1.setAccessibleName("Status");
     Label1.setFont(PixelFont("Tahoma", 19));
-    SetTextColour(Label1, GrayText());
+    SetTextColour(Label1, SystemGrayText());
     Label1.setGeometry(56, 497, 70, 23);
     Label1.adjustSize();
 
@@ -436,7 +419,8 @@ void TMainForm::SetCrossFlowCaption(const std::string& caption) {
 }
 
 void TMainForm::ShowDifferences(const Differences& d) {
-    const auto looks = DifferenceLabels({d.dta, d.dtb, d.dth, d.dtc, d.itd}, ToTColor(GrayText()));
+    const auto looks =
+        DifferenceLabels({d.dta, d.dtb, d.dth, d.dtc, d.itd}, ToTColor(SystemGrayText()));
     QLabel* labels[] = {&Label2, &Label3, &Label4, &Label5, &Label6};
     for (std::size_t i = 0; i < std::size(labels); ++i) {
         labels[i]->setText(QString::fromStdString(looks[i].text));

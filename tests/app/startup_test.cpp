@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../env/fake_paths_platform.h"
 #include "../env/temp_folder.h"
 
 namespace kestrine {
@@ -30,20 +31,9 @@ TEST(StartupSequence, FinalisesTheModulesReachedInReverse) {
     EXPECT_EQ(log.size(), 6U);
 }
 
-class FakePlatform : public PathsPlatform {
-  public:
-    std::string DesktopFolder() const override { return ""; }
-    std::string DocumentsFolder() const override { return documents; }
-    std::string WindowsFolder() const override { return "/usr"; }
-    std::string SystemFolder() const override { return "/usr/lib"; }
-    std::string ExecutablePath() const override { return exe; }
-    std::string documents;
-    std::string exe;
-};
-
 TEST(CalculatorModules, LoadInOrderAndGoAtShutdown) {
     TempFolder temp;
-    FakePlatform platform;
+    FakePathsPlatform platform;
     platform.documents = (temp / "Documents").string();
     platform.exe = (temp / "Marrowfield/bin/kestrine").string();
     // The refrigerant library lies in the maker's data folder.
@@ -66,7 +56,7 @@ TEST(CalculatorModules, LoadInOrderAndGoAtShutdown) {
 }
 
 TEST(CalculatorModules, NoDocumentsFolderStopsTheStartUpAfterTheCompanyRecord) {
-    FakePlatform platform;
+    FakePathsPlatform platform;
     platform.exe = "/opt/kestrine";
     const Hive user;
     const Hive machine;

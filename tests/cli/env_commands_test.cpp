@@ -6,33 +6,25 @@
 #include <sstream>
 #include <string>
 
+#include "../env/fake_paths_platform.h"
 #include "../env/temp_folder.h"
 #include "cli/commands.h"
 
 namespace kestrine::cli {
 namespace {
 
-class FakePlatform : public PathsPlatform {
-  public:
-    std::string DesktopFolder() const override { return ""; }
-    std::string DocumentsFolder() const override { return documents; }
-    std::string WindowsFolder() const override { return "/usr"; }
-    std::string SystemFolder() const override { return "/usr/lib"; }
-    std::string ExecutablePath() const override { return "/opt/7mf/bin/kestrine-cli"; }
-    std::string documents;
-};
-
 class InfoTest : public testing::Test {
   protected:
     InfoTest() {
         platform.documents = (temp / "Documents").string();
+        platform.exe = "/opt/7mf/bin/kestrine-cli";
         settings.User = temp / "user.reg";
         settings.Machine = temp / "machine.reg";
     }
     int Run() { return RunInfo({}, platform, settings, out, err); }
 
     TempFolder temp;
-    FakePlatform platform;
+    FakePathsPlatform platform;
     SettingsPaths settings;
     std::ostringstream out;
     std::ostringstream err;

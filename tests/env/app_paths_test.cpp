@@ -8,23 +8,11 @@
 #include <sstream>
 #include <string>
 
+#include "fake_paths_platform.h"
 #include "temp_folder.h"
 
 namespace kestrine {
 namespace {
-
-class FakePathsPlatform : public PathsPlatform {
-  public:
-    std::string DesktopFolder() const override { return desktop; }
-    std::string DocumentsFolder() const override { return documents; }
-    std::string WindowsFolder() const override { return "/usr"; }
-    std::string SystemFolder() const override { return "/usr/lib"; }
-    std::string ExecutablePath() const override { return exe; }
-
-    std::string desktop;
-    std::string documents;
-    std::string exe = "/opt/Marrowfield/Kestrine/kestrine";
-};
 
 Hive MachineHive(std::string_view values) {
     return ParseRegFile(std::string("Windows Registry Editor Version 5.00\r\n\r\n"
