@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 
 #include "entry/format_text.h"
+#include "numerics/brent_root.h"
 #include "numerics/checked_math.h"
 #include "numerics/lmtd.h"
 
@@ -39,6 +41,25 @@ TRoot::Function Residual(LmtdState& state, SlotId target) {
         const auto value = [&](SlotId id) { return id == target ? x : ReadNumber(state.Slot(id)); };
         return Diff(dt, LmtdCounterFlow(value(H1), value(H2), value(C1), value(C2)));
     };
+}
+
+// The fallback when the secant fails. The target sets one end difference e of the LMTD
+// (H1 - C2, H2 - C1, H2 - C1 or H1 - C2 for H1, H2, C1, C2); the other end o stays put. For
+// o > 0 the LMTD rises steadily from 0 at e = 0 and, lying between the geometric and the
+// arithmetic mean of its ends, passes DT before e = DT^2 / o; for o <= 0 it is never
+// positive. So e in [0, 2 DT^2 / o] brackets the only root there is.
+std::optional<double> SolveByBracket(LmtdState& state, SlotId target, const TRoot& root) {
+    const Temperatures t = ReadTemperatures(state);
+    const double dt = ReadNumber(state.Slot(DT));
+    const bool hot = target == H1 || target == H2;
+    const bool hotInletEnd = target == H1 || target == C2;
+    // The target's value at e = 0, and the other end.
+    const double anchor = target == H1 ? t.c2 : target == H2 ? t.c1 : target == C1 ? t.h2 : t.h1;
+    const double other = hotInletEnd ? Diff(t.h2, t.c1) : Diff(t.h1, t.c2);
+    if (!(other > 0.0)) return std::nullopt;
+    const double reach = checked::Finite(2.0 * dt * (dt / other));
+    const double far = checked::Finite(hot ? anchor + reach : anchor - reach);
+    return BrentRoot(root.Func, anchor, far, root.Tolerance);
 }
 
 }  // namespace
@@ -136,10 +157,12 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
             }
             root.SetFunction(Residual(state, target));
             const double nudge = (target == H1 || target == H2) ? 1.0 : -1.0;
-            const double x = root.Solve(checked::Finite(ReadNumber(state.Slot(target)) + nudge));
-            // An estimate the solve did not converge on is no answer: the box keeps its value.
-            if (root.Status == RootStatus::rsConverged) {
-                state.Slot(target).SetValue(x);
+            std::optional<double> x =
+                root.Solve(checked::Finite(ReadNumber(state.Slot(target)) + nudge));
+            if (root.Status != RootStatus::rsConverged) x = SolveByBracket(state, target, root);
+            // Without a root there is no answer: the box keeps its value.
+            if (x) {
+                state.Slot(target).SetValue(*x);
             } else {
                 noAnswer = true;
             }
