@@ -4,9 +4,9 @@
 
 namespace kestrine {
 
-std::string CheckSizingInput(const SizingInput& in) {
+std::string CheckSizingInput(const SizingInput& in, bool complete) {
     if (in.duty && in.ua) return "give the duty or the UA, not both";
-    if (in.u && !in.duty && !in.ua) return "U gives an area only with a duty or a UA";
+    if (complete && in.u && !in.duty && !in.ua) return "U gives an area only with a duty or a UA";
     if (in.duty && !(*in.duty >= 0.0)) return "the duty must not be negative";
     if (in.ua && !(*in.ua >= 0.0)) return "the UA must not be negative";
     if (in.u && !(*in.u > 0.0)) return "U must be greater than 0";

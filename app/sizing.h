@@ -27,8 +27,9 @@ struct Sizing {
 };
 
 // What is wrong with the inputs taken together, or "" when they can be used: the duty or
-// the UA (not both), U only with one of them, the duty and UA not negative, U above 0.
-std::string CheckSizingInput(const SizingInput& in);
+// the UA (not both), the duty and UA not negative, U above 0 and, unless the inputs are
+// defaults that others complete, U only with a duty or a UA.
+std::string CheckSizingInput(const SizingInput& in, bool complete = true);
 
 // The given quantities and those that follow from them and the LMTD of a pass. Nothing is
 // computed unless the pass solved with an LMTD above 0 and every result is finite.

@@ -125,6 +125,10 @@ TEST(Sizing, InputsThatCannotBeUsed) {
     for (const auto& c : rows) {
         EXPECT_EQ(CheckSizingInput(c.in), c.error) << c.error;
     }
+    // Defaults that rows complete: a U alone is fine, its value still checked.
+    EXPECT_EQ(CheckSizingInput({kNone, kNone, 50.0}, false), "");
+    EXPECT_EQ(CheckSizingInput({kNone, kNone, 0.0}, false), "U must be greater than 0");
+    EXPECT_EQ(CheckSizingInput({1.0, 2.0, kNone}, false), "give the duty or the UA, not both");
 }
 
 }  // namespace
