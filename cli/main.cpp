@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <clocale>
 #include <exception>
 #include <iostream>
@@ -13,7 +14,10 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     try {
         const int status = kestrine::cli::RunCli(args, std::cin, std::cout, std::cerr);
+        // A full disk or a closed descriptor shows only when the buffer goes out.
+        errno = 0;
         std::cout.flush();
+        if (!std::cout) return kestrine::cli::OutputError(std::cerr);
         return status;
     } catch (const std::exception& e) {
         std::cerr << "kestrine-cli: " << e.what() << '\n';
