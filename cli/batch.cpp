@@ -263,7 +263,7 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     reader.SetSeparator(layout.separator);
 
     WriteCsvRecord(out, BatchOutputHeader(layout), layout.separator);
-    if (!out) return OutputError(err);
+    if (!out) return OutputError(out, err);
 
     int status = ExitSolved;
     CsvRecord record;
@@ -281,10 +281,10 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
             status = dataError(record.line, error);
         }
         WriteCsvRecord(out, row, layout.separator);
-        if (!out) return OutputError(err);
+        if (!out) return OutputError(out, err);
     }
     out.flush();
-    if (!out) return OutputError(err);
+    if (!out) return OutputError(out, err);
     return status;
 }
 

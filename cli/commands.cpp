@@ -1,6 +1,5 @@
 #include "cli/commands.h"
 
-#include <cerrno>
 #include <cstring>
 #include <istream>
 #include <nlohmann/json.hpp>
@@ -10,6 +9,7 @@
 #include "app/plain_state.h"
 #include "cli/env_commands.h"
 #include "cli/options.h"
+#include "cli/output_file.h"
 #include "entry/format_text.h"
 #include "entry/number_text.h"
 #include "env/ver_info.h"
@@ -269,8 +269,8 @@ int Usage(std::ostream& err, const std::string& message) {
     return ExitUsage;
 }
 
-int OutputError(std::ostream& err) {
-    const int reason = errno;
+int OutputError(const std::ostream& out, std::ostream& err) {
+    const int reason = OutputErrorReason(out);
     err << "kestrine-cli: cannot write standard output";
     if (reason != 0) err << ": " << std::strerror(reason);
     err << '\n';

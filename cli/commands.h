@@ -65,8 +65,8 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
              std::ostream& err);
 // Prints "kestrine-cli: message" on err; returns ExitUsage.
 int Usage(std::ostream& err, const std::string& message);
-// Reports that standard output could not be written; returns ExitIoErr.
-int OutputError(std::ostream& err);
+// Reports on err that out (standard output) could not be written; returns ExitIoErr.
+int OutputError(const std::ostream& out, std::ostream& err);
 
 // The whole command line after the program name.
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
