@@ -13,8 +13,6 @@
 namespace kestrine::cli {
 namespace {
 
-constexpr std::array<const char*, 5> kValueColumns = {"h1", "h2", "c1", "c2", "lmtd"};
-constexpr const char* kRecognised = "h1, h2, c1, c2, lmtd, known, flow";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr const char* kBatchUsage =
@@ -79,45 +77,48 @@ char DetectSeparator(std::string_view line) {
     return tabs > semicolons ? '\t' : ';';
 }
 
-std::string ColumnName(const BatchLayout& layout, const std::optional<std::size_t>& column,
-                       const char* fallback) {
-    return column ? layout.header[*column] : fallback;
+std::string NameList(std::size_t count) {
+    std::string list;
+    for (std::size_t i = 0; i < count; ++i)
+        list += (i ? ", " : "") + std::string(InputColumns[i]);
+    return list;
+}
+
+// What the header calls input column k.
+std::string ColumnName(const BatchLayout& layout, std::size_t k) {
+    return Quoted(layout.columns[k] ? layout.header[*layout.columns[k]] : InputColumns[k]);
 }
 
 // Reads the row's cells into a request; returns what is wrong, "" when the row is good.
 std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayout& layout,
                          SolveRequest& request) {
     request = layout.defaults;
-    for (std::size_t i = 0; i < kValueColumns.size(); ++i) {
-        if (!layout.values[i]) continue;
-        const std::string_view cell = Trim(cells[*layout.values[i]]);
-        if (cell.empty()) continue;
-        const auto x = StrictNumber(cell);
-        if (!x)
-            return "column " + Quoted(layout.header[*layout.values[i]]) + ": " + NotANumber(cell);
-        request.values[i] = *x;
+    // The cell of input column k without surrounding blanks; empty when there is no column.
+    const auto cell = [&](std::size_t k) {
+        return layout.columns[k] ? Trim(cells[*layout.columns[k]]) : std::string_view();
+    };
+    for (std::size_t k = 0; k < ValueColumns; ++k) {
+        const std::string_view text = cell(k);
+        if (text.empty()) continue;
+        const auto x = StrictNumber(text);
+        if (!x) return "column " + ColumnName(layout, k) + ": " + NotANumber(text);
+        request.values[k] = *x;
     }
-    if (layout.known) {
-        const std::string_view known = Trim(cells[*layout.known]);
-        if (!known.empty()) {
-            const auto mask = ParseKnownList(known, '+');
-            if (!mask) {
-                return "column " + Quoted(layout.header[*layout.known]) + ": " + Quoted(known) +
-                       " is not a '+' list of h1, h2, c1, c2, lmtd";
-            }
-            request.known = *mask;
+    if (const std::string_view known = cell(KnownColumn); !known.empty()) {
+        const auto mask = ParseKnownList(known, '+');
+        if (!mask) {
+            return "column " + ColumnName(layout, KnownColumn) + ": " + Quoted(known) +
+                   " is not a '+' list of " + NameList(ValueColumns);
         }
+        request.known = *mask;
     }
-    if (layout.flow) {
-        const std::string_view flow = Trim(cells[*layout.flow]);
-        if (!flow.empty()) {
-            const auto fa = ParseFlow(flow);
-            if (!fa) {
-                return "column " + Quoted(layout.header[*layout.flow]) + ": " + Quoted(flow) +
-                       " is not counter, parallel or cross";
-            }
-            request.flow = *fa;
+    if (const std::string_view flow = cell(FlowColumn); !flow.empty()) {
+        const auto fa = ParseFlow(flow);
+        if (!fa) {
+            return "column " + ColumnName(layout, FlowColumn) + ": " + Quoted(flow) +
+                   " is not counter, parallel or cross";
         }
+        request.flow = *fa;
     }
     return {};
 }
@@ -129,22 +130,18 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
     std::vector<std::string> lower;
     for (std::size_t i = 0; i < layout.header.size(); ++i) {
         lower.push_back(Lower(Trim(layout.header[i])));
-        const std::string& name = lower.back();
-        std::optional<std::size_t>* column = nullptr;
-        for (std::size_t s = 0; s < kValueColumns.size(); ++s) {
-            if (name == kValueColumns[s]) column = &layout.values[s];
-        }
-        if (name == "known") column = &layout.known;
-        if (name == "flow") column = &layout.flow;
-        if (!column) continue;  // carried through
-        if (column->has_value()) return "column " + Quoted(name) + " named twice";
-        *column = i;
+        const auto recognised = std::find(InputColumns.begin(), InputColumns.end(), lower.back());
+        if (recognised == InputColumns.end()) continue;  // carried through
+        auto& column = layout.columns[static_cast<std::size_t>(recognised - InputColumns.begin())];
+        if (column) return "column " + Quoted(lower.back()) + " named twice";
+        column = i;
     }
-    if (std::none_of(layout.values.begin(), layout.values.end(),
+    if (std::none_of(layout.columns.begin(), layout.columns.begin() + ValueColumns,
                      [](const auto& column) { return column.has_value(); })) {
-        return std::string("the header names none of h1, h2, c1, c2, lmtd (columns recognised: ") +
-               kRecognised + "); header as read, separator " + SeparatorName(layout.separator) +
-               ": " + QuotedList(layout.header);
+        return "the header names none of " + NameList(ValueColumns) +
+               " (columns recognised: " + NameList(InputColumns.size()) +
+               "); header as read, separator " + SeparatorName(layout.separator) + ": " +
+               QuotedList(layout.header);
     }
     const auto clashes = [&](const std::string& suffix) {
         return std::any_of(ResultNames.begin(), ResultNames.end(), [&](const char* result) {
@@ -186,8 +183,8 @@ std::string SolveBatchRow(std::vector<std::string>& row, const BatchLayout& layo
             return {};
         }
         const std::size_t i = *result.unshown;
-        error = "column " + Quoted(ColumnName(layout, layout.values[i], kValueColumns[i])) +
-                ": the format " + Quoted(layout.format.FormatStr) + " cannot show " +
+        error = "column " + ColumnName(layout, i) + ": the format " +
+                Quoted(layout.format.FormatStr) + " cannot show " +
                 FormatText("%0.6g", {static_cast<long double>(request.values[i])});
     }
     AppendErrorResults(row);

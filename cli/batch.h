@@ -15,11 +15,18 @@ namespace kestrine::cli {
 // while an input column already has one of those names (compared without regard to case).
 inline constexpr const char* ResultSuffix = "_out";
 
+// The columns batch reads (named in any case): the five values, the known list, the
+// arrangement. A header must name at least one of the values.
+inline constexpr std::array<const char*, 7> InputColumns = {"h1",   "h2",    "c1",  "c2",
+                                                            "lmtd", "known", "flow"};
+inline constexpr std::size_t ValueColumns = 5;
+inline constexpr std::size_t KnownColumn = 5;
+inline constexpr std::size_t FlowColumn = 6;
+
 struct BatchLayout {
-    std::vector<std::string> header;                   // the input's column names as read
-    std::array<std::optional<std::size_t>, 5> values;  // columns of h1, h2, c1, c2, lmtd
-    std::optional<std::size_t> known;
-    std::optional<std::size_t> flow;
+    std::vector<std::string> header;  // the input's column names as read
+    // Where each of InputColumns sits in the header.
+    std::array<std::optional<std::size_t>, InputColumns.size()> columns;
     std::string suffix = ResultSuffix;
     char separator = ',';
     SolveRequest defaults;  // what an empty cell or a missing column gives

@@ -292,7 +292,8 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
         out << kTopUsage;
         return ExitSolved;
     }
-    if (command == "--version" && rest.empty()) {
+    if (command == "--version") {
+        if (!rest.empty()) return Usage(err, "--version takes no arguments");
         try {
             out << VersionCaption(PosixPathsPlatform().ExecutablePath()) << '\n';
             return ExitSolved;
