@@ -131,6 +131,10 @@ TEST(CliUsage, ErrorsGoToStandardErrorWithStatus64) {
              {"solve", "--format", "%0.1f%0.1f"},
              {"solve", "35"},
              {"batch", "--flow", "diagonal"},
+             {"batch", "--separator", "|"},
+             {"batch", "--format", "x%0.1fy"},
+             {"solve", "--json=1"},
+             {"--version", "x"},
          }) {
         const CliRun r = Cli(args);
         EXPECT_EQ(r.status, ExitUsage) << testing::PrintToString(args);
