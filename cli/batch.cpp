@@ -196,19 +196,8 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     BatchLayout layout;
     std::optional<char> separator;
     const std::vector<OptionSpec> specs = {
-        {"--format", true,
-         [&](const std::string& value) {
-             if (std::string problem = FormatProblem(value); !problem.empty()) return problem;
-             layout.format.FormatStr = value;
-             return std::string();
-         }},
-        {"--flow", true,
-         [&](const std::string& value) {
-             const auto fa = ParseFlow(value);
-             if (!fa) return "takes counter, parallel or cross, not " + Quoted(value);
-             layout.defaults.flow = *fa;
-             return std::string();
-         }},
+        FormatOption(layout.format),
+        FlowOption(layout.defaults.flow),
         {"--separator", true,
          [&](const std::string& value) {
              if (value == "," || value == ";")

@@ -64,24 +64,28 @@ constexpr const char* kSolveUsage =
     "Exit status: 0 Solved, 1 Impossible, 2 Bad data, 3 nothing to calculate,\n"
     "64 usage error, 74 standard output could not be written.\n";
 
-std::string ParseFlowInto(const std::string& value, FlowArrangement& flow) {
-    const auto fa = ParseFlow(value);
-    if (!fa) return "takes counter, parallel or cross, not " + Quoted(value);
-    flow = *fa;
-    return {};
-}
-
-std::string ParseFormatInto(const std::string& value, BoxFormat& format) {
-    if (std::string problem = FormatProblem(value); !problem.empty()) return problem;
-    format.FormatStr = value;
-    return {};
-}
-
 bool IsDifference(std::size_t field) {
     return field >= 7 && field < 12;
 }
 
 }  // namespace
+
+OptionSpec FlowOption(FlowArrangement& flow) {
+    return {"--flow", true, [&flow](const std::string& value) {
+                const auto fa = ParseFlow(value);
+                if (!fa) return "takes counter, parallel or cross, not " + Quoted(value);
+                flow = *fa;
+                return std::string();
+            }};
+}
+
+OptionSpec FormatOption(BoxFormat& format) {
+    return {"--format", true, [&format](const std::string& value) {
+                std::string problem = FormatProblem(value);
+                if (problem.empty()) format.FormatStr = value;
+                return problem;
+            }};
+}
 
 const char* FlowName(FlowArrangement flow) {
     switch (flow) {
@@ -224,10 +228,8 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                          request.known = *mask;
                          return std::string();
                      }});
-    specs.push_back({"--flow", true,
-                     [&request](const std::string& v) { return ParseFlowInto(v, request.flow); }});
-    specs.push_back(
-        {"--format", true, [&format](const std::string& v) { return ParseFormatInto(v, format); }});
+    specs.push_back(FlowOption(request.flow));
+    specs.push_back(FormatOption(format));
     specs.push_back({"--json", false, [&json](const std::string&) {
                          json = true;
                          return std::string();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/lmtd_state.h"
+#include "cli/options.h"
 #include "entry/box_value.h"
 
 // kestrine-cli: the solve pass without a window, one case at a time or a CSV batch.
@@ -56,6 +57,9 @@ const char* FlowName(FlowArrangement flow);
 std::optional<FlowArrangement> ParseFlow(std::string_view name);
 // Slot names h1, h2, c1, c2, lmtd joined by separator; std::nullopt for an unknown name.
 std::optional<KnownMask> ParseKnownList(std::string_view list, char separator);
+// --flow and --format, as solve and batch take them.
+OptionSpec FlowOption(FlowArrangement& flow);
+OptionSpec FormatOption(BoxFormat& format);
 // What is wrong with a display format for the boxes, or "" when numbers shown in it read
 // back as themselves.
 std::string FormatProblem(const std::string& format);
