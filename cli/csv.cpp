@@ -24,7 +24,7 @@ void CsvReader::EndLine(int c) {
 
 // Follows the record's quoting to its end without keeping anything. A stray quote inside an
 // unquoted field is data here, so that it cannot swallow the lines after it.
-bool CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart) {
+void CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart) {
     for (int c = Get(); c != kEof; c = Get()) {
         if (quoted) {
             if (c == '"') {
@@ -40,12 +40,11 @@ bool CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart) {
         }
         if (c == '\n' || c == '\r') {
             EndLine(c);
-            return true;
+            return;
         }
         if (c == '"' && fieldStart) quoted = true;
         fieldStart = c == separator_;
     }
-    return true;
 }
 
 bool CsvReader::NextLine(std::string& line, bool& tooLong) {
@@ -87,7 +86,8 @@ bool CsvReader::Next(CsvRecord& record) {
     };
     const auto fail = [&](const char* why) {
         record.error = keep ? why : "record too long";
-        return SkipRestOfRecord(quoted, fieldStart);
+        SkipRestOfRecord(quoted, fieldStart);
+        return true;
     };
     for (;;) {
         const int c = Get();

@@ -42,7 +42,7 @@ class CsvReader {
   private:
     int Get();
     int Peek();
-    bool SkipRestOfRecord(bool quoted, bool fieldStart);
+    void SkipRestOfRecord(bool quoted, bool fieldStart);
     void EndLine(int c);
 
     std::streambuf* buf_;
