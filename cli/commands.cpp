@@ -265,9 +265,10 @@ std::vector<OptionSpec> SizingOptions(SizingInput& sizing) {
     std::vector<OptionSpec> specs;
     const std::pair<std::string_view, std::optional<double>*> options[] = {
         {"--duty", &sizing.duty}, {"--ua", &sizing.ua}, {"--u", &sizing.u}};
-    for (const auto& [name, value] : options) {
-        specs.push_back(
-            {name, true, [value](const std::string& v) { return ParseSizingInto(v, *value); }});
+    for (const auto& option : options) {
+        std::optional<double>* value = option.second;
+        specs.push_back({option.first, true,
+                         [value](const std::string& v) { return ParseSizingInto(v, *value); }});
     }
     return specs;
 }
