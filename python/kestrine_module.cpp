@@ -1,7 +1,9 @@
 // `import kestrine`: the calculator's formulas over numpy arrays, and its solve pass.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <array>
 #include <climits>
 #include <cmath>
@@ -9,6 +11,8 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "app/lmtd_state.h"
@@ -50,9 +54,8 @@ FlowArrangement ParseFlowArgument(const py::handle& obj) {
     if (!py::isinstance<py::str>(obj)) {
         throw py::type_error("flow must be a str, not " + TypeName(obj));
     }
-    const auto name = obj.cast<std::string>();
     for (const auto& f : kFlows) {
-        if (name == f.name) return f.flow;
+        if (PyUnicode_CompareWithASCIIString(obj.ptr(), f.name) == 0) return f.flow;
     }
     throw py::value_error("flow must be 'counter', 'parallel' or 'cross', not " +
                           std::string(py::repr(obj)));
@@ -66,8 +69,8 @@ int ParseShells(const py::handle& obj) {
     const long long value = PyLong_AsLongLong(n.ptr());
     if ((value == -1 && PyErr_Occurred()) || value < 1 || value > INT_MAX) {
         PyErr_Clear();
-        throw py::value_error("shells must be a whole number from 1 to " +
-                              std::to_string(INT_MAX) + ", not " + std::string(py::repr(obj)));
+        throw py::value_error("shells must be a whole number from 1 to " + std::to_string(INT_MAX) +
+                              ", not " + std::string(py::repr(obj)));
     }
     return static_cast<int>(value);
 }
@@ -118,9 +121,9 @@ py::array RealArray(const py::handle& obj, const char* name) {
     if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b') {
         const std::string what = py::isinstance<py::array>(obj)
                                      ? "an array of " + std::string(py::str(arr.dtype()))
-                                     : (kind == 'O' && !PySequence_Check(obj.ptr()))
-                                           ? TypeName(obj)
-                                           : TypeName(obj) + " of " + std::string(py::str(arr.dtype()));
+                                 : (kind == 'O' && !PySequence_Check(obj.ptr()))
+                                     ? TypeName(obj)
+                                     : TypeName(obj) + " of " + std::string(py::str(arr.dtype()));
         throw py::type_error(std::string(name) +
                              " must be a real number or an array of real numbers, not " + what);
     }
@@ -135,6 +138,79 @@ std::string ShapeText(const std::vector<py::ssize_t>& shape) {
         if (i + 1 < shape.size()) text += " ";
     }
     return text + ")";
+}
+
+// Four float64 operands laid over one broadcast shape by byte strides.
+struct Strided {
+    std::vector<py::ssize_t> shape;
+    std::array<const char*, 4> data{};
+    std::array<std::vector<py::ssize_t>, 4> strides;
+};
+
+double Load(const char* p) {
+    double v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// out[i] = f(operands at i) for the flat C-order indices begin <= i < end.
+template <typename F>
+void ApplyRange(const Strided& in, std::size_t begin, std::size_t end, double* out, F f) {
+    if (begin >= end) return;
+    const std::size_t n = in.shape.size();
+    if (n == 0) {
+        if (begin < end)
+            *out = f(Load(in.data[0]), Load(in.data[1]), Load(in.data[2]), Load(in.data[3]));
+        return;
+    }
+    // The multi-index of begin, and the operands there.
+    std::vector<py::ssize_t> index(n, 0);
+    for (std::size_t d = n, rest = begin; d-- > 0;) {
+        const auto size = static_cast<std::size_t>(in.shape[d]);
+        index[d] = static_cast<py::ssize_t>(rest % size);
+        rest /= size;
+    }
+    std::array<const char*, 4> p = in.data;
+    for (std::size_t k = 0; k < 4; ++k) {
+        for (std::size_t d = 0; d < n; ++d)
+            p[k] += index[d] * in.strides[k][d];
+    }
+    // The last dimension is the inner loop; the others advance like an odometer.
+    const py::ssize_t inner = in.shape[n - 1];
+    std::array<py::ssize_t, 4> step{};
+    for (std::size_t k = 0; k < 4; ++k)
+        step[k] = in.strides[k][n - 1];
+    for (std::size_t i = begin; i < end;) {
+        const auto count = std::min(static_cast<std::size_t>(inner - index[n - 1]), end - i);
+        for (std::size_t j = 0; j < count; ++j) {
+            out[i + j] = f(Load(p[0]), Load(p[1]), Load(p[2]), Load(p[3]));
+            for (std::size_t k = 0; k < 4; ++k)
+                p[k] += step[k];
+        }
+        i += count;
+        index[n - 1] += static_cast<py::ssize_t>(count);
+        if (index[n - 1] < inner) break;  // only at the end of the range
+        index[n - 1] = 0;
+        for (std::size_t k = 0; k < 4; ++k)
+            p[k] -= step[k] * inner;
+        for (std::size_t d = n - 1; d-- > 0;) {
+            for (std::size_t k = 0; k < 4; ++k)
+                p[k] += in.strides[k][d];
+            if (++index[d] < in.shape[d]) break;
+            index[d] = 0;
+            for (std::size_t k = 0; k < 4; ++k)
+                p[k] -= in.strides[k][d] * in.shape[d];
+        }
+    }
+}
+
+// Large arrays are shared out among the processors this process may run on.
+constexpr std::size_t kElementsPerThread = 1 << 16;
+
+std::size_t Cpus() {
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
 }
 
 // f applied to the four temperature arguments under numpy's broadcasting rules; a float64
@@ -158,8 +234,8 @@ py::object Broadcast4(const std::array<py::handle, 4>& args, F f) {
             if (out != 1) {
                 std::string shapes;
                 for (const auto& b : arrays) {
-                    shapes += (shapes.empty() ? "" : ", ") +
-                              ShapeText({b.shape(), b.shape() + b.ndim()});
+                    shapes +=
+                        (shapes.empty() ? "" : ", ") + ShapeText({b.shape(), b.shape() + b.ndim()});
                 }
                 throw py::value_error("h1, h2, c1 and c2 cannot be broadcast together: shapes " +
                                       shapes);
@@ -170,62 +246,64 @@ py::object Broadcast4(const std::array<py::handle, 4>& args, F f) {
 
     // Byte strides of each argument over the broadcast shape: 0 along the dimensions it is
     // repeated in.
-    struct Operand {
-        const char* data;
-        std::vector<py::ssize_t> strides;
-    };
-    std::array<Operand, 4> ops;
+    Strided in;
+    in.shape = shape;
     for (std::size_t k = 0; k < 4; ++k) {
         const auto& a = arrays[k];
-        ops[k].data = static_cast<const char*>(a.data());
-        ops[k].strides.assign(n, 0);
+        in.data[k] = static_cast<const char*>(a.data());
+        in.strides[k].assign(n, 0);
         const auto offset = n - static_cast<std::size_t>(a.ndim());
         for (std::size_t d = 0; d < static_cast<std::size_t>(a.ndim()); ++d) {
             const auto dim = static_cast<py::ssize_t>(d);
-            if (a.shape(dim) != 1) ops[k].strides[offset + d] = a.strides(dim);
+            if (a.shape(dim) != 1) in.strides[k][offset + d] = a.strides(dim);
         }
     }
 
     py::array_t<double> result(shape);
     double* out = result.mutable_data();
     const auto total = static_cast<std::size_t>(result.size());
-    if (total > 0) {
+    {
         py::gil_scoped_release release;
-        const auto load = [](const char* p) {
-            double v;
-            std::memcpy(&v, p, sizeof v);
-            return v;
-        };
-        // The last dimension is the inner loop; the others advance like an odometer.
-        const py::ssize_t inner = n == 0 ? 1 : shape[n - 1];
-        std::array<py::ssize_t, 4> step{};
-        for (std::size_t k = 0; k < 4; ++k)
-            step[k] = n == 0 ? 0 : ops[k].strides[n - 1];
-        std::vector<py::ssize_t> index(n, 0);
-        std::array<const char*, 4> row{};
-        for (std::size_t k = 0; k < 4; ++k)
-            row[k] = ops[k].data;
-        for (std::size_t done = 0; done < total; done += static_cast<std::size_t>(inner)) {
-            std::array<const char*, 4> p = row;
-            for (py::ssize_t i = 0; i < inner; ++i) {
-                *out++ = f(load(p[0]), load(p[1]), load(p[2]), load(p[3]));
-                for (std::size_t k = 0; k < 4; ++k)
-                    p[k] += step[k];
-            }
-            for (std::size_t d = n == 0 ? 0 : n - 1; d-- > 0;) {
-                if (++index[d] < shape[d]) {
-                    for (std::size_t k = 0; k < 4; ++k)
-                        row[k] += ops[k].strides[d];
-                    break;
-                }
-                index[d] = 0;
-                for (std::size_t k = 0; k < 4; ++k)
-                    row[k] -= ops[k].strides[d] * (shape[d] - 1);
+        const std::size_t workers = std::clamp<std::size_t>(total / kElementsPerThread, 1, Cpus());
+        std::vector<std::thread> threads;
+        const auto part = [&](std::size_t w) { return total / workers * w; };
+        for (std::size_t w = 1; w < workers; ++w) {
+            const std::size_t end = w + 1 == workers ? total : part(w + 1);
+            try {
+                threads.emplace_back([&, w, end] { ApplyRange(in, part(w), end, out, f); });
+            } catch (const std::system_error&) {
+                ApplyRange(in, part(w), end, out, f);  // no thread to be had: do it here
             }
         }
+        ApplyRange(in, 0, workers == 1 ? total : part(1), out, f);
+        for (auto& t : threads)
+            t.join();
     }
     if (n == 0) return result[py::tuple()];
     return result;
+}
+
+// f of four plain Python numbers straight away (as numpy would, a numpy float64 comes back);
+// anything else goes through the arrays.
+template <typename F>
+py::object Apply4(const std::array<py::handle, 4>& args, F f) {
+    std::array<double, 4> x{};
+    bool plain = true;
+    for (std::size_t k = 0; k < 4 && plain; ++k) {
+        PyObject* o = args[k].ptr();
+        plain = PyFloat_Check(o) || PyLong_Check(o);
+        if (plain) {
+            x[k] = PyFloat_AsDouble(o);
+            if (x[k] == -1.0 && PyErr_Occurred()) {
+                PyErr_Clear();  // an int too large for a double: numpy's turn
+                plain = false;
+            }
+        }
+    }
+    if (!plain) return Broadcast4(args, f);
+    static const py::handle float64 =
+        py::object(py::module_::import("numpy").attr("float64")).release();
+    return float64(f(x[0], x[1], x[2], x[3]));
 }
 
 py::object Lmtd(py::handle h1, py::handle h2, py::handle c1, py::handle c2, py::handle flowArg,
@@ -235,7 +313,7 @@ py::object Lmtd(py::handle h1, py::handle h2, py::handle c1, py::handle c2, py::
     if (flow != faCrossFlow && shells != 1) {
         throw py::value_error("shells applies to flow='cross' only");
     }
-    return Broadcast4({h1, h2, c1, c2}, [flow, shells](double a, double b, double c, double d) {
+    return Apply4({h1, h2, c1, c2}, [flow, shells](double a, double b, double c, double d) {
         return Forward<false>(flow, shells, a, b, c, d);
     });
 }
@@ -243,7 +321,7 @@ py::object Lmtd(py::handle h1, py::handle h2, py::handle c1, py::handle c2, py::
 py::object CorrectionFactor(py::handle h1, py::handle h2, py::handle c1, py::handle c2,
                             py::handle shellsArg) {
     const int shells = ParseShells(shellsArg);
-    return Broadcast4({h1, h2, c1, c2}, [shells](double a, double b, double c, double d) {
+    return Apply4({h1, h2, c1, c2}, [shells](double a, double b, double c, double d) {
         return Forward<true>(faCrossFlow, shells, a, b, c, d);
     });
 }
@@ -267,14 +345,12 @@ std::optional<double> OptionalReal(const py::handle& obj, const char* name) {
                              " must be a number or None, not an array");
     }
     if (py::isinstance<py::str>(obj) || py::isinstance<py::bytes>(obj)) {
-        throw py::type_error(std::string(name) + " must be a number or None, not " +
-                             TypeName(obj));
+        throw py::type_error(std::string(name) + " must be a number or None, not " + TypeName(obj));
     }
     const double value = PyFloat_AsDouble(obj.ptr());
     if (value == -1.0 && PyErr_Occurred()) {
         PyErr_Clear();
-        throw py::type_error(std::string(name) + " must be a number or None, not " +
-                             TypeName(obj));
+        throw py::type_error(std::string(name) + " must be a number or None, not " + TypeName(obj));
     }
     if (!std::isfinite(value)) {
         throw py::value_error(std::string(name) + " must be a finite number, not " +

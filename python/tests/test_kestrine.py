@@ -163,6 +163,22 @@ def test_any_layout_of_the_arguments():
     np.testing.assert_allclose(middle, textbook_lmtd(h1[:, :1, :], h2, c1, c2), rtol=1e-13)
 
 
+def test_large_arrays_shared_among_threads():
+    # Large enough to be split into parts, at places that fall inside rows.
+    rng = np.random.default_rng(11)
+    h1 = rng.uniform(150, 200, size=(509, 263)).T  # (263, 509), transposed
+    h2 = rng.uniform(80, 100, size=509)
+    c1 = rng.uniform(0, 30, size=(263, 1))
+    c2 = rng.uniform(40, 60, size=(263, 1018))[:, ::2]
+    out = kestrine.lmtd(h1, h2, c1, c2)
+    assert out.shape == (263, 509)
+    # The textbook formula keeps about ten digits over these; one call per element, all.
+    np.testing.assert_allclose(out, textbook_lmtd(h1, h2, c1, c2), rtol=1e-9)
+    one_by_one = [[kestrine.lmtd(h1[i, j], h2[j], c1[i, 0], c2[i, j]) for j in range(509)]
+                  for i in range(263)]
+    assert np.array_equal(out, one_by_one)
+
+
 def test_number_types_and_shapes_of_the_result():
     assert isinstance(kestrine.lmtd(35, 12, 5, 11), np.float64)
     assert isinstance(kestrine.lmtd(np.array(35.0), 12, 5, 11), np.float64)
