@@ -516,7 +516,7 @@ Examples
 >>> kestrine.lmtd(152.5, 138.9, 15.6, 29.2)  # ends 123.3 and 123.3
 123.3...
 >>> kestrine.lmtd([100, 150], 60, 20, 50, flow='parallel')
-array([33.66287..., 55.09...])
+array([33.66288..., 46.78454...])
 )";
 
 constexpr const char* kFactorDoc = R"(correction_factor(h1, h2, c1, c2, shells=1)
@@ -536,7 +536,7 @@ c1 == c2) gives 1.
 Raises TypeError or ValueError for arguments as lmtd does.
 
 >>> kestrine.correction_factor(100, 60, 20, 50)
-0.89061...
+0.890605...
 )";
 
 constexpr const char* kSolveDoc =
@@ -569,7 +569,7 @@ use lmtd for arrays) and ValueError for a value that is NaN or infinite, for
 more than one None, or for an unknown flow.
 
 >>> kestrine.solve(h2=12, c1=5, c2=11, lmtd=13.8).h1
-35.00843...
+35.0084281...
 )";
 
 }  // namespace
@@ -590,17 +590,28 @@ PYBIND11_MODULE(kestrine, m) {
     py::class_<Solution> solution(m, "Solution",
                                   "The outcome of kestrine.solve: the fields of kestrine-cli "
                                   "solve --json, numbers in full precision.");
+    constexpr std::array<const char*, 5> valueDocs = {
+        "Hot inlet temperature.", "Hot outlet temperature.", "Cold inlet temperature.",
+        "Cold outlet temperature.", "Log mean temperature difference."};
+    constexpr std::array<const char*, 5> differenceDocs = {
+        "Difference at the hot inlet end, or None.", "Difference at the other end, or None.",
+        "Hot stream drop h1 - h2, or None.", "Cold stream rise c2 - c1, or None.",
+        "Inlet temperature difference h1 - c1, or None."};
     for (std::size_t i = 0; i < 5; ++i) {
-        solution.def_property_readonly(kValueNames[i],
-                                       [i](const Solution& s) { return s.values[i]; });
+        solution.def_property_readonly(
+            kValueNames[i], [i](const Solution& s) { return s.values[i]; }, valueDocs[i]);
     }
-    solution.def_readonly("flow", &Solution::flow)
-        .def_readonly("caption", &Solution::caption)
-        .def_readonly("status", &Solution::status);
+    solution.def_readonly("flow", &Solution::flow, "'counter', 'parallel' or 'cross'.")
+        .def_readonly("caption", &Solution::caption, "Caption of the cross-flow choice.")
+        .def_readonly("status", &Solution::status,
+                      "\"Solved...\", \"Impossible...\" or \"Bad data...\".");
     for (std::size_t i = 0; i < 5; ++i) {
-        solution.def_property_readonly(kDifferenceNames[i], [i](const Solution& s) {
-            return s.differences ? py::object(py::float_((*s.differences)[i])) : py::none();
-        });
+        solution.def_property_readonly(
+            kDifferenceNames[i],
+            [i](const Solution& s) {
+                return s.differences ? py::object(py::float_((*s.differences)[i])) : py::none();
+            },
+            differenceDocs[i]);
     }
     solution.def("as_dict", &AsDict,
                  "as_dict()\n--\n\nThe fields as a dict, in kestrine-cli's order.");

@@ -2,6 +2,7 @@
 refuse bad arguments, and solve beside the real kestrine-cli."""
 
 import csv
+import doctest
 import inspect
 import json
 import math
@@ -331,6 +332,15 @@ def test_help_reads_as_python():
                  "NaN"):
         assert line in text
     assert str(inspect.signature(kestrine.lmtd)) == "(h1, h2, c1, c2, flow='counter', shells=1)"
+
+
+@pytest.mark.parametrize("function", [kestrine.lmtd, kestrine.correction_factor, kestrine.solve])
+def test_docstring_examples_hold(function):
+    finder = doctest.DocTestFinder()
+    runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    for test in finder.find(function, globs={"kestrine": kestrine}):
+        runner.run(test)
+    assert runner.summarize(verbose=False) == (0, runner.tries) and runner.tries > 0
 
 
 # One calculation each; the keyword arguments of solve.
