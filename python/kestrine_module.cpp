@@ -50,7 +50,9 @@ std::string TypeName(py::handle obj) {
     return py::str(py::type::handle_of(obj).attr("__name__"));
 }
 
+// An absent argument (a null handle) is the default: counter-flow.
 FlowArrangement ParseFlowArgument(const py::handle& obj) {
+    if (!obj) return faCounterFlow;
     if (!py::isinstance<py::str>(obj)) {
         throw py::type_error("flow must be a str, not " + TypeName(obj));
     }
@@ -61,7 +63,9 @@ FlowArrangement ParseFlowArgument(const py::handle& obj) {
                           std::string(py::repr(obj)));
 }
 
+// An absent argument (a null handle) is the default: one shell pass.
 int ParseShells(const py::handle& obj) {
+    if (!obj) return 1;
     if (py::isinstance<py::bool_>(obj) || !PyIndex_Check(obj.ptr())) {
         throw py::type_error("shells must be an int, not " + TypeName(obj));
     }
@@ -452,6 +456,59 @@ py::dict AsDict(const Solution& s) {
     return d;
 }
 
+// lmtd and correction_factor as plain CPython functions: pybind11's general argument
+// handling takes longer than the calculation of one exchanger.
+template <bool Factor>
+PyObject* FastCall(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    constexpr std::array<const char*, 6> names = {
+        "h1", "h2", "c1", "c2", Factor ? "shells" : "flow", "shells"};
+    constexpr auto count = static_cast<Py_ssize_t>(Factor ? 5 : 6);
+    const std::string function = Factor ? "correction_factor()" : "lmtd()";
+    try {
+        std::array<py::handle, 6> given;
+        if (nargs > count) {
+            throw py::type_error(function + " takes at most " + std::to_string(count) +
+                                 " arguments (" + std::to_string(nargs) + " given)");
+        }
+        for (Py_ssize_t i = 0; i < nargs; ++i)
+            given[static_cast<std::size_t>(i)] = args[i];
+        const Py_ssize_t keywords = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
+        for (Py_ssize_t j = 0; j < keywords; ++j) {
+            PyObject* name = PyTuple_GET_ITEM(kwnames, j);
+            Py_ssize_t i = 0;
+            while (i < count && PyUnicode_CompareWithASCIIString(name, names[i]) != 0)
+                ++i;
+            if (i == count) {
+                throw py::type_error(function + " got an unexpected keyword argument " +
+                                     std::string(py::repr(name)));
+            }
+            if (given[static_cast<std::size_t>(i)]) {
+                throw py::type_error(function + " got multiple values for argument '" + names[i] +
+                                     "'");
+            }
+            given[static_cast<std::size_t>(i)] = args[nargs + j];
+        }
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!given[i]) {
+                throw py::type_error(function + " missing required argument '" + names[i] + "'");
+            }
+        }
+        py::object result = Factor
+                                ? CorrectionFactor(given[0], given[1], given[2], given[3], given[4])
+                                : Lmtd(given[0], given[1], given[2], given[3], given[4], given[5]);
+        return result.release().ptr();
+    } catch (py::error_already_set& e) {
+        e.restore();
+    } catch (const py::builtin_exception& e) {
+        e.set_error();
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        PyErr_SetString(PyExc_RuntimeError, e.what());
+    }
+    return nullptr;
+}
+
 constexpr const char* kModuleDoc = R"(Kestrine's LMTD core for scripts: exact and vectorised.
 
 Temperatures always come in the order h1, h2, c1, c2: hot inlet, hot outlet,
@@ -582,10 +639,19 @@ PYBIND11_MODULE(kestrine, m) {
     m.doc() = kModuleDoc;
     m.attr("__version__") = KESTRINE_VERSION;
 
-    m.def("lmtd", &Lmtd, kLmtdDoc, py::arg("h1"), py::arg("h2"), py::arg("c1"), py::arg("c2"),
-          py::arg("flow") = "counter", py::arg("shells") = 1);
-    m.def("correction_factor", &CorrectionFactor, kFactorDoc, py::arg("h1"), py::arg("h2"),
-          py::arg("c1"), py::arg("c2"), py::arg("shells") = 1);
+    // CPython keeps pointers to these for the life of the process.
+    static PyMethodDef fastFunctions[] = {
+        {"lmtd", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&FastCall<false>)),
+         METH_FASTCALL | METH_KEYWORDS, kLmtdDoc},
+        {"correction_factor",
+         reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&FastCall<true>)),
+         METH_FASTCALL | METH_KEYWORDS, kFactorDoc},
+    };
+    for (PyMethodDef& def : fastFunctions) {
+        PyObject* function = PyCFunction_NewEx(&def, nullptr, m.attr("__name__").ptr());
+        if (!function) throw py::error_already_set();
+        m.add_object(def.ml_name, py::reinterpret_steal<py::object>(function));
+    }
 
     py::class_<Solution> solution(m, "Solution",
                                   "The outcome of kestrine.solve: the fields of kestrine-cli "

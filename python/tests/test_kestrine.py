@@ -223,6 +223,15 @@ def test_no_value_is_nan(h1, h2, c1, c2, flow, why):
     assert math.isnan(out[1]) and not np.isnan(out[[0, 2]]).any()
 
 
+def test_arguments_by_position_or_name():
+    by_name = kestrine.lmtd(c2=11, c1=5, h2=12, h1=35, shells=2, flow="cross")
+    assert kestrine.lmtd(35, 12, 5, 11, "cross", 2) == by_name
+    assert kestrine.lmtd(35, 12, 5, 11, flow="cross", shells=2) == by_name
+    assert kestrine.correction_factor(35, 12, 5, 11, 2) == \
+        kestrine.correction_factor(h1=35, h2=12, c1=5, c2=11, shells=2)
+    assert kestrine.lmtd(35, 12, 5, 11) == kestrine.lmtd(35, 12, 5, 11, "counter", 1)
+
+
 def test_values_that_stay_finite():
     assert kestrine.lmtd(30, 20, 10, 30) == 0.0  # hot inlet end 0
     assert kestrine.lmtd(30, 20, 20, 25) == 0.0  # other end 0
@@ -258,6 +267,15 @@ ERRORS = [
      "shells must be an int, not float"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, shells=2), ValueError,
      "shells applies to flow='cross' only"),
+    (lambda: kestrine.lmtd(35, 12, 5), TypeError, r"lmtd\(\) missing required argument 'c2'"),
+    (lambda: kestrine.lmtd(35, 12, 5, 11, flw="cross"), TypeError,
+     r"lmtd\(\) got an unexpected keyword argument 'flw'"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, flow="cross"), TypeError,
+     r"correction_factor\(\) got an unexpected keyword argument 'flow'"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, h1=36), TypeError,
+     r"correction_factor\(\) got multiple values for argument 'h1'"),
+    (lambda: kestrine.lmtd(35, 12, 5, 11, "cross", 1, 2), TypeError,
+     r"lmtd\(\) takes at most 6 arguments \(7 given\)"),
     (lambda: kestrine.solve(h1="35", h2=12, c1=5, c2=11), TypeError,
      "h1 must be a number or None, not str"),
     (lambda: kestrine.solve(h1=np.array([35.0, 36.0]), h2=12, c1=5, c2=11), TypeError,
