@@ -123,11 +123,12 @@ py::array RealArray(const py::handle& obj, const char* name) {
     }
     const char kind = arr.dtype().kind();
     if (kind != 'f' && kind != 'i' && kind != 'u' && kind != 'b') {
-        const std::string what = py::isinstance<py::array>(obj)
-                                     ? "an array of " + std::string(py::str(arr.dtype()))
-                                 : (kind == 'O' && !PySequence_Check(obj.ptr()))
-                                     ? TypeName(obj)
-                                     : TypeName(obj) + " of " + std::string(py::str(arr.dtype()));
+        std::string what = TypeName(obj);
+        if (py::isinstance<py::array>(obj)) {
+            what = "an array of " + std::string(py::str(arr.dtype()));
+        } else if (py::isinstance<py::list>(obj) || py::isinstance<py::tuple>(obj)) {
+            what += " of " + std::string(py::str(arr.dtype()));
+        }
         throw py::type_error(std::string(name) +
                              " must be a real number or an array of real numbers, not " + what);
     }
@@ -463,8 +464,8 @@ PyObject* FastCall(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject*
     constexpr std::array<const char*, 6> names = {
         "h1", "h2", "c1", "c2", Factor ? "shells" : "flow", "shells"};
     constexpr auto count = static_cast<Py_ssize_t>(Factor ? 5 : 6);
-    const std::string function = Factor ? "correction_factor()" : "lmtd()";
     try {
+        const std::string function = Factor ? "correction_factor()" : "lmtd()";
         std::array<py::handle, 6> given;
         if (nargs > count) {
             throw py::type_error(function + " takes at most " + std::to_string(count) +

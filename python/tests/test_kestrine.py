@@ -247,12 +247,12 @@ def test_values_that_stay_finite():
 
 ERRORS = [
     (lambda: kestrine.lmtd("35", 12, 5, 11), TypeError,
-     "h1 must be a real number or an array of real numbers, not str"),
-    (lambda: kestrine.lmtd(35, None, 5, 11), TypeError, "h2 must be .*, not NoneType"),
+     "^h1 must be a real number or an array of real numbers, not str$"),
+    (lambda: kestrine.lmtd(35, None, 5, 11), TypeError, "h2 must be .*, not NoneType$"),
     (lambda: kestrine.lmtd(35, 12, 5 + 1j, 11), TypeError, "c1 must be .*, not complex"),
     (lambda: kestrine.correction_factor(35, 12, 5, np.array(["11"])), TypeError,
      "c2 must be .*, not an array of <U2"),
-    (lambda: kestrine.lmtd([35, None], 12, 5, 11), TypeError, "h1 must be .*, not list of object"),
+    (lambda: kestrine.lmtd([35, None], 12, 5, 11), TypeError, "h1 must be .*, not list of object$"),
     (lambda: kestrine.lmtd([[35, 36], [37]], 12, 5, 11), ValueError, "h1: .*inhomogeneous"),
     (lambda: kestrine.lmtd(np.zeros(2), np.zeros(3), 5, [[1]]), ValueError,
      r"h1, h2, c1 and c2 cannot be broadcast together: shapes \(2,\), \(3,\), \(\), \(1, 1\)"),
