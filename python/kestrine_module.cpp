@@ -164,8 +164,7 @@ void ApplyRange(const Strided& in, std::size_t begin, std::size_t end, double* o
     if (begin >= end) return;
     const std::size_t n = in.shape.size();
     if (n == 0) {
-        if (begin < end)
-            *out = f(Load(in.data[0]), Load(in.data[1]), Load(in.data[2]), Load(in.data[3]));
+        *out = f(Load(in.data[0]), Load(in.data[1]), Load(in.data[2]), Load(in.data[3]));
         return;
     }
     // The multi-index of begin, and the operands there.
@@ -271,6 +270,7 @@ py::object Broadcast4(const std::array<py::handle, 4>& args, F f) {
         py::gil_scoped_release release;
         const std::size_t workers = std::clamp<std::size_t>(total / kElementsPerThread, 1, Cpus());
         std::vector<std::thread> threads;
+        threads.reserve(workers - 1);  // no allocation failure once threads run
         const auto part = [&](std::size_t w) { return total / workers * w; };
         for (std::size_t w = 1; w < workers; ++w) {
             const std::size_t end = w + 1 == workers ? total : part(w + 1);
