@@ -28,7 +28,7 @@ TEMPERATURES = ("h1", "h2", "c1", "c2")
 
 
 def exact_lmtd(a, b):
-    """(a - b) / ln(a / b) of the exact values of two doubles, to 40 digits."""
+    """(a - b) / ln(a / b) of the exact values of two doubles, in 120-digit decimals."""
     with localcontext() as ctx:
         ctx.prec = 120
         a, b = Decimal(a), Decimal(b)
