@@ -57,6 +57,10 @@ std::vector<std::string_view> SplitKeyPath(std::string_view path) {
         const std::size_t sep = rest.find('\\');
         const std::string_view name = rest.substr(0, sep);
         if (name.empty() || !ValidName(name)) bad();
+        if (names.size() == Hive::MaxKeyDepth) {
+            throw ERegistryException("the key is nested deeper than " +
+                                     std::to_string(Hive::MaxKeyDepth) + " levels");
+        }
         names.push_back(name);
         if (sep == std::string_view::npos) break;
         rest.remove_prefix(sep + 1);
@@ -64,9 +68,137 @@ std::vector<std::string_view> SplitKeyPath(std::string_view path) {
     return names;
 }
 
+ValueList::ValueList(const ValueList& other) {
+    for (const Entry& e : other.entries_)
+        Set(e.first, e.second);
+}
+
+ValueList& ValueList::operator=(const ValueList& other) {
+    if (this != &other) {
+        ValueList copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+ValueList::Entry* ValueList::Find(std::string_view name) {
+    const auto it = index_.find(Fold(name));
+    return it == index_.end() ? nullptr : &*it->second;
+}
+
+void ValueList::Set(std::string_view name, RegValue value) {
+    const auto [it, added] = index_.try_emplace(Fold(name));
+    if (added) {
+        it->second = entries_.emplace(entries_.end(), std::string(name), std::move(value));
+    } else {
+        it->second->second = std::move(value);
+    }
+}
+
+bool ValueList::Delete(std::string_view name) {
+    const auto it = index_.find(Fold(name));
+    if (it == index_.end()) return false;
+    entries_.erase(it->second);
+    index_.erase(it);
+    return true;
+}
+
+KeyNode::~KeyNode() {
+    // Subtrees are taken apart from a list, so that no destructor runs inside another.
+    std::vector<std::unique_ptr<KeyNode>> doomed;
+    const auto detach = [&doomed](KeyNode& key) {
+        for (auto& [folded, sub] : key.subKeys)
+            doomed.push_back(std::move(sub));
+        key.subKeys.clear();
+    };
+    detach(*this);
+    while (!doomed.empty()) {
+        const std::unique_ptr<KeyNode> key = std::move(doomed.back());
+        doomed.pop_back();
+        detach(*key);
+    }
+}
+
+KeyNode* KeyNode::Find(std::string_view sub) const {
+    const auto it = subKeys.find(Fold(sub));
+    return it == subKeys.end() ? nullptr : it->second.get();
+}
+
+KeyNode& KeyNode::Open(std::string_view sub) {
+    auto [it, added] = subKeys.try_emplace(Fold(sub));
+    if (added) {
+        it->second = std::make_unique<KeyNode>();
+        it->second->name = std::string(sub);
+    }
+    return *it->second;
+}
+
+bool KeyNode::Erase(std::string_view sub) {
+    return subKeys.erase(Fold(sub)) > 0;
+}
+
+void CopyTree(const KeyNode& from, KeyNode& to) {
+    to.subKeys.clear();
+    std::vector<std::pair<const KeyNode*, KeyNode*>> pending{{&from, &to}};
+    while (!pending.empty()) {
+        const auto [source, copy] = pending.back();
+        pending.pop_back();
+        copy->name = source->name;
+        copy->listed = source->listed;
+        copy->values = source->values;
+        for (const auto& [folded, sub] : source->subKeys) {
+            auto& slot = copy->subKeys.emplace_hint(copy->subKeys.end(), folded, nullptr)->second;
+            slot = std::make_unique<KeyNode>();
+            pending.emplace_back(sub.get(), slot.get());
+        }
+    }
+}
+
 }  // namespace detail
 
 using namespace detail;
+
+KeyNode* Hive::Impl::Find(const std::vector<std::string_view>& names) {
+    KeyNode* key = &root;
+    for (std::string_view n : names) {
+        key = key->Find(n);
+        if (!key) return nullptr;
+    }
+    return key;
+}
+
+KeyNode& Hive::Impl::Open(const std::vector<std::string_view>& names) {
+    KeyNode* key = &root;
+    for (std::string_view n : names) {
+        key = &key->Open(n);
+        key->listed = true;
+    }
+    return *key;
+}
+
+bool Hive::Impl::DeleteKey(const std::vector<std::string_view>& names) {
+    const std::vector<std::string_view> parentNames(names.begin(), names.end() - 1);
+    KeyNode* parent = Find(parentNames);
+    return parent && parent->Erase(names.back());
+}
+
+void Hive::Impl::Apply(const Change& c) {
+    const auto names = SplitKeyPath(c.keyPath);
+    switch (c.kind) {
+        case ChangeKind::CreateKey:
+            Open(names);
+            break;
+        case ChangeKind::SetValue:
+            Open(names).values.Set(c.name, c.value);
+            break;
+        case ChangeKind::DeleteValue:
+            if (KeyNode* key = Find(names)) key->values.Delete(c.name);
+            break;
+        case ChangeKind::DeleteKey:
+            DeleteKey(names);
+            break;
+    }
+}
 
 Hive::Hive() : impl_(std::make_unique<Impl>()) {}
 Hive::Hive(const Hive& other) : impl_(std::make_unique<Impl>(*other.impl_)) {}
@@ -90,8 +222,8 @@ void Hive::CreateKey(std::string_view keyPath) {
 std::vector<std::string> Hive::SubKeyNames(std::string_view keyPath) const {
     std::vector<std::string> names;
     if (const KeyNode* key = impl_->Find(SplitKeyPath(keyPath))) {
-        for (const KeyNode& sub : key->subKeys)
-            names.push_back(sub.name);
+        for (const auto& [folded, sub] : key->subKeys)
+            names.push_back(sub->name);
     }
     return names;
 }
@@ -108,7 +240,7 @@ std::vector<std::string> Hive::ValueNames(std::string_view keyPath) const {
 const RegValue* Hive::FindValue(std::string_view keyPath, std::string_view name) const {
     KeyNode* key = impl_->Find(SplitKeyPath(keyPath));
     if (!key) return nullptr;
-    const auto* v = key->FindValue(name);
+    const auto* v = key->values.Find(name);
     return v ? &v->second : nullptr;
 }
 
@@ -123,7 +255,7 @@ void Hive::SetValue(std::string_view keyPath, std::string_view name, RegValue va
         if (!IsUtf8(t)) badText("its text is not UTF-8");
         if (t.find('\0') != std::string::npos) badText("a multi-string entry holds a NUL");
     }
-    impl_->Open(names).Set(name, value);
+    impl_->Open(names).values.Set(name, value);
     impl_->changes.push_back(
         {ChangeKind::SetValue, std::string(keyPath), std::string(name), std::move(value)});
 }
@@ -131,7 +263,7 @@ void Hive::SetValue(std::string_view keyPath, std::string_view name, RegValue va
 bool Hive::DeleteValue(std::string_view keyPath, std::string_view name) {
     KeyNode* key = impl_->Find(SplitKeyPath(keyPath));
     CheckValueName(name);
-    if (!key || !key->Delete(name)) return false;
+    if (!key || !key->values.Delete(name)) return false;
     impl_->changes.push_back(
         {ChangeKind::DeleteValue, std::string(keyPath), std::string(name), {}});
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -54,6 +55,9 @@ struct RegValue {
 // changes of this run onto what another process saved meanwhile.
 class Hive {
   public:
+    // The deepest a key may lie below the root, as in the registry.
+    static constexpr std::size_t MaxKeyDepth = 512;
+
     Hive();
     Hive(const Hive&);
     Hive& operator=(const Hive&);
@@ -62,8 +66,8 @@ class Hive {
     ~Hive();
 
     // Key paths: names joined by "\", "" for the root; one trailing "\" is ignored. A path
-    // with an empty name, or a name holding a line break or text that is no UTF-8, raises
-    // ERegistryException, as does a value name of that kind.
+    // with an empty name, a name holding a line break or text that is no UTF-8, or more than
+    // MaxKeyDepth names raises ERegistryException, as does a value name of that kind.
     bool KeyExists(std::string_view keyPath) const;
     // Creates the key and its missing parents (recorded as a change even when it exists).
     void CreateKey(std::string_view keyPath);

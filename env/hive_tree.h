@@ -1,14 +1,19 @@
 #pragma once
 
-#include <algorithm>
+#include <functional>
+#include <list>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "env/hive.h"
 
-// The key tree behind Hive, shared by the hive, the file codec and the store.
+// The key tree behind Hive, shared by the hive, the file codec and the store. Every operation
+// is a loop: no recursion follows the depth of a tree that came from a file.
 namespace kestrine {
 namespace detail {
 
@@ -16,57 +21,58 @@ std::string Fold(std::string_view s);
 bool SameName(std::string_view a, std::string_view b);
 // A key or value name: no line break, UTF-8.
 bool ValidName(std::string_view name);
-// The names of a key path; raises ERegistryException for a malformed one.
+// The names of a key path; raises ERegistryException for a malformed one or one deeper than
+// Hive::MaxKeyDepth.
 std::vector<std::string_view> SplitKeyPath(std::string_view path);
+
+// The values of one key in the order they were first set, found by folded name.
+class ValueList {
+  public:
+    using Entry = std::pair<std::string, RegValue>;
+
+    ValueList() = default;
+    ValueList(const ValueList& other);
+    ValueList& operator=(const ValueList& other);
+    ValueList(ValueList&&) noexcept = default;
+    ValueList& operator=(ValueList&&) noexcept = default;
+
+    Entry* Find(std::string_view name);
+    // A value of an existing name keeps its place and spelling.
+    void Set(std::string_view name, RegValue value);
+    bool Delete(std::string_view name);
+
+    bool empty() const { return entries_.empty(); }
+    std::list<Entry>::const_iterator begin() const { return entries_.begin(); }
+    std::list<Entry>::const_iterator end() const { return entries_.end(); }
+
+  private:
+    std::list<Entry> entries_;
+    std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+};
 
 struct KeyNode {
     std::string name;
-    std::string folded;
-    std::vector<KeyNode> subKeys;  // ordered by folded name
-    std::vector<std::pair<std::string, RegValue>> values;
+    // Whether the file gets a section for the key although it has subkeys and no values: keys
+    // named by a section of the file read, and keys made through the hive. The others come
+    // back from their subkeys' sections, and leaving them out keeps a saved file no larger
+    // than what was read.
+    bool listed = false;
+    std::map<std::string, std::unique_ptr<KeyNode>, std::less<>> subKeys;  // by folded name
+    ValueList values;
 
-    std::vector<KeyNode>::iterator LowerBound(const std::string& f) {
-        return std::lower_bound(
-            subKeys.begin(), subKeys.end(), f,
-            [](const KeyNode& k, const std::string& x) { return k.folded < x; });
-    }
-    KeyNode* Find(std::string_view sub) {
-        const std::string f = Fold(sub);
-        const auto it = LowerBound(f);
-        return it != subKeys.end() && it->folded == f ? &*it : nullptr;
-    }
-    KeyNode& Open(std::string_view sub) {
-        std::string f = Fold(sub);
-        auto it = LowerBound(f);
-        if (it == subKeys.end() || it->folded != f) {
-            KeyNode node;
-            node.name = std::string(sub);
-            node.folded = std::move(f);
-            it = subKeys.insert(it, std::move(node));
-        }
-        return *it;
-    }
-    std::pair<std::string, RegValue>* FindValue(std::string_view n) {
-        for (auto& v : values) {
-            if (SameName(v.first, n)) return &v;
-        }
-        return nullptr;
-    }
-    void Set(std::string_view n, RegValue value) {
-        if (auto* v = FindValue(n)) {
-            v->second = std::move(value);
-        } else {
-            values.emplace_back(std::string(n), std::move(value));
-        }
-    }
-    bool Delete(std::string_view n) {
-        const auto it = std::find_if(values.begin(), values.end(),
-                                     [&](const auto& v) { return SameName(v.first, n); });
-        if (it == values.end()) return false;
-        values.erase(it);
-        return true;
-    }
+    KeyNode() = default;
+    KeyNode(const KeyNode&) = delete;
+    KeyNode& operator=(const KeyNode&) = delete;
+    ~KeyNode();
+
+    KeyNode* Find(std::string_view sub) const;
+    // The subkey, made (not listed) when it is missing.
+    KeyNode& Open(std::string_view sub);
+    bool Erase(std::string_view sub);
 };
+
+// Replaces to's values and subkeys with copies of from's.
+void CopyTree(const KeyNode& from, KeyNode& to);
 
 enum class ChangeKind { CreateKey, SetValue, DeleteValue, DeleteKey };
 
@@ -84,50 +90,17 @@ struct Hive::Impl {
     using Change = detail::Change;
     using ChangeKind = detail::ChangeKind;
 
+    Impl() = default;
+    Impl(const Impl& other) : changes(other.changes) { detail::CopyTree(other.root, root); }
+
     KeyNode root;
     std::vector<Change> changes;
 
-    KeyNode* Find(const std::vector<std::string_view>& names) {
-        KeyNode* key = &root;
-        for (std::string_view n : names) {
-            key = key->Find(n);
-            if (!key) return nullptr;
-        }
-        return key;
-    }
-    KeyNode& Open(const std::vector<std::string_view>& names) {
-        KeyNode* key = &root;
-        for (std::string_view n : names)
-            key = &key->Open(n);
-        return *key;
-    }
-    bool DeleteKey(const std::vector<std::string_view>& names) {
-        std::vector<std::string_view> parentNames(names.begin(), names.end() - 1);
-        KeyNode* parent = Find(parentNames);
-        if (!parent) return false;
-        const std::string f = detail::Fold(names.back());
-        const auto it = parent->LowerBound(f);
-        if (it == parent->subKeys.end() || it->folded != f) return false;
-        parent->subKeys.erase(it);
-        return true;
-    }
-    void Apply(const Change& c) {
-        const auto names = detail::SplitKeyPath(c.keyPath);
-        switch (c.kind) {
-            case ChangeKind::CreateKey:
-                Open(names);
-                break;
-            case ChangeKind::SetValue:
-                Open(names).Set(c.name, c.value);
-                break;
-            case ChangeKind::DeleteValue:
-                if (KeyNode* key = Find(names)) key->Delete(c.name);
-                break;
-            case ChangeKind::DeleteKey:
-                DeleteKey(names);
-                break;
-        }
-    }
+    KeyNode* Find(const std::vector<std::string_view>& names);
+    // Makes the missing keys of the path, all listed: what the hive makes shows in the file.
+    KeyNode& Open(const std::vector<std::string_view>& names);
+    bool DeleteKey(const std::vector<std::string_view>& names);
+    void Apply(const Change& c);
 };
 
 }  // namespace kestrine

@@ -275,14 +275,6 @@ void AppendKey(std::string& out, const std::string& path, const KeyNode& key) {
     out += "\r\n";
 }
 
-void AppendSubKeys(std::string& out, const std::string& path, const KeyNode& key) {
-    for (const KeyNode& sub : key.subKeys) {
-        const std::string subPath = path + "\\" + sub.name;
-        AppendKey(out, subPath, sub);
-        AppendSubKeys(out, subPath, sub);
-    }
-}
-
 }  // namespace
 
 class RegFileCodec {
@@ -330,7 +322,11 @@ Hive RegFileCodec::Parse(std::string_view bytes, std::string_view rootName) {
                 impl.DeleteKey(names);
                 key = nullptr;
             } else {
-                key = &impl.Open(names);
+                // Only the key the section names gets a section of its own when saved.
+                key = &impl.root;
+                for (std::string_view n : names)
+                    key = &key->Open(n);
+                key->listed = true;
             }
             inDeletedKey = remove;
             continue;
@@ -395,9 +391,9 @@ Hive RegFileCodec::Parse(std::string_view bytes, std::string_view rootName) {
             ParseFail(lineNo, "a value before the first key");
         }
         if (value) {
-            key->Set(name, std::move(*value));
+            key->values.Set(name, std::move(*value));
         } else {
-            key->Delete(name);
+            key->values.Delete(name);
         }
     }
     return hive;
@@ -407,9 +403,27 @@ std::string RegFileCodec::Format(const Hive& hive, std::string_view rootName) {
     const KeyNode& root = hive.impl_->root;
     std::string out(kHeader5);
     out += "\r\n\r\n";
-    const std::string rootPath(rootName);
-    if (!root.values.empty()) AppendKey(out, rootPath, root);
-    AppendSubKeys(out, rootPath, root);
+    std::string path(rootName);
+    if (!root.values.empty()) AppendKey(out, path, root);
+    // Depth first in key order, one path text that grows and shrinks with the walk.
+    struct Level {
+        decltype(KeyNode::subKeys)::const_iterator next, end;
+        std::size_t pathLength;
+    };
+    std::vector<Level> levels{{root.subKeys.begin(), root.subKeys.end(), path.size()}};
+    while (!levels.empty()) {
+        Level& level = levels.back();
+        if (level.next == level.end) {
+            levels.pop_back();
+            continue;
+        }
+        const KeyNode& key = *(level.next++)->second;
+        path.resize(level.pathLength);
+        path += '\\';
+        path += key.name;
+        if (key.listed || !key.values.empty() || key.subKeys.empty()) AppendKey(out, path, key);
+        levels.push_back({key.subKeys.begin(), key.subKeys.end(), path.size()});
+    }
     return out;
 }
 

@@ -72,29 +72,74 @@ class FileLock {
     Fd fd_;
 };
 
-// The whole file; nullopt when it does not exist. Raises ERegistryException when it cannot be
-// read.
-std::optional<std::string> ReadFileBytes(const fs::path& file) {
-    Fd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+fs::path Folder(const fs::path& file) {
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+// What a regular file holds, up to the size cap.
+struct FileBytes {
+    std::string bytes;
+    bool tooLarge = false;
+};
+
+// The file; nullopt when it does not exist. Raises ERegistryException when it cannot be read,
+// and for anything but a regular file: a FIFO or a device could block or never end.
+std::optional<FileBytes> ReadFileBytes(const fs::path& file) {
+    // Non-blocking, so that a FIFO in the file's place cannot stall the open.
+    Fd fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.Get() < 0) {
         if (errno == ENOENT) return std::nullopt;
         FailIo("Cannot read settings file", file, errno);
     }
-    std::string bytes;
+    struct stat st;
+    if (::fstat(fd.Get(), &st) != 0) FailIo("Cannot read settings file", file, errno);
+    if (!S_ISREG(st.st_mode)) {
+        throw ERegistryException("Cannot read settings file '" + file.string() +
+                                 "': not a regular file");
+    }
+    FileBytes result;
+    if (st.st_size > static_cast<off_t>(SettingsStore::MaxFileBytes)) {
+        result.tooLarge = true;
+        return result;
+    }
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(fd.Get(), buffer, sizeof buffer);
-        if (n == 0) return bytes;
+        if (n == 0) return result;
         if (n < 0) {
             if (errno == EINTR) continue;
             FailIo("Cannot read settings file", file, errno);
         }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+        // The file may grow while it is read: the cap holds for what is read.
+        if (result.bytes.size() + static_cast<std::size_t>(n) > SettingsStore::MaxFileBytes) {
+            result.bytes.clear();
+            result.tooLarge = true;
+            return result;
+        }
+        result.bytes.append(buffer, static_cast<std::size_t>(n));
     }
 }
 
-fs::path Folder(const fs::path& file) {
-    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+// Raises ERegistryException for a file that is too large or cannot be parsed.
+Hive ParseFileBytes(const FileBytes& file, std::string_view rootName) {
+    if (file.tooLarge) {
+        throw ERegistryException("the file is larger than " +
+                                 std::to_string(SettingsStore::MaxFileBytes) + " bytes");
+    }
+    return ParseRegFile(file.bytes, rootName);
+}
+
+// The file that a path names, through any symbolic links in its last part; a save replaces
+// that file and leaves the links. A loop of links is left for the open to report.
+fs::path LinkTarget(const fs::path& file) {
+    fs::path target = file;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) break;
+        target = next.is_absolute() ? next : Folder(target) / next;
+    }
+    return target;
 }
 
 void SyncFolder(const fs::path& folder) {
@@ -131,7 +176,7 @@ Hive ReadLocked(const fs::path& file, std::string_view rootName, std::ostream& d
     const auto bytes = ReadFileBytes(file);
     if (!bytes) return Hive();
     try {
-        return ParseRegFile(*bytes, rootName);
+        return ParseFileBytes(*bytes, rootName);
     } catch (const ERegistryException& e) {
         const fs::path aside = MoveAside(file);
         diag << "Settings file '" << file.string() << "' cannot be read (" << e.Message()
@@ -194,7 +239,7 @@ SettingsStore::SettingsStore(fs::path file, std::string rootName, bool readOnly,
         const auto bytes = ReadFileBytes(file_);
         if (!bytes) return;
         try {
-            hive_ = ParseRegFile(*bytes, rootName_);
+            hive_ = ParseFileBytes(*bytes, rootName_);
         } catch (const ERegistryException& e) {
             if (readOnly_) {
                 diag << "Settings file '" << file_.string() << "' cannot be read (" << e.Message()
@@ -202,8 +247,9 @@ SettingsStore::SettingsStore(fs::path file, std::string rootName, bool readOnly,
                 return;
             }
             // Under the lock: another process may have replaced the file meanwhile.
-            FileLock lock(file_);
-            hive_ = ReadLocked(file_, rootName_, diag);
+            const fs::path target = LinkTarget(file_);
+            FileLock lock(target);
+            hive_ = ReadLocked(target, rootName_, diag);
         }
     } catch (const ERegistryException& e) {
         diag << e.Message() << "; the settings start empty." << std::endl;
@@ -213,18 +259,19 @@ SettingsStore::SettingsStore(fs::path file, std::string rootName, bool readOnly,
 
 void SettingsStore::Save() {
     if (readOnly_ || !hive_.HasChanges()) return;
-    const fs::path folder = Folder(file_);
+    const fs::path target = LinkTarget(file_);
+    const fs::path folder = Folder(target);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (ec) {
         throw ERegistryException("Cannot create folder '" + folder.string() + "': " + ec.message());
     }
-    FileLock lock(file_);
-    RemoveStaleTemporaries(file_);
-    Hive merged = ReadLocked(file_, rootName_, *diag_);
+    FileLock lock(target);
+    RemoveStaleTemporaries(target);
+    Hive merged = ReadLocked(target, rootName_, *diag_);
     for (const detail::Change& change : hive_.impl_->changes)
         merged.impl_->Apply(change);
-    ReplaceFile(file_, FormatRegFile(merged, rootName_), beforeReplace_);
+    ReplaceFile(target, FormatRegFile(merged, rootName_), beforeReplace_);
     hive_ = std::move(merged);
 }
 

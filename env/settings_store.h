@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -11,13 +12,19 @@
 // The settings store: registry hives kept in files of the registry export text format.
 namespace kestrine {
 
-// A hive backed by a file. Loading never fails: an absent file is an empty hive, and a file
-// that cannot be parsed is renamed aside ("<name>.corrupt-<UTC time>") with a message on diag,
-// leaving an empty hive. Save locks the file (an advisory lock on "<file>.lock"), re-reads it,
-// replays this run's changes onto it and replaces it atomically; it raises ERegistryException
-// when the file cannot be written.
+// A hive backed by a file. Loading never fails: an absent file is an empty hive; a file that
+// cannot be parsed or is larger than MaxFileBytes is renamed aside ("<name>.corrupt-<UTC
+// time>") with a message on diag, leaving an empty hive; anything but a regular file (a
+// folder, a FIFO, a device) is reported, left as it is and read as an empty hive. Save locks
+// the file (an advisory lock on "<file>.lock"), re-reads it, replays this run's changes onto
+// it and replaces it atomically; it raises ERegistryException when the file cannot be written,
+// and when it is no regular file. A symbolic link is followed: the file it leads to is the one
+// locked, moved aside and replaced, and the link stays.
 class SettingsStore {
   public:
+    // Far above any real settings file; a larger one is not read.
+    static constexpr std::size_t MaxFileBytes = std::size_t{16} << 20;
+
     SettingsStore(std::filesystem::path file, std::string rootName, bool readOnly,
                   std::ostream& diag);
 

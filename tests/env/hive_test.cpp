@@ -186,5 +186,46 @@ TEST(TypedWrites, WriteNumberKeepsAnExistingPlainText) {
     }
 }
 
+// "k\k\...\k", depth names.
+std::string DeepPath(std::size_t depth) {
+    std::string path = "k";
+    for (std::size_t i = 1; i < depth; ++i)
+        path += "\\k";
+    return path;
+}
+
+TEST(HiveKeyPaths, NoDeeperThanTheRegistryAllows) {
+    Hive hive;
+    hive.CreateKey(DeepPath(Hive::MaxKeyDepth));
+    EXPECT_TRUE(hive.KeyExists(DeepPath(Hive::MaxKeyDepth)));
+    for (const std::string& path :
+         {DeepPath(Hive::MaxKeyDepth + 1), DeepPath(20000), DeepPath(20000) + "\\"}) {
+        SCOPED_TRACE(path.size());
+        EXPECT_THROW(hive.CreateKey(path), ERegistryException);
+        EXPECT_THROW(hive.SetValue(path, "v", RegValue::Dword(1)), ERegistryException);
+        EXPECT_THROW(static_cast<void>(hive.KeyExists(path)), ERegistryException);
+    }
+}
+
+TEST(HiveValues, OrderIsFirstSetAndACopyStandsAlone) {
+    Hive hive;
+    for (const char* name : {"c", "a", "b"})
+        hive.SetValue("K", name, RegValue::Dword(1));
+    hive.SetValue("K\\Sub", "x", RegValue::String("1"));
+    hive.DeleteValue("K", "A");
+    hive.SetValue("K", "A", RegValue::Dword(2));
+    hive.SetValue("K", "C", RegValue::Dword(3));
+
+    Hive copy = hive;
+    copy.SetValue("K", "d", RegValue::Dword(4));
+    copy.DeleteKey("K\\Sub");
+    EXPECT_EQ(hive.ValueNames("K"), (std::vector<std::string>{"c", "b", "A"}));
+    EXPECT_EQ(*hive.FindValue("K", "c"), RegValue::Dword(3));
+    EXPECT_TRUE(hive.KeyExists("K\\Sub"));
+    EXPECT_EQ(copy.ValueNames("K"), (std::vector<std::string>{"c", "b", "A", "d"}));
+    EXPECT_EQ(*copy.FindValue("k", "a"), RegValue::Dword(2));
+    EXPECT_FALSE(copy.KeyExists("K\\Sub"));
+}
+
 }  // namespace
 }  // namespace kestrine

@@ -132,10 +132,11 @@ TEST(RegFile, ReadingAcceptsWhatRegeditAccepts) {
          "[HKEY_CURRENT_USER\\A\\B]\n\"x\"=\"1\"\n[HKEY_CURRENT_USER\\A\\B\\C]\n"
          "[-HKEY_CURRENT_USER\\a\\b]\n\"z\"=\"3\"\n",
          "[HKEY_CURRENT_USER\\A]\n\n"},
-        {"keys sort without case, parents first, first spelling kept",
+        {"keys sort without case, parents first, first spelling kept; a parent no section names "
+         "comes back from its subkey's section",
          "[HKEY_CURRENT_USER\\beta]\n\"z\"=\"1\"\n\"a\"=\"2\"\n[HKEY_CURRENT_USER\\Alpha\\x]\n"
          "[HKEY_CURRENT_USER\\BETA\\Gamma]\n",
-         "[HKEY_CURRENT_USER\\Alpha]\n\n[HKEY_CURRENT_USER\\Alpha\\x]\n\n"
+         "[HKEY_CURRENT_USER\\Alpha\\x]\n\n"
          "[HKEY_CURRENT_USER\\beta]\n\"z\"=\"1\"\n\"a\"=\"2\"\n\n[HKEY_CURRENT_USER\\beta\\Gamma]"
          "\n\n"},
         {"a repeated name replaces the value in its place",
@@ -252,6 +253,53 @@ TEST(RegFile, MalformedInputRaisesNamingTheLine) {
                 << e.Message();
         }
     }
+}
+
+TEST(RegFile, KeysNestedDeeperThanTheRegistryAllowsAreMalformed) {
+    const auto file = [](std::size_t depth, bool remove) {
+        std::string path;
+        for (std::size_t i = 0; i < depth; ++i)
+            path += "\\k";
+        return std::string(kHeader) + "[" + (remove ? "-" : "") + "HKEY_CURRENT_USER" + path +
+               "]\r\n";
+    };
+    EXPECT_NO_THROW(ParseRegFile(file(Hive::MaxKeyDepth, false), kRoot));
+    for (const bool remove : {false, true}) {
+        for (const std::size_t depth : {Hive::MaxKeyDepth + 1, std::size_t{20000}}) {
+            try {
+                ParseRegFile(file(depth, remove), kRoot);
+                ADD_FAILURE() << depth << " levels were read";
+            } catch (const ERegistryException& e) {
+                EXPECT_EQ(e.Message(),
+                          "Registry file line 3: the key is nested deeper than 512 levels");
+            }
+        }
+    }
+}
+
+TEST(RegFile, SectionsWrittenAreTheKeysTheFileNamedOrTheHiveMade) {
+    // Written with their full paths, the unnamed parents of a deep key would make the file
+    // grow with the square of its depth.
+    Hive hive = ParseRegFile(Crlf("Windows Registry Editor Version 5.00\n\n"
+                                  "[HKEY_CURRENT_USER\\a]\n\n"
+                                  "[HKEY_CURRENT_USER\\a\\b\\c\\d]\n\n"),
+                             kRoot);
+    EXPECT_TRUE(hive.KeyExists("a\\b\\c"));
+    hive.CreateKey("x\\y");
+    EXPECT_EQ(FormatRegFile(hive, kRoot), Crlf("Windows Registry Editor Version 5.00\n\n"
+                                               "[HKEY_CURRENT_USER\\a]\n\n"
+                                               "[HKEY_CURRENT_USER\\a\\b\\c\\d]\n\n"
+                                               "[HKEY_CURRENT_USER\\x]\n\n"
+                                               "[HKEY_CURRENT_USER\\x\\y]\n\n"));
+    hive.DeleteKey("a\\b\\c\\d");
+    hive.SetValue("a\\b", "v", RegValue::Dword(1));
+    EXPECT_EQ(FormatRegFile(hive, kRoot), Crlf("Windows Registry Editor Version 5.00\n\n"
+                                               "[HKEY_CURRENT_USER\\a]\n\n"
+                                               "[HKEY_CURRENT_USER\\a\\b]\n"
+                                               "\"v\"=dword:00000001\n\n"
+                                               "[HKEY_CURRENT_USER\\a\\b\\c]\n\n"
+                                               "[HKEY_CURRENT_USER\\x]\n\n"
+                                               "[HKEY_CURRENT_USER\\x\\y]\n\n"));
 }
 
 }  // namespace

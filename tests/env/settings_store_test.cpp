@@ -1,8 +1,10 @@
 #include "env/settings_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -277,6 +280,217 @@ TEST_F(SettingsStoreTest, ReadOnlyStoreLeavesACorruptFileInPlace) {
     EXPECT_EQ(Contents(), "garbage");
     EXPECT_TRUE(FilesStartingWith(folder_.Path(), "user.reg.corrupt-").empty());
     EXPECT_NE(diag_.str().find(file_.string()), std::string::npos) << diag_.str();
+}
+
+// ---- Files of any size and shape ------------------------------------------------------------
+
+// "k\k\...\k", depth names.
+std::string DeepPath(std::size_t depth) {
+    std::string path = "k";
+    for (std::size_t i = 1; i < depth; ++i)
+        path += "\\k";
+    return path;
+}
+
+// A regedit file whose one section names a key `depth` levels below the root.
+std::string DeepKeyFile(std::size_t depth) {
+    return std::string(kHeader) + "[HKEY_CURRENT_USER\\" + DeepPath(depth) +
+           "]\r\n\"leaf\"=dword:00000001\r\n";
+}
+
+TEST_F(SettingsStoreTest, KeysNestedDeeperThanTheRegistryAllowsMakeTheFileUnreadable) {
+    struct Case {
+        const char* name;
+        std::size_t depth;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"as deep as allowed", Hive::MaxKeyDepth, true},
+        {"one level deeper", Hive::MaxKeyDepth + 1, false},
+        {"20,000 levels", 20000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder;
+        const fs::path file = folder.Write("user.reg", DeepKeyFile(c.depth));
+        std::ostringstream diag;
+        SettingsStore store(file, std::string(kRoot), false, diag);
+        EXPECT_EQ(store.Root().KeyExists("k"), c.readable);
+        EXPECT_EQ(FilesStartingWith(folder.Path(), "user.reg.corrupt-").size(),
+                  c.readable ? 0u : 1u);
+        if (!c.readable) {
+            EXPECT_NE(diag.str().find("line 3: the key is nested deeper than 512 levels"),
+                      std::string::npos)
+                << diag.str();
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, SavedFileGrowsOnlyByWhatChanged) {
+    // One section names the deepest key; listing each of its parents with its full path, as
+    // regedit does, would write 512 times as much.
+    const std::string deep = DeepKeyFile(Hive::MaxKeyDepth);
+    folder_.Write("user.reg", deep);
+    SettingsStore store = Open();
+    WriteText(store.Root(), "Software", "Left", "1");
+    store.Save();
+    const std::string saved = Contents();
+    EXPECT_EQ(saved.size(),
+              deep.size() + Crlf("\n[HKEY_CURRENT_USER\\Software]\n\"Left\"=\"1\"\n\n").size());
+    const Hive reread = ParseRegFile(saved, kRoot);
+    EXPECT_EQ(ReadNumber(reread, DeepPath(Hive::MaxKeyDepth), "leaf", 0), 1);
+    EXPECT_EQ(ReadText(reread, "Software", "Left"), "1");
+}
+
+// A child process that does body, killed when it takes longer than a few seconds: a FIFO
+// that blocks the open must fail the test, not hang it.
+int RunChildWithTimeout(const std::function<void()>& body) {
+    return RunChild([&] {
+        ::alarm(20);
+        body();
+    });
+}
+
+TEST_F(SettingsStoreTest, WhatIsNoRegularFileIsReportedAndNeitherMovedNorReplaced) {
+    const fs::path fifo = folder_ / "fifo.reg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const fs::path folder = folder_ / "folder.reg";
+    fs::create_directory(folder);
+    const fs::path linkToZero = folder_ / "zero.reg";
+    fs::create_symlink("/dev/zero", linkToZero);
+    for (const fs::path& file : {fifo, folder, linkToZero}) {
+        SCOPED_TRACE(file.filename().string());
+        const int status = RunChildWithTimeout([&] {
+            std::ostringstream diag;
+            SettingsStore store(file, std::string(kRoot), false, diag);
+            if (diag.str().find("not a regular file; the settings start empty.") ==
+                std::string::npos) {
+                throw std::runtime_error(diag.str());
+            }
+            if (!store.Root().SubKeyNames("").empty()) throw std::runtime_error("not empty");
+            if (file == linkToZero) return;  // a save must not try its luck with a device
+            WriteText(store.Root(), kKey, "Left", "1");
+            try {
+                store.Save();
+            } catch (const ERegistryException& e) {
+                if (std::string(e.what()).find("not a regular file") != std::string::npos) return;
+            }
+            throw std::runtime_error("the save went ahead");
+        });
+        EXPECT_TRUE(ExitedCleanly(status)) << "wait status " << status;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
+    EXPECT_TRUE(fs::is_symlink(linkToZero));
+    for (const char* prefix : {"fifo.reg.corrupt-", "fifo.reg.tmp-", "folder.reg.corrupt-",
+                               "folder.reg.tmp-", "zero.reg.corrupt-"}) {
+        EXPECT_TRUE(FilesStartingWith(folder_.Path(), prefix).empty()) << prefix;
+    }
+}
+
+TEST_F(SettingsStoreTest, FileAboveTheSizeCapIsMovedAsideUnread) {
+    // Sparse: a file of any size costs nothing to make.
+    {
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(SettingsStore::MaxFileBytes) + 1), 0);
+        ::close(fd);
+    }
+    SettingsStore store = Open();
+    EXPECT_TRUE(store.Root().SubKeyNames("").empty());
+    EXPECT_NE(diag_.str().find("the file is larger than 16777216 bytes"), std::string::npos)
+        << diag_.str();
+    const auto aside = FilesStartingWith(folder_.Path(), "user.reg.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fs::file_size(aside[0]), SettingsStore::MaxFileBytes + 1);
+    EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(SettingsStoreTest, FileAtTheSizeCapIsRead) {
+    std::string content(kHeader);
+    content += "[HKEY_CURRENT_USER\\Software]\r\n\"Left\"=\"1\"\r\n";
+    const std::string comment = ";" + std::string(1021, 'x') + "\r\n";  // 1024 bytes a line
+    while (content.size() + comment.size() <= SettingsStore::MaxFileBytes)
+        content += comment;
+    content += std::string(SettingsStore::MaxFileBytes - content.size(), ' ');
+    ASSERT_EQ(content.size(), SettingsStore::MaxFileBytes);
+    folder_.Write("user.reg", content);
+    SettingsStore store = Open();
+    EXPECT_EQ(ReadText(store.Root(), "Software", "Left"), "1") << diag_.str();
+}
+
+TEST_F(SettingsStoreTest, HundredThousandValuesAndSubkeysSurviveASave) {
+    constexpr int kCount = 100000;
+    std::string content(kHeader);
+    content += "[HKEY_CURRENT_USER\\Values]\r\n";
+    for (int i = 0; i < kCount; ++i)
+        content += "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\r\n";
+    for (int i = 0; i < kCount; ++i)
+        content += "\r\n[HKEY_CURRENT_USER\\Keys\\k" + std::to_string(i) + "]\r\n";
+    folder_.Write("user.reg", content);
+
+    SettingsStore store = Open();
+    WriteText(store.Root(), "Values", "v0", "changed");
+    store.Save();
+    const Hive reread = ParseRegFile(Contents(), kRoot);
+    const std::vector<std::string> values = reread.ValueNames("Values");
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kCount));
+    for (int i : {1, 9999, kCount - 1}) {
+        EXPECT_EQ(values[static_cast<std::size_t>(i)], "v" + std::to_string(i));
+        EXPECT_EQ(ReadNumber(reread, "Values", "V" + std::to_string(i), -1), i % 10);
+    }
+    EXPECT_EQ(ReadText(reread, "Values", "v0"), "changed");
+    EXPECT_EQ(reread.SubKeyNames("Keys").size(), static_cast<std::size_t>(kCount));
+    EXPECT_TRUE(reread.KeyExists("Keys\\K99999"));
+}
+
+TEST_F(SettingsStoreTest, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    const TempFolder dotfiles;
+    const fs::path target = dotfiles.Write("settings/user.reg", std::string(kHeader));
+    struct Case {
+        const char* name;
+        fs::path link;  // to the target
+    };
+    // Relative, absolute, and a link to a link.
+    fs::create_symlink(fs::relative(target, folder_.Path()), file_);
+    const fs::path absolute = folder_ / "absolute.reg";
+    fs::create_symlink(target, absolute);
+    const fs::path chained = folder_ / "chained.reg";
+    fs::create_symlink("user.reg", chained);
+    int n = 0;
+    for (const fs::path& link : {file_, absolute, chained}) {
+        SCOPED_TRACE(link.filename().string());
+        SettingsStore store(link, std::string(kRoot), false, diag_);
+        WriteNumber(store.Root(), kKey, "Left", ++n);
+        store.Save();
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(ReadNumber(ParseRegFile(TempFolder::Read(target), kRoot), kKey, "Left", 0), n);
+    }
+    EXPECT_TRUE(fs::is_symlink(file_) && fs::is_symlink(chained));
+    EXPECT_TRUE(FilesStartingWith(folder_.Path(), "user.reg.tmp-").empty());
+    EXPECT_TRUE(FilesStartingWith(target.parent_path(), "user.reg.tmp-").empty());
+    EXPECT_TRUE(fs::exists(target.string() + ".lock"));
+}
+
+TEST_F(SettingsStoreTest, SaveThroughADanglingLinkMakesItsTarget) {
+    const fs::path target = folder_ / "elsewhere" / "user.reg";
+    fs::create_symlink(target, file_);
+    SettingsStore store = Open();
+    WriteText(store.Root(), kKey, "Visible", "1");
+    store.Save();
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(ReadText(ParseRegFile(TempFolder::Read(target), kRoot), kKey, "Visible"), "1");
+}
+
+TEST_F(SettingsStoreTest, CorruptFileBehindALinkIsMovedAsideBesideItsTarget) {
+    const fs::path target = folder_.Write("real/user.reg", "not a settings file");
+    fs::create_symlink(target, file_);
+    SettingsStore store = Open();
+    WriteText(store.Root(), kKey, "Visible", "1");
+    store.Save();
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(FilesStartingWith(target.parent_path(), "user.reg.corrupt-").size(), 1u);
+    EXPECT_EQ(ReadText(ParseRegFile(TempFolder::Read(target), kRoot), kKey, "Visible"), "1");
 }
 
 // ---- Default paths --------------------------------------------------------------------------
