@@ -73,7 +73,7 @@ int RunInfo(const std::vector<std::string>& args, const PathsPlatform& platform,
         const std::string exe = calculator.ExecutablePath();
         std::string version;
         try {
-            version = VersionCaption(platform.ExecutablePath());
+            version = VersionCaption(exe);
         } catch (const Exception& e) {
             version = std::string("(") + e.what() + ")";
         }
@@ -111,7 +111,10 @@ int RunInfo(const std::vector<std::string>& args, const PathsPlatform& platform,
         Line(out, "user", company.User);
 
         const std::unique_ptr<TRefrigLib> refrig = CreateRefrigLib(paths.DataFolder);
-        for (const auto& [name, value] : RefrigLibSummary(*refrig)) Line(out, name, value);
+        if (!refrig->FileWarning().empty())
+            err << "kestrine-cli info: " << refrig->FileWarning() << '\n';
+        for (const auto& [name, value] : RefrigLibSummary(*refrig))
+            Line(out, name, value);
 
         const RegisteredUser registered = LoadRegisteredUser(machine.Root());
         Line(out, "registered owner", registered.Owner);
