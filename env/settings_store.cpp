@@ -260,6 +260,13 @@ SettingsStore::SettingsStore(fs::path file, std::string rootName, bool readOnly,
 void SettingsStore::Save() {
     if (readOnly_ || !hive_.HasChanges()) return;
     const fs::path target = LinkTarget(file_);
+    // Reported at load; replacing a FIFO or a device (or /dev/null, put there to keep no
+    // settings) would destroy what the user put there.
+    if (struct stat st; ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *diag_ << "Settings file '" << file_.string()
+               << "' is not a regular file; the settings of this run are not saved." << std::endl;
+        return;
+    }
     const fs::path folder = Folder(target);
     std::error_code ec;
     fs::create_directories(folder, ec);

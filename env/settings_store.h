@@ -15,11 +15,11 @@ namespace kestrine {
 // A hive backed by a file. Loading never fails: an absent file is an empty hive; a file that
 // cannot be parsed or is larger than MaxFileBytes is renamed aside ("<name>.corrupt-<UTC
 // time>") with a message on diag, leaving an empty hive; anything but a regular file (a
-// folder, a FIFO, a device) is reported, left as it is and read as an empty hive. Save locks
+// folder, a FIFO, a device) is reported, read as an empty hive and never written. Save locks
 // the file (an advisory lock on "<file>.lock"), re-reads it, replays this run's changes onto
-// it and replaces it atomically; it raises ERegistryException when the file cannot be written,
-// and when it is no regular file. A symbolic link is followed: the file it leads to is the one
-// locked, moved aside and replaced, and the link stays.
+// it and replaces it atomically; it raises ERegistryException when the file cannot be written.
+// A symbolic link is followed: the file it leads to is the one locked, moved aside and
+// replaced, and the link stays.
 class SettingsStore {
   public:
     // Far above any real settings file; a larger one is not read.

@@ -368,22 +368,19 @@ TEST_F(SettingsStoreTest, WhatIsNoRegularFileIsReportedAndNeitherMovedNorReplace
                 throw std::runtime_error(diag.str());
             }
             if (!store.Root().SubKeyNames("").empty()) throw std::runtime_error("not empty");
-            if (file == linkToZero) return;  // a save must not try its luck with a device
             WriteText(store.Root(), kKey, "Left", "1");
-            try {
-                store.Save();
-            } catch (const ERegistryException& e) {
-                if (std::string(e.what()).find("not a regular file") != std::string::npos) return;
+            store.Save();
+            if (diag.str().find("is not a regular file; the settings of this run are not saved.") ==
+                std::string::npos) {
+                throw std::runtime_error(diag.str());
             }
-            throw std::runtime_error("the save went ahead");
         });
         EXPECT_TRUE(ExitedCleanly(status)) << "wait status " << status;
     }
     EXPECT_TRUE(fs::is_fifo(fifo));
     EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
     EXPECT_TRUE(fs::is_symlink(linkToZero));
-    for (const char* prefix : {"fifo.reg.corrupt-", "fifo.reg.tmp-", "folder.reg.corrupt-",
-                               "folder.reg.tmp-", "zero.reg.corrupt-"}) {
+    for (const char* prefix : {"fifo.reg.", "folder.reg.", "zero.reg."}) {
         EXPECT_TRUE(FilesStartingWith(folder_.Path(), prefix).empty()) << prefix;
     }
 }
