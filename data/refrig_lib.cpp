@@ -138,8 +138,20 @@ void TRefrigLib::SelectRefrigerant(std::string_view name) {
         d.TBoil = ini.ReadFloat(name, "TBoil", d.TBoil);
         d.TMax = ini.ReadFloat(name, "TMax", d.TMax);
         d.TMin = ini.ReadFloat(name, "TMin", d.TMin);
-        for (const auto& [key, row] : CoefficientRows(d))
-            ReadCoefficientRow(ini, name, key, row);
+        for (const auto& [key, row] : CoefficientRows(d)) {
+            // The row's own message alone does not tell the user which file and entry to mend.
+            const auto where = [&](const Exception& e) {
+                return file_.string() + ", [" + std::string(name) + "] " + std::string(key) + ": " +
+                       e.Message();
+            };
+            try {
+                ReadCoefficientRow(ini, name, key, row);
+            } catch (const EConvertError& e) {
+                throw EConvertError(where(e));
+            } catch (const Exception& e) {
+                throw Exception(where(e));
+            }
+        }
         CurrentName = Data.RNumber;
     } else {
         LibStatus = StatusNotFound;
