@@ -38,6 +38,13 @@ std::array<std::pair<std::string_view, std::span<Value>>, 18> RowsOf(Data& d) {
              {"si", d.si}}};
 }
 
+// A coefficient row's own message alone does not tell the user which file and entry to mend.
+std::string EntryError(const std::filesystem::path& file, std::string_view section,
+                       std::string_view key, const Exception& e) {
+    return file.string() + ", [" + std::string(section) + "] " + std::string(key) + ": " +
+           e.Message();
+}
+
 }  // namespace
 
 const TRefrigData& DefaultRefrigData() {
@@ -139,17 +146,12 @@ void TRefrigLib::SelectRefrigerant(std::string_view name) {
         d.TMax = ini.ReadFloat(name, "TMax", d.TMax);
         d.TMin = ini.ReadFloat(name, "TMin", d.TMin);
         for (const auto& [key, row] : CoefficientRows(d)) {
-            // The row's own message alone does not tell the user which file and entry to mend.
-            const auto where = [&](const Exception& e) {
-                return file_.string() + ", [" + std::string(name) + "] " + std::string(key) + ": " +
-                       e.Message();
-            };
             try {
                 ReadCoefficientRow(ini, name, key, row);
             } catch (const EConvertError& e) {
-                throw EConvertError(where(e));
+                throw EConvertError(EntryError(file_, name, key, e));
             } catch (const Exception& e) {
-                throw Exception(where(e));
+                throw Exception(EntryError(file_, name, key, e));
             }
         }
         CurrentName = Data.RNumber;
