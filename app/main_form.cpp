@@ -363,7 +363,8 @@ void TMainForm::TrackBarMoved() {
     // A move with no focus entry before it (a wheel notch while a box keeps the focus) takes
     // the base first, as the entry would; later such moves go on from that base while the same
     // box still shows what the last move left in it.
-    if (!trackEntered_ && (trackBox_ != currentBox_ || currentBox_->text() != trackWritten_)) {
+    if (currentBox_ != nullptr && !trackEntered_ &&
+        (trackBox_ != currentBox_ || currentBox_->text() != trackWritten_)) {
         Guarded([this] { TrackBar1Enter(); });
     }
     Guarded([this] { TrackBar1Change(); });
