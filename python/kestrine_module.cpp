@@ -587,7 +587,10 @@ cold inlet, cold outlet, in any one unit (differences come out in that unit).
 lmtd and correction_factor take numbers or numpy arrays of any shape, broadcast
 them as numpy does, and return float64 (a numpy float64 for scalar arguments).
 They stay accurate where the two terminal differences nearly agree, where the
-textbook formula (a - b) / log(a / b) loses its digits.
+textbook formula (a - b) / log(a / b) loses its digits. Arrays of counter- and
+parallel-flow exchangers take a vectorised form of the formula: an element may
+differ from the same exchanger given as numbers by a few units in the last
+place (at most 8), never where the value is NaN, 0 or one of two equal ends.
 
 Where the calculator would report "Impossible..." (a negative temperature
 difference at either end or along either stream, or no correction factor for
