@@ -1,15 +1,20 @@
 #include "lmtd_rows.h"
 
-#include <immintrin.h>
-
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 
-// glibc's libmvec: log of four doubles at once (AVX2), within 4 ulp.
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+// glibc's libmvec: the logarithms of four doubles at once (AVX2).
 extern "C" __attribute__((target("avx2"))) __m256d _ZGVdN4v_log(__m256d);
 
+#endif
+
 namespace kestrine::python {
+
+#if defined(__x86_64__)
 namespace {
 
 // Short enough for the block's scratch to stay in the first-level cache.
@@ -95,5 +100,16 @@ void LmtdRun(bool parallel, const double* h1, const double* h2, const double* c1
         Run<false>(h1, h2, c1, c2, n, out, exceptional);
     }
 }
+
+#else  // elsewhere every array goes through the scalar core
+
+bool FastLmtdAvailable() {
+    return false;
+}
+
+void LmtdRun(bool, const double*, const double*, const double*, const double*, std::size_t, double*,
+             ScalarLmtd) {}
+
+#endif
 
 }  // namespace kestrine::python
