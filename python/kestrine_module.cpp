@@ -590,7 +590,7 @@ They stay accurate where the two terminal differences nearly agree, where the
 textbook formula (a - b) / log(a / b) loses its digits. Arrays of counter- and
 parallel-flow exchangers take a vectorised form of the formula: an element may
 differ from the same exchanger given as numbers by a few units in the last
-place (at most 8), never where the value is NaN, 0 or one of two equal ends.
+place (at most 8); NaN, 0 and equal ends come out exactly as for numbers.
 
 Where the calculator would report "Impossible..." (a negative temperature
 difference at either end or along either stream, or no correction factor for
