@@ -1,18 +1,20 @@
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QDesktopServices>
 #include <QFile>
 #include <QFontDatabase>
 #include <QMessageBox>
+#include <QProcess>
+#include <QSocketNotifier>
 #include <QUrl>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/main_form.h"
@@ -75,6 +77,44 @@ void CloseOnTerminate(QWidget& window) {
     sigaction(SIGINT, &action, nullptr);
 }
 
+// What the settings stores report goes to standard error as it happens, and is kept so that
+// what start-up met can also be shown to a desktop user, who never sees standard error.
+class NoticeBuffer : public std::streambuf {
+  public:
+    std::string Take() { return std::exchange(kept_, {}); }
+
+  protected:
+    int overflow(int c) override {
+        if (c != traits_type::eof()) {
+            kept_ += static_cast<char>(c);
+            std::cerr.put(static_cast<char>(c));
+        }
+        return c;
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        kept_.append(s, static_cast<std::size_t>(n));
+        std::cerr.write(s, n);
+        return n;
+    }
+    int sync() override {
+        std::cerr.flush();
+        return 0;
+    }
+
+  private:
+    std::string kept_;
+};
+
+// The desktop's handler for the document, started in the given working folder; Qt's own
+// route (which cannot set the folder) where xdg-open is missing.
+void OpenDocument(const std::string& document, const std::string& folder) {
+    const QString path = QString::fromStdString(document);
+    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path},
+                                 QString::fromStdString(folder))) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+}
+
 // Tahoma, when the system has it outside the font configuration.
 void AddTahoma() {
     const QString tahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
@@ -117,15 +157,17 @@ int main(int argc, char** argv) {
         return AnswerInfoOption(argv[1]);
     }
     KestrineApplication app(argc, argv);
+    // No display name: Qt would append it to the window's caption on X11.
     QApplication::setApplicationName(QStringLiteral("Kestrine"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Kestrine"));
     QApplication::setDesktopFileName(QStringLiteral("kestrine"));
     AddTahoma();
 
     const PosixPathsPlatform platform;
     const SettingsPaths settingsPaths = DefaultSettingsPaths();
-    SettingsStore user(settingsPaths.User, "HKEY_CURRENT_USER", false, std::cerr);
-    const SettingsStore machine(settingsPaths.Machine, "HKEY_LOCAL_MACHINE", true, std::cerr);
+    NoticeBuffer noticeBuffer;
+    std::ostream notices(&noticeBuffer);
+    SettingsStore user(settingsPaths.User, "HKEY_CURRENT_USER", false, notices);
+    const SettingsStore machine(settingsPaths.Machine, "HKEY_LOCAL_MACHINE", true, notices);
 
     StartupState state;
     StartupSequence modules;
@@ -146,10 +188,7 @@ int main(int argc, char** argv) {
     context.ExeFolder = state.Paths->ExeFolder;
     context.Arguments.assign(argv + 1, argv + argc);
     context.DocumentsFolder = state.Paths->MyDocumentsFolder;
-    context.OpenDocument = [](const std::string& document, const std::string&) {
-        // The desktop's handler runs in its own process; the page's folder is in its address.
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(document)));
-    };
+    context.OpenDocument = OpenDocument;
     context.ReportError = [](const std::string& message) {
         QMessageBox::critical(nullptr, QStringLiteral("Kestrine"), QString::fromStdString(message),
                               QMessageBox::Ok);
@@ -160,6 +199,17 @@ int main(int argc, char** argv) {
         TMainForm MainForm(std::move(context));
         CloseOnTerminate(MainForm);
         MainForm.show();
+        const std::string startupNotices = noticeBuffer.Take();
+        if (!startupNotices.empty() && HasDisplay()) {
+            // Once the loop runs, over the window; the program carries on after it.
+            QMetaObject::invokeMethod(
+                &MainForm,
+                [&MainForm, startupNotices] {
+                    QMessageBox::warning(&MainForm, QStringLiteral("Kestrine"),
+                                         QString::fromStdString(startupNotices).trimmed());
+                },
+                Qt::QueuedConnection);
+        }
         status = QApplication::exec();
     }
     modules.Finalise();

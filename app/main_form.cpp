@@ -9,7 +9,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "app/diagram_menu.h"
 #include "app/solve_pass.h"
@@ -134,6 +136,8 @@ void TMainForm::BuildControls() {
     ToolBar1.setObjectName("ToolBar1");
     ToolBar1.setMovable(false);
     ToolBar1.setIconSize(QSize(24, 24));
+    // The 31 x 30 buttons fill the 30-pixel bar from its corner, with no margin to cut them.
+    ToolBar1.setStyleSheet("QToolBar { border: 0px; padding: 0px; spacing: 0px; }");
     ToolBar1.setGeometry(0, 0, 447, 30);
     const struct {
         QToolButton* button;
@@ -189,7 +193,6 @@ void TMainForm::BuildControls() {
     for (const auto& r : radios) {
         r.button->setObjectName(r.name);
         r.button->setText(r.caption);
-        r.button->setAccessibleName(r.caption);
         r.button->setGeometry(181, r.top, 240, 17);
         arrangementGroup_.addButton(r.button);
     }
@@ -203,7 +206,6 @@ void TMainForm::BuildControls() {
         label.setFont(PixelFont("Courier New", 11));
         label.setText(QString::fromUtf8(DifferenceNames[i].data(),
                                         static_cast<qsizetype>(DifferenceNames[i].size())));
-        label.setAccessibleName(label.text());
         SetTextColour(label, SystemGrayText());
         label.move(208, 142 + 19 * i);
         label.adjustSize();
@@ -233,7 +235,8 @@ void TMainForm::BuildControls() {
 
     Label1.setObjectName("Label1");
     Label1.setText("Status...");
-    Label1.setAccessibleName("Status");
+    // Screen readers read the label's text as its name (set no fixed name, or it never changes).
+    Label1.setAccessibleDescription("Status");
     Label1.setFont(PixelFont("Tahoma", 19));
     SetTextColour(Label1, SystemGrayText());
     Label1.setGeometry(56, 497, 70, 23);
@@ -272,19 +275,27 @@ void TMainForm::WireHandlers() {
         };
     }
     // Every scroll notification, also one that repeats the position (a drag's end).
-    connect(&TrackBar1, &QAbstractSlider::actionTriggered, this,
-            [this](int) { Guarded([this] { TrackBar1Change(); }); });
-    connect(&TrackBar1, &QAbstractSlider::sliderReleased, this,
-            [this] { Guarded([this] { TrackBar1Change(); }); });
+    connect(&TrackBar1, &QAbstractSlider::actionTriggered, this, [this](int) { TrackBarMoved(); });
+    connect(&TrackBar1, &QAbstractSlider::sliderReleased, this, [this] { TrackBarMoved(); });
     TrackBar1.installEventFilter(this);
 }
 
-void TMainForm::Guarded(const std::function<void()>& handler) {
+void TMainForm::Guarded(const std::function<void()>& handler, bool holdReport) {
     try {
         handler();
     } catch (const std::exception& e) {
-        if (context_.ReportError) context_.ReportError(ErrorReportText(e.what()));
+        const std::string report = ErrorReportText(e.what());
+        if (holdReport) {
+            heldReport_ = report;
+        } else if (context_.ReportError) {
+            context_.ReportError(report);
+        }
     }
+}
+
+void TMainForm::ReportHeldError() {
+    const std::string report = std::exchange(heldReport_, {});
+    if (!report.empty() && context_.ReportError) context_.ReportError(report);
 }
 
 void TMainForm::FormCreate() {
@@ -337,6 +348,8 @@ void TMainForm::ToolButton3Click() {
 void TMainForm::TrackBar1Enter() {
     // The track bar never acts before a box has had the focus.
     if (currentBox_ == nullptr) return;
+    trackBox_ = currentBox_;  // a failed read keeps the old base for this visit's moves
+    trackWritten_ = currentBox_->text();
     BoxSlot slot(*currentBox_);
     trackBase_ = ReadNumber(slot);
 }
@@ -345,6 +358,18 @@ void TMainForm::TrackBar1Change() {
     if (currentBox_ == nullptr) return;
     currentBox_->SetValue(TrackFactor(TrackBar1.sliderPosition()) * trackBase_);
     Recalculate();
+    trackWritten_ = currentBox_->text();
+}
+
+void TMainForm::TrackBarMoved() {
+    // A move with no focus entry before it (a wheel notch while a box keeps the focus) takes
+    // the base first, as the entry would; later such moves go on from that base while the same
+    // box still shows what the last move left in it.
+    if (currentBox_ != nullptr && !trackEntered_ &&
+        (trackBox_ != currentBox_ || currentBox_->text() != trackWritten_)) {
+        Guarded([this] { TrackBar1Enter(); });
+    }
+    Guarded([this] { TrackBar1Change(); });
 }
 
 void TMainForm::Recalculate() {
@@ -356,11 +381,23 @@ void TMainForm::Recalculate() {
 }
 
 void TMainForm::BoxEnter(const ValueRow& row) {
+    // One exit for each entry, whatever order window activation and clicks arrive in: a box
+    // still counted as entered is left first.
+    if (enteredBox_ == row.box) return;
+    if (enteredBox_ != nullptr) {
+        for (const ValueRow& entered : rows_) {
+            if (entered.box == enteredBox_) BoxExit(entered);
+        }
+    }
+    enteredBox_ = row.box;
     SetCaptionBold(*row.mark, true);
     currentBox_ = row.box;
+    trackBox_ = nullptr;  // the track bar's next visit takes its base afresh
 }
 
 void TMainForm::BoxExit(const ValueRow& row) {
+    if (enteredBox_ != row.box) return;
+    enteredBox_ = nullptr;
     if (row.box->isModified()) Recalculate();
     SetCaptionBold(*row.mark, false);
 }
@@ -426,7 +463,6 @@ void TMainForm::ShowDifferences(const Differences& d) {
     QLabel* labels[] = {&Label2, &Label3, &Label4, &Label5, &Label6};
     for (std::size_t i = 0; i < std::size(labels); ++i) {
         labels[i]->setText(QString::fromStdString(looks[i].text));
-        labels[i]->setAccessibleName(labels[i]->text());
         SetTextColour(*labels[i], ToQColor(looks[i].color));
         labels[i]->adjustSize();
     }
@@ -477,10 +513,28 @@ void TMainForm::SetTop(int top) {
     move(frameGeometry().x(), top);
 }
 void TMainForm::SetWidth(int width) {
-    resize(width - (frameGeometry().width() - QWidget::width()), QWidget::height());
+    wantedOuterSize_ = QSize(width, wantedOuterSize_.value_or(frameGeometry().size()).height());
+    ApplyOuterSize();
 }
 void TMainForm::SetHeight(int height) {
-    resize(QWidget::width(), height - (frameGeometry().height() - QWidget::height()));
+    wantedOuterSize_ = QSize(wantedOuterSize_.value_or(frameGeometry().size()).width(), height);
+    ApplyOuterSize();
+}
+
+void TMainForm::ApplyOuterSize() {
+    const QSize frame = frameGeometry().size() - size();
+    resize(std::max(wantedOuterSize_->width() - frame.width(), MinimumRestoredSize.width()),
+           std::max(wantedOuterSize_->height() - frame.height(), MinimumRestoredSize.height()));
+}
+
+void TMainForm::ApplyOuterSizeOnceFramed() {
+    // Until the window is shown, and with no window manager at all, there is no frame; a
+    // window manager frames the window after it is mapped, and only then can the outer size
+    // asked for be turned into the right client size.
+    if (!wantedOuterSize_ || frameGeometry().size() == size()) return;
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    ApplyOuterSize();
+    wantedOuterSize_.reset();
 }
 
 void TMainForm::SetState(WindowState state) {
@@ -497,14 +551,32 @@ void TMainForm::SetState(WindowState state) {
     }
 }
 
+bool TMainForm::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowActivate:
+        case QEvent::WindowStateChange:
+            ApplyOuterSizeOnceFramed();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
 void TMainForm::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (activated_) return;
     activated_ = true;
-    // The first tab stop is current from the start, whether or not the window system has
-    // given the window the focus yet.
+    // The first tab stop is current from the start. It is entered (bold, its enter handler)
+    // when the focus really arrives: at once in an active window, else when the window system
+    // activates the window; on a bare X server that is the user's first click, which may
+    // choose another box instead.
+    currentBox_ = &edH1;
     edH1.setFocus(Qt::TabFocusReason);
-    BoxEnter(rows_[0]);
     Guarded([this] { FormActivate(); });
 }
 
@@ -523,11 +595,35 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == &TrackBar1 && event->type() == QEvent::FocusIn) {
+    if (watched != &TrackBar1) return QWidget::eventFilter(watched, event);
+    const auto windowSwitch = [event] {
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            Guarded([this] { TrackBar1Enter(); });
-        }
+        return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
+    };
+    switch (event->type()) {
+        case QEvent::FocusIn:
+            if (!windowSwitch()) {
+                trackEntered_ = true;
+                // A message box now would take the click's release, and the track bar, its
+                // button still down as far as it knows, would page on to the click point.
+                const bool pressed =
+                    static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
+                    QGuiApplication::mouseButtons() != Qt::NoButton;
+                Guarded([this] { TrackBar1Enter(); }, pressed);
+            }
+            break;
+        case QEvent::FocusOut:
+            if (!windowSwitch()) trackEntered_ = false;
+            break;
+        case QEvent::MouseButtonRelease:
+            // After the track bar has handled the release.
+            if (!heldReport_.empty()) {
+                QMetaObject::invokeMethod(
+                    this, [this] { ReportHeldError(); }, Qt::QueuedConnection);
+            }
+            break;
+        default:
+            break;
     }
     return QWidget::eventFilter(watched, event);
 }

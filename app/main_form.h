@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,16 @@
 // the differences, the diagram, the status line, the tool bar and the track bar. It is the
 // solve pass's state, and every event that can change the result runs the pass.
 namespace kestrine {
+
+// A flow-arrangement choice that the whole of its area chooses, not only the circle and the
+// caption.
+class ArrangementButton : public QRadioButton {
+  public:
+    using QRadioButton::QRadioButton;
+
+  protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
 
 // What the window needs from the program around it.
 struct MainFormContext {
@@ -79,6 +90,8 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     KnownMask GetKnownMask() const { return knownMask_; }
     // Passes run so far (for tests and measurements).
     int PassCount() const { return passCount_; }
+    // The smallest client area a restored placement gives: the tool bar and the first row.
+    static constexpr QSize MinimumRestoredSize{160, 80};
 
     // The event table's handlers.
     void FormCreate();
@@ -94,6 +107,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void TrackBar1Change();
 
   protected:
+    bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -121,15 +135,31 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void BoxEnter(const ValueRow& row);
     void BoxExit(const ValueRow& row);
     void BoxKeyDown(const ValueRow& row, int& key, Qt::KeyboardModifiers modifiers);
-    // Runs a handler; an error that escapes it is reported and the program carries on.
-    void Guarded(const std::function<void()>& handler);
+    void TrackBarMoved();
+    // Runs a handler; an error that escapes it is reported and the program carries on. A held
+    // report waits for the mouse button's release.
+    void Guarded(const std::function<void()>& handler, bool holdReport = false);
+    void ReportHeldError();
     void SetCaptionBold(QCheckBox& mark, bool bold);
+    // The outer size asked for, as a client size for the frame known now.
+    void ApplyOuterSize();
+    void ApplyOuterSizeOnceFramed();
 
     MainFormContext context_;
     KnownMask knownMask_ = 0;
     std::unique_ptr<TRoot> root_;
     TFmtEdit* currentBox_ = nullptr;
+    // The box between its enter and its exit handler.
+    TFmtEdit* enteredBox_ = nullptr;
     double trackBase_ = 0.0;
+    // The box the track bar's base was taken from, and what that box showed after the last
+    // move; whether the track bar has had its focus entry and still has the focus.
+    TFmtEdit* trackBox_ = nullptr;
+    QString trackWritten_;
+    bool trackEntered_ = false;
+    std::string heldReport_;
+    // The outer size a placement asked for, until the window system has framed the window.
+    std::optional<QSize> wantedOuterSize_;
     int passCount_ = 0;
     bool activated_ = false;
     bool closed_ = false;
@@ -148,9 +178,9 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     TFmtEdit edC1;
     TFmtEdit edC2;
     TFmtEdit edDT;
-    QRadioButton RadioButton1;
-    QRadioButton RadioButton2;
-    QRadioButton RadioButton3;
+    ArrangementButton RadioButton1;
+    ArrangementButton RadioButton2;
+    ArrangementButton RadioButton3;
     QButtonGroup arrangementGroup_;
     QLabel Label2;
     QLabel Label3;

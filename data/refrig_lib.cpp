@@ -38,6 +38,13 @@ std::array<std::pair<std::string_view, std::span<Value>>, 18> RowsOf(Data& d) {
              {"si", d.si}}};
 }
 
+// A coefficient row's own message alone does not tell the user which file and entry to mend.
+std::string EntryError(const std::filesystem::path& file, std::string_view section,
+                       std::string_view key, const Exception& e) {
+    return file.string() + ", [" + std::string(section) + "] " + std::string(key) + ": " +
+           e.Message();
+}
+
 }  // namespace
 
 const TRefrigData& DefaultRefrigData() {
@@ -148,8 +155,15 @@ void TRefrigLib::SelectRefrigerant(std::string_view name) {
         d.TBoil = ini.ReadFloat(name, "TBoil", d.TBoil);
         d.TMax = ini.ReadFloat(name, "TMax", d.TMax);
         d.TMin = ini.ReadFloat(name, "TMin", d.TMin);
-        for (const auto& [key, row] : CoefficientRows(d))
-            ReadCoefficientRow(ini, name, key, row);
+        for (const auto& [key, row] : CoefficientRows(d)) {
+            try {
+                ReadCoefficientRow(ini, name, key, row);
+            } catch (const EConvertError& e) {
+                throw EConvertError(EntryError(file_, name, key, e));
+            } catch (const Exception& e) {
+                throw Exception(EntryError(file_, name, key, e));
+            }
+        }
         CurrentName = Data.RNumber;
     } else {
         LibStatus = StatusNotFound;

@@ -75,9 +75,10 @@ class TRefrigLib {
     static constexpr std::uint16_t StatusBelowSaturation = 2;
 
     // Create: lists the file's refrigerants and loads "R22". A malformed coefficient row of
-    // R22 raises EConvertError or Exception; a missing file is no error, and a file that
-    // cannot be read (not a file, unreadable, too large) is taken as missing, with
-    // FileWarning saying why.
+    // R22 raises EConvertError or Exception with ReadCoefficientRow's message behind the file,
+    // section and key ("<file>, [R22] lh: 'abc' is not a valid floating point value"); a
+    // missing file is no error, and a file that cannot be read (not a file, unreadable, too
+    // large) is taken as missing, with FileWarning saying why.
     explicit TRefrigLib(std::filesystem::path file);
     TRefrigLib(const TRefrigLib&) = delete;
     TRefrigLib& operator=(const TRefrigLib&) = delete;

@@ -6,6 +6,8 @@
 #include <QPalette>
 #include <algorithm>
 
+#include "draw/text_contrast.h"
+
 namespace kestrine {
 
 QColor ToQColor(TColor color) {
@@ -20,7 +22,14 @@ TColor ToTColor(const QColor& color) {
 }
 
 QColor SystemGrayText() {
-    return QGuiApplication::palette().color(QPalette::Disabled, QPalette::WindowText);
+    // The theme's disabled-text colour is meant to be hard to read (Fusion's is 1.6:1 on the
+    // window); grey text here carries results, so it is darkened toward the text colour until
+    // it reads.
+    const QPalette palette = QGuiApplication::palette();
+    return ToQColor(ReadableTextColour(
+        ToTColor(palette.color(QPalette::Disabled, QPalette::WindowText)),
+        ToTColor(palette.color(QPalette::Active, QPalette::WindowText)),
+        ToTColor(palette.color(QPalette::Active, QPalette::Window)), MinimumTextContrast));
 }
 
 QImageCanvas::QImageCanvas(QImage& image, std::optional<QFont> font)

@@ -14,8 +14,10 @@ QColor ToQColor(TColor color);
 // Alpha is dropped.
 TColor ToTColor(const QColor& color);
 
-// The window system's colour for grey (disabled) text: the counterpart of clGrayText.
+// Grey text as the counterpart of clGrayText: the theme's grey for disabled text, darkened
+// (or lightened) just enough to reach MinimumTextContrast on the window colour.
 QColor SystemGrayText();
+inline constexpr double MinimumTextContrast = 4.5;
 
 // Draws into an RGB32 image (another format is converted in place first). Pixels off the
 // image read as ColorOffSurface and are not written. Texts use the given font, or the

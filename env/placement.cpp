@@ -20,8 +20,14 @@ void RestoreFormPlacement(SettingsStore& user, std::string_view appKey, Placemen
     form.SetLeft(ReadNumber(hive, key, "Left", form.Left()));
     form.SetTop(ReadNumber(hive, key, "Top", form.Top()));
     if (restoreSize) {
-        form.SetWidth(ReadNumber(hive, key, "Width", form.Width()));
-        form.SetHeight(ReadNumber(hive, key, "Height", form.Height()));
+        // Where nothing is stored the window keeps its own size untouched: before a window
+        // manager has framed it, its current outer size is only its client size.
+        if (hive.FindValue(key, "Width") != nullptr) {
+            form.SetWidth(ReadNumber(hive, key, "Width", form.Width()));
+        }
+        if (hive.FindValue(key, "Height") != nullptr) {
+            form.SetHeight(ReadNumber(hive, key, "Height", form.Height()));
+        }
     }
     if (restoreVisible) form.SetVisible(ReadNumber(hive, key, "Visible", 0) != 0);
 

@@ -2,6 +2,9 @@
 ht.LMTD when the ht library is installed. Run on demand:
 
     PYTHONPATH=build/dev/python /usr/bin/python3 python/bench_lmtd.py [elements]
+
+On a shared machine the processor times are the figures to compare (best of 5); pin the
+run to one processor with `taskset -c 1` to compare single-threaded work.
 """
 
 import os
@@ -41,14 +44,24 @@ def main():
 
     ours = kestrine.lmtd(h1, h2, c1, c2)
     naive = textbook(h1, h2, c1, c2)
-    (t_ours, cpu_ours), (t_naive, cpu_naive) = (
-        best_of(5, lambda: kestrine.lmtd(h1, h2, c1, c2)),
-        best_of(5, lambda: textbook(h1, h2, c1, c2)))
+    h2_reversed = h2[::-1].copy()[::-1]  # same values, a negative stride
+    timed = [
+        ("kestrine.lmtd", lambda: kestrine.lmtd(h1, h2, c1, c2)),
+        ("  h2 strided", lambda: kestrine.lmtd(h1, h2_reversed, c1, c2)),
+        ("  c1 a scalar", lambda: kestrine.lmtd(h1, h2, 20.0, c2)),
+        ("numpy (a-b)/log(a/b)", lambda: textbook(h1, h2, c1, c2)),
+    ]
+    with np.errstate(all="ignore"):
+        times = [(label, *best_of(5, fn)) for label, fn in timed]
     print(f"{n:,} counter-flow exchangers, best of 5, {len(os.sched_getaffinity(0))} processors")
-    print("                         wall ms  ns/element   processor ms (all threads)")
-    print(f"  kestrine.lmtd          {t_ours * 1e3:7.1f}  {t_ours / n * 1e9:10.2f}   {cpu_ours * 1e3:7.1f}")
-    print(f"  numpy (a-b)/log(a/b)   {t_naive * 1e3:7.1f}  {t_naive / n * 1e9:10.2f}   {cpu_naive * 1e3:7.1f}")
-    print(f"  numpy wall time / kestrine wall time: {t_naive / t_ours:.2f}")
+    print("                         wall ms  ns/element   processor ms (all threads)  ns/element")
+    for label, wall, cpu in times:
+        print(f"  {label:<21}  {wall * 1e3:7.1f}  {wall / n * 1e9:10.2f}   {cpu * 1e3:7.1f}"
+              f"{cpu / n * 1e9:30.2f}")
+    t_ours, cpu_ours = times[0][1:]
+    t_naive, cpu_naive = times[-1][1:]
+    print(f"  numpy / kestrine: wall time {t_naive / t_ours:.2f}, processor time"
+          f" {cpu_naive / cpu_ours:.2f}")
     rel = np.abs(naive - ours) / ours
     print(f"  numpy's largest relative departure from kestrine: {np.nanmax(rel):.2e}"
           f" ({np.count_nonzero(np.isnan(naive))} NaN where the ends are equal)")

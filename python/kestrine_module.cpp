@@ -7,6 +7,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <optional>
@@ -18,6 +19,7 @@
 #include "app/lmtd_state.h"
 #include "app/solve_pass.h"
 #include "entry/value.h"
+#include "lmtd_rows.h"
 #include "numerics/exception.h"
 #include "numerics/lmtd.h"
 #include "numerics/root_finder.h"
@@ -158,15 +160,26 @@ double Load(const char* p) {
     return v;
 }
 
-// out[i] = f(operands at i) for the flat C-order indices begin <= i < end.
+// One stretch of the innermost dimension: out[j] = f(operands at p + j * step) for j < count.
 template <typename F>
-void ApplyRange(const Strided& in, std::size_t begin, std::size_t end, double* out, F f) {
+struct EachElement {
+    F f;
+    void operator()(std::array<const char*, 4> p, const std::array<py::ssize_t, 4>& step,
+                    std::size_t count, double* out) const {
+        for (std::size_t j = 0; j < count; ++j) {
+            out[j] = f(Load(p[0]), Load(p[1]), Load(p[2]), Load(p[3]));
+            for (std::size_t k = 0; k < 4; ++k)
+                p[k] += step[k];
+        }
+    }
+};
+
+// out[i] = the row's value of the operands at i for the flat C-order indices begin <= i < end.
+template <typename Row>
+void ApplyRange(const Strided& in, std::size_t begin, std::size_t end, double* out,
+                const Row& row) {
     if (begin >= end) return;
     const std::size_t n = in.shape.size();
-    if (n == 0) {
-        *out = f(Load(in.data[0]), Load(in.data[1]), Load(in.data[2]), Load(in.data[3]));
-        return;
-    }
     // The multi-index of begin, and the operands there.
     std::vector<py::ssize_t> index(n, 0);
     for (std::size_t d = n, rest = begin; d-- > 0;) {
@@ -186,11 +199,9 @@ void ApplyRange(const Strided& in, std::size_t begin, std::size_t end, double* o
         step[k] = in.strides[k][n - 1];
     for (std::size_t i = begin; i < end;) {
         const auto count = std::min(static_cast<std::size_t>(inner - index[n - 1]), end - i);
-        for (std::size_t j = 0; j < count; ++j) {
-            out[i + j] = f(Load(p[0]), Load(p[1]), Load(p[2]), Load(p[3]));
-            for (std::size_t k = 0; k < 4; ++k)
-                p[k] += step[k];
-        }
+        row(p, step, count, out + i);
+        for (std::size_t k = 0; k < 4; ++k)
+            p[k] += step[k] * static_cast<py::ssize_t>(count);
         i += count;
         index[n - 1] += static_cast<py::ssize_t>(count);
         if (index[n - 1] < inner) break;  // only at the end of the range
@@ -217,10 +228,17 @@ std::size_t Cpus() {
     return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
 }
 
-// f applied to the four temperature arguments under numpy's broadcasting rules; a float64
-// array of the broadcast shape, or a numpy float64 when every argument is a scalar.
-template <typename F>
-py::object Broadcast4(const std::array<py::handle, 4>& args, F f) {
+// A numpy float64, as numpy's ufuncs return for scalar arguments.
+py::object Float64(double x) {
+    static const py::handle float64 =
+        py::object(py::module_::import("numpy").attr("float64")).release();
+    return float64(x);
+}
+
+// The row applied to the four temperature arguments under numpy's broadcasting rules; a
+// float64 array of the broadcast shape, or a numpy float64 when every argument is a scalar.
+template <typename F, typename Row>
+py::object Broadcast4(const std::array<py::handle, 4>& args, F f, const Row& row) {
     std::array<py::array, 4> arrays;
     py::ssize_t ndim = 0;
     for (std::size_t k = 0; k < 4; ++k) {
@@ -263,6 +281,11 @@ py::object Broadcast4(const std::array<py::handle, 4>& args, F f) {
         }
     }
 
+    // One exchanger gets the scalar core's value to the last bit, as plain numbers do.
+    if (n == 0) {
+        return Float64(f(Load(in.data[0]), Load(in.data[1]), Load(in.data[2]), Load(in.data[3])));
+    }
+
     py::array_t<double> result(shape);
     double* out = result.mutable_data();
     const auto total = static_cast<std::size_t>(result.size());
@@ -275,23 +298,22 @@ py::object Broadcast4(const std::array<py::handle, 4>& args, F f) {
         for (std::size_t w = 1; w < workers; ++w) {
             const std::size_t end = w + 1 == workers ? total : part(w + 1);
             try {
-                threads.emplace_back([&, w, end] { ApplyRange(in, part(w), end, out, f); });
+                threads.emplace_back([&, w, end] { ApplyRange(in, part(w), end, out, row); });
             } catch (const std::system_error&) {
-                ApplyRange(in, part(w), end, out, f);  // no thread to be had: do it here
+                ApplyRange(in, part(w), end, out, row);  // no thread to be had: do it here
             }
         }
-        ApplyRange(in, 0, workers == 1 ? total : part(1), out, f);
+        ApplyRange(in, 0, workers == 1 ? total : part(1), out, row);
         for (auto& t : threads)
             t.join();
     }
-    if (n == 0) return result[py::tuple()];
     return result;
 }
 
 // f of four plain Python numbers straight away (as numpy would, a numpy float64 comes back);
-// anything else goes through the arrays.
-template <typename F>
-py::object Apply4(const std::array<py::handle, 4>& args, F f) {
+// anything else goes through the arrays, row by row.
+template <typename F, typename Row>
+py::object Apply4(const std::array<py::handle, 4>& args, F f, const Row& row) {
     std::array<double, 4> x{};
     bool plain = true;
     for (std::size_t k = 0; k < 4 && plain; ++k) {
@@ -305,11 +327,47 @@ py::object Apply4(const std::array<py::handle, 4>& args, F f) {
             }
         }
     }
-    if (!plain) return Broadcast4(args, f);
-    static const py::handle float64 =
-        py::object(py::module_::import("numpy").attr("float64")).release();
-    return float64(f(x[0], x[1], x[2], x[3]));
+    if (!plain) return Broadcast4(args, f, row);
+    return Float64(f(x[0], x[1], x[2], x[3]));
 }
+
+template <FlowArrangement Flow>
+double ForwardLmtd(double h1, double h2, double c1, double c2) {
+    return Forward<false>(Flow, 1, h1, h2, c1, c2);
+}
+
+// Counter- and parallel-flow rows through the vectorised formula: aligned contiguous runs
+// straight from the arrays, any other layout gathered a block at a time.
+struct FastLmtdRow {
+    bool parallel;
+    void operator()(std::array<const char*, 4> p, const std::array<py::ssize_t, 4>& step,
+                    std::size_t count, double* out) const {
+        const ScalarLmtd scalar =
+            parallel ? &ForwardLmtd<faParallelFlow> : &ForwardLmtd<faCounterFlow>;
+        bool direct = true;
+        for (std::size_t k = 0; k < 4; ++k) {
+            direct = direct && step[k] == sizeof(double) &&
+                     reinterpret_cast<std::uintptr_t>(p[k]) % alignof(double) == 0;
+        }
+        const auto at = [&](std::size_t k) { return reinterpret_cast<const double*>(p[k]); };
+        if (direct) {
+            LmtdRun(parallel, at(0), at(1), at(2), at(3), count, out, scalar);
+            return;
+        }
+        constexpr std::size_t kGather = 512;
+        std::array<std::array<double, kGather>, 4> x;
+        for (std::size_t i = 0; i < count; i += kGather) {
+            const std::size_t m = std::min(kGather, count - i);
+            for (std::size_t k = 0; k < 4; ++k) {
+                const char* q = p[k] + static_cast<py::ssize_t>(i) * step[k];
+                for (std::size_t j = 0; j < m; ++j, q += step[k])
+                    x[k][j] = Load(q);
+            }
+            LmtdRun(parallel, x[0].data(), x[1].data(), x[2].data(), x[3].data(), m, out + i,
+                    scalar);
+        }
+    }
+};
 
 py::object Lmtd(py::handle h1, py::handle h2, py::handle c1, py::handle c2, py::handle flowArg,
                 py::handle shellsArg) {
@@ -318,17 +376,22 @@ py::object Lmtd(py::handle h1, py::handle h2, py::handle c1, py::handle c2, py::
     if (flow != faCrossFlow && shells != 1) {
         throw py::value_error("shells applies to flow='cross' only");
     }
-    return Apply4({h1, h2, c1, c2}, [flow, shells](double a, double b, double c, double d) {
+    const auto f = [flow, shells](double a, double b, double c, double d) {
         return Forward<false>(flow, shells, a, b, c, d);
-    });
+    };
+    if (flow != faCrossFlow && FastLmtdAvailable()) {
+        return Apply4({h1, h2, c1, c2}, f, FastLmtdRow{flow == faParallelFlow});
+    }
+    return Apply4({h1, h2, c1, c2}, f, EachElement<decltype(f)>{f});
 }
 
 py::object CorrectionFactor(py::handle h1, py::handle h2, py::handle c1, py::handle c2,
                             py::handle shellsArg) {
     const int shells = ParseShells(shellsArg);
-    return Apply4({h1, h2, c1, c2}, [shells](double a, double b, double c, double d) {
+    const auto f = [shells](double a, double b, double c, double d) {
         return Forward<true>(faCrossFlow, shells, a, b, c, d);
-    });
+    };
+    return Apply4({h1, h2, c1, c2}, f, EachElement<decltype(f)>{f});
 }
 
 // What kestrine-cli solve reports, with every number in full precision.
@@ -524,7 +587,10 @@ cold inlet, cold outlet, in any one unit (differences come out in that unit).
 lmtd and correction_factor take numbers or numpy arrays of any shape, broadcast
 them as numpy does, and return float64 (a numpy float64 for scalar arguments).
 They stay accurate where the two terminal differences nearly agree, where the
-textbook formula (a - b) / log(a / b) loses its digits.
+textbook formula (a - b) / log(a / b) loses its digits. Arrays of counter- and
+parallel-flow exchangers take a vectorised form of the formula: an element may
+differ from the same exchanger given as numbers by a few units in the last
+place (at most 8); NaN, 0 and equal ends come out exactly as for numbers.
 
 Where the calculator would report "Impossible..." (a negative temperature
 difference at either end or along either stream, or no correction factor for

@@ -100,6 +100,28 @@ def test_reference_table_as_columns():
             assert_close(f"{row['id']} {label}", got[label][i], expected, 1e-14)
 
 
+def test_reference_table_in_long_arrays():
+    # Repeated past the length that is split among threads, the rows fall on every place
+    # of the blocks the array formula works in.
+    repeats = 10_007
+    columns = [np.tile([float(r[k]) for r in REFERENCE], repeats)
+               for k in ("H1", "H2", "C1", "C2")]
+    for flow, key in (("counter", "LMTD_counter"), ("parallel", "LMTD_parallel")):
+        expected = np.array([NAN if impossible(*[float(r[k]) for k in ("H1", "H2", "C1", "C2")],
+                                               parallel=flow == "parallel") else float(r[key])
+                             for r in REFERENCE])
+        got = kestrine.lmtd(*columns, flow=flow).reshape(repeats, len(REFERENCE))
+        for i, row in enumerate(REFERENCE):
+            column = got[:, i]
+            if math.isnan(expected[i]):
+                assert np.isnan(column).all(), f"{row['id']} {flow}"
+            elif expected[i] == 0:
+                assert (column == 0).all(), f"{row['id']} {flow}"
+            else:
+                worst = np.max(np.abs(column - expected[i])) / abs(expected[i])
+                assert worst <= 1e-14, f"{row['id']} {flow}: {worst:.3g} relative"
+
+
 # Terminal differences that agree to many digits, where (a - b) / ln(a / b) cancels.
 NEAR_EQUAL = [
     (152.5, 138.9, 15.6, 29.2),  # ends 123.3 and 123.30000000000001
@@ -177,7 +199,7 @@ def test_large_arrays_shared_among_threads():
     np.testing.assert_allclose(out, textbook_lmtd(h1, h2, c1, c2), rtol=1e-9)
     one_by_one = [[kestrine.lmtd(h1[i, j], h2[j], c1[i, 0], c2[i, j]) for j in range(509)]
                   for i in range(263)]
-    assert np.array_equal(out, one_by_one)
+    assert_within_array_ulps(out, np.array(one_by_one))
 
 
 def test_number_types_and_shapes_of_the_result():
@@ -221,6 +243,78 @@ def test_no_value_is_nan(h1, h2, c1, c2, flow, why):
     # Only that element: its neighbours in an array keep their values.
     out = kestrine.lmtd([35, h1, 35], [12, h2, 12], [5, c1, 5], [11, c2, 11], flow=flow)
     assert math.isnan(out[1]) and not np.isnan(out[[0, 2]]).any()
+
+
+# Arrays of counter- and parallel-flow exchangers go through a vectorised formula; one
+# exchanger, and every element the formula leaves out (NaN, 0, equal ends, a ratio of the
+# ends beyond the double range), through the scalar core. Elementwise they agree within
+# ARRAY_ULPS units in the last place of the scalar value (at most 4 seen over 200,000
+# random exchangers, a third of them with near-equal ends) and exactly where the core
+# gives NaN, 0 or an end.
+ARRAY_ULPS = 8
+
+
+def assert_within_array_ulps(computed, scalar):
+    assert computed.shape == scalar.shape
+    assert np.array_equal(np.isnan(computed), np.isnan(scalar))
+    both = ~np.isnan(scalar)
+    ulps = np.abs(computed[both] - scalar[both]) / np.spacing(np.abs(scalar[both]))
+    assert ulps.max(initial=0) <= ARRAY_ULPS, f"{ulps.max()} ulp"
+
+
+def scalar_lmtd(h1, h2, c1, c2, flow):
+    return np.array([kestrine.lmtd(float(a), float(b), float(c), float(d), flow=flow)
+                     for a, b, c, d in np.broadcast(h1, h2, c1, c2)]).reshape(
+                         np.broadcast(h1, h2, c1, c2).shape)
+
+
+# Exchangers at the edges of the vectorised formula (h1, h2, c1, c2), in either arrangement:
+# no value, 0, equal ends, ends whose ratio is no normal double, subnormal and huge ends.
+EDGES = [row[:4] for row in NAN_CASES if row[4] != "cross"] + [
+    (30, 20, 10, 30), (30, 20, 20, 25), (50, 30, 20, 40), (100, 60, 20, 60),  # 0 or equal ends
+    (1e300, 1e-300, 0, 0), (1e-300, 0, 0, 0), (5e-324, 0, 0, 0),  # ratio overflows or 0
+    (1e300, 2e-300, 1e-300, 0), (2e-308, 1e-308, 0, 0),  # ratio beyond DBL_MAX, subnormal end
+    (1e300, 1e-9, 0, 0), (3e-310, 1e-310, 0, 0),  # ratio still a double, subnormal ends
+    (1e308, 9.9e307, 0, 0), (4.0, 3.0, 1.0, 2.0),
+]
+
+
+@pytest.mark.parametrize("flow", ["counter", "parallel"])
+def test_arrays_agree_with_the_scalar_core(flow):
+    rng = np.random.default_rng(2026)
+    n = 150_000
+    c1 = rng.uniform(-50, 50, n)
+    h1 = c1 + 10.0 ** rng.uniform(-3, 4, n)
+    c2 = c1 + (h1 - c1) * rng.uniform(0, 1, n)
+    h2 = c1 + (h1 - c1) * rng.uniform(0, 1, n)
+    # A third with ends that agree to between 1e-6 and 1e-16 relative.
+    near = slice(0, n // 3)
+    ends = (h1 - c1) if flow == "parallel" else (h1 - c2)
+    agree = 1.0 + rng.choice([-1, 1], n // 3) * 10.0 ** rng.uniform(-16, -6, n // 3)
+    h2[near] = (c2[near] if flow == "parallel" else c1[near]) + ends[near] * agree
+    # The edges scattered among the rest.
+    spots = rng.choice(n, len(EDGES), replace=False)
+    for spot, row in zip(spots, EDGES):
+        h1[spot], h2[spot], c1[spot], c2[spot] = row
+    with np.errstate(all="ignore"):
+        scalar = scalar_lmtd(h1, h2, c1, c2, flow)
+        a, b = (h1 - c1, h2 - c2) if flow == "parallel" else (h1 - c2, h2 - c1)
+    # Where the core gives NaN, 0 or the common end, the arrays give exactly that.
+    exact = np.isnan(scalar) | (scalar == 0) | (a == b)
+    assert np.count_nonzero(exact[spots]) >= 10
+    assert np.count_nonzero(~np.isnan(scalar)) > n // 3  # the test compares values
+    for label, args in (
+            ("contiguous", (h1, h2, c1, c2)),
+            ("unaligned, reversed, big-endian", (
+                np.frombuffer(b"\0" + h1.tobytes(), offset=1), h2[::-1].copy()[::-1],
+                c1.astype(">f8"), c2))):
+        out = kestrine.lmtd(*args, flow=flow)
+        assert_within_array_ulps(out, scalar)
+        np.testing.assert_array_equal(out[exact], scalar[exact], err_msg=label)
+    # Scalars broadcast along the rows, a column along the other dimension.
+    h1_2d, c2_2d = h1[:600].reshape(30, 20), c2[:20]
+    out = kestrine.lmtd(h1_2d, 12.5, -3.0, c2_2d, flow=flow)
+    assert_within_array_ulps(out, scalar_lmtd(h1_2d, 12.5, -3.0, c2_2d, flow))
 
 
 def test_arguments_by_position_or_name():

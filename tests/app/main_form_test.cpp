@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "../env/temp_folder.h"
+#include "draw/qimage_canvas.h"
+#include "draw/text_contrast.h"
 
 namespace kestrine {
 namespace {
@@ -23,7 +27,9 @@ T& Find(QWidget& window, const char* name) {
 
 class MainFormTest : public testing::Test {
   protected:
-    void Start(std::vector<std::string> args = {}) {
+    // Activated, unless the window system is to leave the window inactive at first (a bare X
+    // server does, until the user's first click).
+    void Start(std::vector<std::string> args = {}, bool activate = true) {
         MainFormContext context;
         context.ExePath = KESTRINE_CLI_EXE;  // a program of this system, with its version block
         context.ExeFolder = "/opt/kestrine/";
@@ -38,6 +44,14 @@ class MainFormTest : public testing::Test {
         }
         form = std::make_unique<TMainForm>(std::move(context));
         form->show();
+        if (!activate) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+            return;
+        }
+        form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    }
+    void Activate() {
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     }
@@ -45,6 +59,35 @@ class MainFormTest : public testing::Test {
     TFmtEdit& Box(const char* name) { return Find<TFmtEdit>(*form, name); }
     std::string Text(const char* name) { return Box(name).text().toStdString(); }
     std::string Status() { return Find<QLabel>(*form, "Label1").text().toStdString(); }
+    bool Bold(const char* mark) { return Find<QCheckBox>(*form, mark).font().bold(); }
+    // What a screen reader is told a control is called.
+    std::string AccessibleName(const char* name) {
+        QAccessibleInterface* face =
+            QAccessible::queryAccessibleInterface(&Find<QWidget>(*form, name));
+        return face != nullptr ? face->text(QAccessible::Name).toStdString() : "(none)";
+    }
+    // Clicks through the window, as the window system delivers a click: focus by the policy
+    // of the widget under the point, and the application's button state.
+    void Press(const char* name, QPoint at) {
+        QTest::mousePress(form->windowHandle(), Qt::LeftButton, {},
+                          Find<QWidget>(*form, name).mapTo(form.get(), at));
+    }
+    void Release(const char* name, QPoint at) {
+        QTest::mouseRelease(form->windowHandle(), Qt::LeftButton, {},
+                            Find<QWidget>(*form, name).mapTo(form.get(), at));
+    }
+    void Click(const char* name, QPoint at) {
+        Press(name, at);
+        Release(name, at);
+    }
+    // One notch of the mouse wheel, rolled away from the user, over the track bar.
+    void WheelUp() {
+        QSlider& track = Find<QSlider>(*form, "TrackBar1");
+        const QPointF at(track.width() / 2.0, track.height() / 2.0);
+        QWheelEvent wheel(at, track.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&track, &wheel);
+    }
 
     std::vector<std::string> opened;
     std::vector<std::string> errors;
@@ -228,6 +271,139 @@ TEST_F(MainFormTest, PlacementIsSavedOnCloseAndRestoredAtCreation) {
     Start();
     EXPECT_EQ(form->Left(), 120);
     EXPECT_EQ(form->Top(), 90);
+}
+
+TEST_F(MainFormTest, EachBoxIsEnteredAndLeftOnceWhateverTheActivationOrder) {
+    // Activated before any click: Hot 1 is entered by the activation and left by the click.
+    Start();
+    EXPECT_TRUE(Bold("CheckBox1"));
+    Click("edH2", QPoint(10, 10));
+    EXPECT_FALSE(Bold("CheckBox1"));
+    EXPECT_TRUE(Bold("CheckBox2"));
+    EXPECT_EQ(form->CurrentBox(), &Box("edH2"));
+
+    // Inactive at first: Hot 1 is current, but the click that activates the window chooses
+    // Hot 2, and Hot 1 is never entered.
+    Start({}, false);
+    EXPECT_EQ(form->CurrentBox(), &Box("edH1"));
+    EXPECT_EQ(Text("edDT"), "13.8") << "the first pass runs without activation";
+    Click("edH2", QPoint(10, 10));
+    Activate();
+    EXPECT_FALSE(Bold("CheckBox1"));
+    EXPECT_TRUE(Bold("CheckBox2"));
+    Click("edC1", QPoint(10, 10));
+    EXPECT_FALSE(Bold("CheckBox2"));
+    EXPECT_TRUE(Bold("CheckBox3"));
+    EXPECT_EQ(form->CurrentBox(), &Box("edC1"));
+}
+
+TEST_F(MainFormTest, WheelOverTheTrackBarScalesTheCurrentBoxFromItsOwnValue) {
+    Start();
+    QSlider& track = Find<QSlider>(*form, "TrackBar1");
+    // A notch is two steps (three lines, held to the page step), upward: 1.1 times.
+    WheelUp();
+    EXPECT_EQ(track.value(), -2);
+    EXPECT_EQ(Text("edH1"), "38.5");
+    EXPECT_EQ(Status(), "Solved...");
+    WheelUp();  // the same base, the new position: 1.2 times 35
+    EXPECT_EQ(Text("edH1"), "42.0");
+
+    Click("edH2", QPoint(10, 10));
+    WheelUp();  // 1.3 times Hot 2's own 12
+    EXPECT_EQ(Text("edH2"), "15.6");
+    EXPECT_EQ(Text("edH1"), "42.0");
+
+    // Typed over since the last notch: the next one starts from what was typed.
+    Box("edH2").selectAll();
+    QTest::keyClicks(&Box("edH2"), "20");
+    WheelUp();
+    EXPECT_EQ(Text("edH2"), "28.0");
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainFormTest, AFailedTrackBarEntryIsReportedAfterTheClickAndMovesOnePage) {
+    Start();
+    Box("edH1").setText("abc");
+    QSlider& track = Find<QSlider>(*form, "TrackBar1");
+    // On the groove (right of the tick marks) well below the thumb.
+    const QPoint groove(20, track.height() - 20);
+    Press("TrackBar1", groove);
+    EXPECT_TRUE(errors.empty()) << "reported while the button is down";
+    Release("TrackBar1", groove);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0], "'abc' is not a valid floating point value.");
+    EXPECT_EQ(track.value(), 2);
+}
+
+TEST_F(MainFormTest, RadioButtonsChooseOverTheirWholeArea) {
+    Start();
+    QRadioButton& cross = Find<QRadioButton>(*form, "RadioButton3");
+    ASSERT_EQ(cross.size(), QSize(240, 17));
+    Click("RadioButton3", QPoint(235, 15));
+    EXPECT_TRUE(cross.isChecked());
+    EXPECT_EQ(Text("edDT"), "11.7");
+}
+
+TEST_F(MainFormTest, ToolButtonsFitTheBarWhole) {
+    Start();
+    EXPECT_EQ(Find<QToolBar>(*form, "ToolBar1").geometry(), QRect(0, 0, 447, 30));
+    EXPECT_EQ(Find<QToolButton>(*form, "ToolButton2").geometry(), QRect(0, 0, 31, 30));
+    EXPECT_EQ(Find<QToolButton>(*form, "ToolButton3").geometry(), QRect(31, 0, 31, 30));
+    EXPECT_EQ(Find<QToolButton>(*form, "ToolButton1").geometry(), QRect(62, 0, 31, 30));
+}
+
+TEST_F(MainFormTest, ResultsAreReadableAndReachScreenReaders) {
+    Start();
+    EXPECT_EQ(AccessibleName("Label1"), "Solved...");
+    EXPECT_EQ(AccessibleName("Label2"), "dta = 24.0");
+    EXPECT_EQ(AccessibleName("Label6"), "itd = 30.0");
+    EXPECT_EQ(AccessibleName("edH1"), "Hot 1");
+    Find<QRadioButton>(*form, "RadioButton3").click();
+    EXPECT_EQ(AccessibleName("RadioButton3"), "Cross-flow  Ft(P 0.20, R 3.83) = 0.851");
+    Box("edH1").setText("abc");
+    Find<QToolButton>(*form, "ToolButton2").click();
+    EXPECT_EQ(AccessibleName("Label1"), "Bad data...");
+
+    const QColor window = form->palette().color(QPalette::Window);
+    for (const char* label : {"Label2", "Label6"}) {
+        SCOPED_TRACE(label);
+        const QColor grey = Find<QLabel>(*form, label).palette().color(QPalette::WindowText);
+        EXPECT_GE(ContrastRatio(ToTColor(grey), ToTColor(window)), 4.5);
+    }
+}
+
+TEST_F(MainFormTest, PlacementKeepsTheOuterSizeOverTheFrame) {
+    TempFolder temp;
+    std::ostringstream diag;
+    const auto run = [&] {
+        store =
+            std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+        Start();
+        const QSize client = form->size();
+        form->close();
+        form.reset();
+        return client;
+    };
+    const auto saved = [&](const char* name) {
+        const SettingsStore s(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+        return ReadNumber(s.Root(), R"(Software\Marrowfield\kestrine\MainForm)", name, -1);
+    };
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(run(), QSize(447, 529));
+        // The offscreen platform's frame is 2 pixels on every side.
+        EXPECT_EQ(saved("Width"), 451);
+        EXPECT_EQ(saved("Height"), 533);
+    }
+
+    temp.Write("user.reg",
+               "Windows Registry Editor Version 5.00\r\n\r\n"
+               "[HKEY_CURRENT_USER\\Software\\Marrowfield\\kestrine\\MainForm]\r\n"
+               "\"Width\"=dword:00000000\r\n\"Height\"=dword:fffffff6\r\n");
+    EXPECT_EQ(run(), TMainForm::MinimumRestoredSize);
+    EXPECT_EQ(saved("Width"), 164);
+    EXPECT_EQ(saved("Height"), 84);
 }
 
 }  // namespace

@@ -135,23 +135,24 @@ TEST(RefrigLibCreate, MalformedRowOfR22StopsIt) {
     struct Row {
         const char* name;
         const char* section;
-        const char* message;
-        bool conversion;  // an EConvertError, not only an Exception
+        const char* message;  // behind "<file>, [R22] "
+        bool conversion;      // an EConvertError, not only an Exception
     };
     const Row rows[] = {
-        {"malformed item", "lh=1,2,abc,4", "'abc' is not a valid floating point value", true},
-        {"fewer items than the count", "vh=1,2,3", "List index out of bounds (3)", false},
-        {"a final comma within the count", "lh=1,2,3,", "'' is not a valid floating point value",
-         true},
-        {"two commas in a row", "dp=1,,3", "'' is not a valid floating point value", true},
-        {"a comma alone", "dp=,", "'' is not a valid floating point value", true},
+        {"malformed item", "lh=1,2,abc,4", "lh: 'abc' is not a valid floating point value", true},
+        {"fewer items than the count", "vh=1,2,3", "vh: List index out of bounds (3)", false},
+        {"a final comma within the count", "lh=1,2,3,",
+         "lh: '' is not a valid floating point value", true},
+        {"two commas in a row", "dp=1,,3", "dp: '' is not a valid floating point value", true},
+        {"a comma alone", "dp=,", "dp: '' is not a valid floating point value", true},
         {"doubled quote inside a quoted item", "dp=\"1\"\"2\",3,4",
-         "'1\"2' is not a valid floating point value", true},
+         "dp: '1\"2' is not a valid floating point value", true},
         {"items converted in order before the count is checked", "dp=x",
-         "'x' is not a valid floating point value", true},
-        {"number out of range", "dp=1e999,0,0", "'1e999' is not a valid floating point value",
+         "dp: 'x' is not a valid floating point value", true},
+        {"number out of range", "dp=1e999,0,0", "dp: '1e999' is not a valid floating point value",
          true},
-        {"a later row after good ones", "dp=1,2,3\nsi=1,2", "List index out of bounds (2)", false},
+        {"a later row after good ones", "dp=1,2,3\nsi=1,2", "si: List index out of bounds (2)",
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -160,7 +161,7 @@ TEST(RefrigLibCreate, MalformedRowOfR22StopsIt) {
             folder.Create();
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
-            EXPECT_EQ(e.Message(), row.message);
+            EXPECT_EQ(e.Message(), folder.File().string() + ", [R22] " + row.message);
             EXPECT_EQ(dynamic_cast<const EConvertError*>(&e) != nullptr, row.conversion);
         }
     }
@@ -227,7 +228,7 @@ TEST(RefrigLibSelect, AMalformedRowOfAnotherRefrigerantRaisesOnlyWhenSelected) {
         lib->SelectRefrigerant("R12");
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_EQ(e.Message(), "List index out of bounds (3)");
+        EXPECT_EQ(e.Message(), folder.File().string() + ", [R12] vh: List index out of bounds (3)");
     }
 }
 

@@ -18,7 +18,7 @@ if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
     echo "expected a failed start-up, got status $status" >&2
     exit 1
 fi
-grep -q "kestrine: 'abc' is not a valid floating point value." <<<"$out" || {
+grep -qF "kestrine: $tmp/apps/Marrowfield/Common Files/RefLib8.rdf, [R22] lh: 'abc' is not a valid floating point value." <<<"$out" || {
     echo "the library's message is missing" >&2
     exit 1
 }

@@ -1,71 +1,264 @@
 #!/usr/bin/env bash
-# The installed program on a real X server: real key events into a box, then the window's
-# pixels. Skips (status 77) where Xvfb or xdotool is missing.
+# The installed program on a real X server, as a person meets it: with no window manager and
+# under openbox, driven by real clicks, keys and wheel notches. Checks the window's pixels, its
+# title property, the placement it saves and brings back start after start, the notice about an
+# unreadable settings file and, where D-Bus, the AT-SPI bus and pyatspi are installed, what a
+# screen reader reads. Skips (status 77) where Xvfb or xdotool is missing.
 set -u
 build=$1
-for tool in Xvfb xdotool xwd convert; do
+here=$(cd "$(dirname "$0")" && pwd)
+
+# A screen reader listens on the session bus: this test brings its own.
+if [ -z "${KESTRINE_E2E_BUS:-}" ] && command -v dbus-run-session >/dev/null; then
+    export KESTRINE_E2E_BUS=1
+    exec dbus-run-session -- "$0" "$@"
+fi
+for tool in Xvfb xdotool xwd xwininfo xprop convert; do
     command -v "$tool" >/dev/null || { echo "no $tool: skipped"; exit 77; }
 done
+
 tmp=$(mktemp -d)
+mode=setup
 cleanup() {
     [ -n "${app:-}" ] && kill "$app" 2>/dev/null
+    [ -n "${wm:-}" ] && kill "$wm" 2>/dev/null
+    [ -n "${bus:-}" ] && kill "$bus" 2>/dev/null
     [ -n "${xvfb:-}" ] && kill "$xvfb" 2>/dev/null
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-fail() { echo "FAIL: $*" >&2; exit 1; }
-
-cmake --install "$build" --prefix "$tmp/prefix" >/dev/null || fail "install"
-[ -f "$tmp/prefix/bin/Help/Index.htm" ] || fail "help page not installed beside the program"
-[ -f "$tmp/prefix/share/applications/kestrine.desktop" ] || fail "desktop entry not installed"
-
-exec 3<>"$tmp/displayfd"
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-for _ in $(seq 50); do [ -s "$tmp/displayfd" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$tmp/displayfd")"
-[ "$DISPLAY" != ":" ] || fail "Xvfb did not start"
-
-mkdir -p "$tmp/home"
-HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" KESTRINE_USER_REGISTRY="$tmp/user.reg" \
-    KESTRINE_MACHINE_REGISTRY="$tmp/machine.reg" LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:${LSAN_OPTIONS:-}" \
-    "$tmp/prefix/bin/kestrine" >"$tmp/app.log" 2>&1 &
-app=$!
-wid=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kestrine 1\.0\.1\.0$' | head -n1)
-[ -n "$wid" ] || { cat "$tmp/app.log"; fail "no window"; }
-eval "$(xdotool getwindowgeometry --shell "$wid")"  # X, Y: the client area's corner
-
-pixel() {  # colour of the client pixel (x, y) as "r,g,b"
-    xwd -root -silent | convert xwd:- -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- |
-        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | tail -n1
-}
-wait_pixel() {  # x, y, colour: true once the pixel shows it (the program paints on its own time)
+fail() { echo "FAIL ($mode): $*" >&2; exit 1; }
+# Runs the command until it succeeds, for at most ten seconds.
+poll() {
     for _ in $(seq 50); do
-        [ "$(pixel "$1" "$2")" = "$3" ] && return 0
+        "$@" && return 0
         sleep 0.2
     done
     return 1
 }
-# The teal frame round the diagram, and the hot inlet's marker for 35.0 (row 45 of the image).
-wait_pixel 200 248 "0,128,128" || fail "teal frame: $(pixel 200 248)"
-wait_pixel 108 293 "255,0,0" || fail "hot inlet marker at start-up: $(pixel 108 293)"
 
-# Click into Hot 1, clear it, type 80 and leave with Tab: the pass redraws the diagram.
-xdotool mousemove --window "$wid" 150 58 click 1
-xdotool key --window "$wid" End BackSpace BackSpace BackSpace BackSpace BackSpace
-xdotool type --window "$wid" --delay 20 80
-xdotool key --window "$wid" Tab
-# Hot 1 at 80 maps to row 32: the marker moved up.
-wait_pixel 108 280 "255,0,0" || fail "hot inlet marker after typing 80: $(pixel 108 280)"
-[ "$(pixel 108 293)" != "255,0,0" ] || fail "the old marker is still there"
+cmake --install "$build" --prefix "$tmp/prefix" >/dev/null || fail "install"
+[ -f "$tmp/prefix/bin/Help/Index.htm" ] || fail "help page not installed beside the program"
+entry=$tmp/prefix/share/applications/kestrine.desktop
+[ -f "$entry" ] || fail "desktop entry not installed"
+grep -qx 'Exec=kestrine' "$entry" || fail "desktop entry: $(grep '^Exec=' "$entry")"
 
+screen_reader=
+if [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && [ -x /usr/libexec/at-spi-bus-launcher ] &&
+    /usr/bin/python3 -c 'import pyatspi' 2>/dev/null; then
+    screen_reader=1
+else
+    echo "no AT-SPI bus or pyatspi: screen-reader checks skipped"
+fi
+# A fresh X server (and accessibility bus) for each way of running: what one run leaves in the
+# server's input state must not decide the next.
+start_display() {
+    rm -f "$tmp/displayfd"
+    exec 3<>"$tmp/displayfd"
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    poll test -s "$tmp/displayfd" || fail "Xvfb did not start"
+    export DISPLAY=":$(head -n1 "$tmp/displayfd")"
+    poll xprop -root >/dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
+    if [ -n "$screen_reader" ]; then
+        /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+        bus=$!
+    fi
+}
+stop_display() {
+    for pid in ${wm:-} ${bus:-} $xvfb; do
+        kill "$pid"
+        wait "$pid" 2>/dev/null
+    done
+    wm= bus= xvfb=
+}
+
+# The desktop's document handler, standing in: it notes its working folder and its document.
+mkdir -p "$tmp/bin" "$tmp/home"
+printf '#!/bin/sh\necho "$(pwd) $1" >"%s/opened"\n' "$tmp" >"$tmp/bin/xdg-open"
+chmod +x "$tmp/bin/xdg-open"
+
+# Starts the program on the settings file $reg; sets app and wid.
+start() {
+    HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" KESTRINE_USER_REGISTRY="$reg" \
+        KESTRINE_MACHINE_REGISTRY="$tmp/machine.reg" PATH="$tmp/bin:$PATH" \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+        LSAN_OPTIONS="suppressions=$here/lsan.supp:${LSAN_OPTIONS:-}" \
+        "$tmp/prefix/bin/kestrine" >"$tmp/app.log" 2>&1 &
+    app=$!
+    wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrine 1\.0\.1\.0$' | head -n1)
+    [ -n "$wid" ] || { cat "$tmp/app.log"; fail "no window"; }
+}
+gone() { ! kill -0 "$app" 2>/dev/null; }
 # A session's end closes the window as the user would: the placement is saved, status 0.
-kill -TERM "$app"
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "still running after SIGTERM"
-wait "$app"
-status=$?
-app=
-[ "$status" -eq 0 ] || fail "exit status $status"
-grep -q '"Left"=' "$tmp/user.reg" || fail "placement not saved"
+stop() {
+    kill -TERM "$app"
+    poll gone || fail "still running after SIGTERM"
+    wait "$app"
+    local status=$?
+    app=
+    [ "$status" -eq 0 ] || { cat "$tmp/app.log"; fail "exit status $status"; }
+}
+
+# The client area: X, Y its corner on the screen, W, H its size.
+client() {
+    eval "$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {print "X=" $4}
+        /Absolute upper-left Y/ {print "Y=" $4} /^  Width/ {print "W=" $2}
+        /^  Height/ {print "H=" $2}')"
+}
+sized() {
+    client
+    [ "$W" = "$1" ] && [ "$H" = "$2" ]
+}
+# The window manager's frame round the client: "left right top bottom", zeros with none.
+frame() {
+    local extents
+    extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ',')
+    echo "${extents:-0 0 0 0}"
+}
+# A number of the window's saved placement.
+saved() {
+    local hex
+    hex=$(tr -d '\r' <"$reg" | sed -n "s/^\"$1\"=dword:\([0-9a-f]*\)$/\1/p")
+    [ -n "$hex" ] && echo $((16#$hex))
+}
+# Where the client pixel (x, y) is on the screen; the mouse's actions there.
+at() { echo "$((X + $1)) $((Y + $2))"; }
+click() { xdotool mousemove $(at "$1" "$2") click 1; }
+# The pointer settles over the track bar before the notch: a notch in the same breath as the
+# pointer's entry into the window is not always taken as one.
+wheel_up() {
+    xdotool mousemove $(at 32 300)
+    poll pointer_at $(at 32 300)
+    xdotool click 4
+}
+pointer_at() { [ "$(xdotool getmouselocation --shell | head -n2 | tr '\n' ' ')" = "X=$1 Y=$2 " ]; }
+pixel() {  # colour of the client pixel (x, y) as "r,g,b"
+    xwd -root -silent | convert xwd:- -crop "1x1+$((X + $1))+$((Y + $2))" -depth 8 txt:- |
+        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | tail -n1
+}
+shows() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+# A fingerprint of the caption of the check box at the given top (bold and regular differ).
+caption() { xwd -id "$wid" -silent | convert xwd:- -crop "34x17+25+$1" +repage rgb:- | md5sum; }
+differs() { [ "$(caption "$1")" != "$2" ]; }
+same() { [ "$(caption "$1")" = "$2" ]; }
+# A line "role|name|text" of what the screen reader reads (a grep pattern, whole line).
+reads() { /usr/bin/python3 "$here/atspi_tree.py" Kestrine | sed 's/^ *//' | grep -qx -- "$1"; }
+expect_read() {
+    [ -n "$screen_reader" ] || return 0
+    poll reads "$1" || {
+        /usr/bin/python3 "$here/atspi_tree.py" Kestrine >&2
+        fail "the screen reader never reads: $1"
+    }
+}
+
+# What a user does in the first minute; the window has just started on $reg.
+first_minute() {
+    client
+    # The teal frame round the diagram, and the hot inlet's marker for 35.0 (row 45 of the image).
+    poll shows 200 248 "0,128,128" || fail "teal frame: $(pixel 200 248)"
+    poll shows 108 293 "255,0,0" || fail "hot inlet marker at start-up: $(pixel 108 293)"
+    expect_read 'label|Solved...|'
+    expect_read 'label|dta = 24.0|'
+
+    # A wheel notch over the track bar before any click scales Hot 1 (1.1 times 35).
+    wheel_up
+    expect_read 'text|Hot 1|38.5'
+
+    # The first click goes to Hot 2: Hot 2 turns bold; Hot 1 is regular.
+    local hot2
+    hot2=$(caption 90)
+    click 150 98
+    poll differs 90 "$hot2" || fail "Hot 2 never turned bold"
+    local regular
+    regular=$(caption 50)
+    # The next notch scales Hot 2 from its own value: 1.2 times 12.
+    wheel_up
+    expect_read 'text|Hot 2|14.4'
+    expect_read 'text|Hot 1|38.5'
+    # Hot 1 turns bold when entered, and regular again when left.
+    click 150 58
+    poll differs 50 "$regular" || fail "Hot 1 never turned bold"
+    click 150 138
+    poll same 50 "$regular" || fail "Hot 1 stayed bold after Cold 1 was clicked"
+
+    # Reset (second tool button), then cross-flow by a click far right of its caption: the
+    # caption with the correction factor reaches the screen reader.
+    click 46 15
+    expect_read 'text|Hot 1|35.0'
+    click 410 110
+    expect_read 'radio button|Cross-flow  Ft(P 0.20, R 3.83) = 0.851|'
+    expect_read 'text|LMTD|11.7'
+    click 410 59
+    expect_read 'text|LMTD|13.8'
+
+    # Hot 1: clear it, type 80 and leave with Tab; the pass redraws the diagram (row 32).
+    click 150 58
+    xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace
+    xdotool type --delay 20 80
+    xdotool key Tab
+    poll shows 108 280 "255,0,0" || fail "hot inlet marker after typing 80: $(pixel 108 280)"
+    shows 108 293 "255,0,0" && fail "the old marker is still there"
+
+    # Help (third tool button) opens the page in its own folder.
+    rm -f "$tmp/opened"
+    click 77 15
+    poll test -s "$tmp/opened" || fail "help page not opened"
+    local bin=$tmp/prefix/bin
+    [ "$(cat "$tmp/opened")" = "$bin/Help $bin/Help/Index.htm" ] ||
+        fail "help opened as: $(cat "$tmp/opened")"
+}
+
+modes=(none)
+if command -v openbox >/dev/null; then modes+=(openbox); else echo "no openbox: run without a window manager only"; fi
+has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+
+for mode in "${modes[@]}"; do
+    start_display
+    if [ "$mode" = openbox ]; then
+        openbox >/dev/null 2>&1 &
+        wm=$!
+        poll has_wm || fail "openbox did not start"
+    fi
+    reg=$tmp/$mode.reg
+
+    # Start after start on one settings file: the same client area and the same saved values.
+    first=
+    for run in 1 2 3; do
+        start
+        poll sized 447 529 || fail "run $run: client area ${W}x$H"
+        title=$(xprop -id "$wid" _NET_WM_NAME)
+        [ "$title" = '_NET_WM_NAME(UTF8_STRING) = "Kestrine 1.0.1.0"' ] || fail "title: $title"
+        read -r left right top bottom < <(frame)
+        [ "$run" = 2 ] && first_minute
+        stop
+        [ "$(saved Width)" = $((447 + left + right)) ] || fail "run $run: saved Width $(saved Width)"
+        [ "$(saved Height)" = $((529 + top + bottom)) ] || fail "run $run: saved Height $(saved Height)"
+        values="$(saved Left) $(saved Top) $(saved Width) $(saved Height)"
+        [ -z "$first" ] && first=$values
+        [ "$values" = "$first" ] || fail "run $run saved $values, run 1 $first"
+    done
+
+    # A saved size of nothing gives a window that can be used, and is saved as such.
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Marrowfield\\kestrine\\MainForm]\r\n"Width"=dword:00000000\r\n"Height"=dword:00000000\r\n' >"$reg"
+    start
+    poll sized 160 80 || fail "from a saved size of 0: client area ${W}x$H"
+    read -r left right top bottom < <(frame)
+    stop
+    [ "$(saved Width)" = $((160 + left + right)) ] || fail "saved Width $(saved Width) after 0"
+
+    # An unreadable settings file is moved aside, and the user is told so in a message box.
+    echo "not settings" >"$reg"
+    start
+    box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kestrine$' | head -n1)
+    [ -n "$box" ] || fail "no message box about the settings file"
+    aside=$(ls "$reg".corrupt-* 2>/dev/null)
+    [ -n "$aside" ] || fail "the unreadable file was not moved aside"
+    expect_read "label|Settings file '$reg' cannot be read (.*); it was moved to '$aside' and its settings start empty.|"
+    xdotool key --window "$box" Return
+    box_gone() { ! xdotool search --onlyvisible --name '^Kestrine$' >/dev/null; }
+    poll box_gone || fail "the message box did not close"
+    stop
+    stop_display
+done
 echo "PASS"

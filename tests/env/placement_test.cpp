@@ -25,8 +25,14 @@ class FakeWindow : public PlacementWindow {
     WindowState State() const override { return state; }
     void SetLeft(int v) override { left = v; }
     void SetTop(int v) override { top = v; }
-    void SetWidth(int v) override { width = v; }
-    void SetHeight(int v) override { height = v; }
+    void SetWidth(int v) override {
+        width = v;
+        ++sizeSets;
+    }
+    void SetHeight(int v) override {
+        height = v;
+        ++sizeSets;
+    }
     void SetVisible(bool v) override { visible = v; }
     void SetState(WindowState v) override { state = v; }
 
@@ -36,6 +42,7 @@ class FakeWindow : public PlacementWindow {
     int height = 560;
     bool visible = false;
     WindowState state = WindowState::Normal;
+    int sizeSets = 0;
 };
 
 class PlacementTest : public testing::Test {
@@ -66,6 +73,9 @@ TEST_F(PlacementTest, FirstRunKeepsTheWindowAndCreatesTheProgramsKey) {
     EXPECT_EQ(window.width, 455);
     EXPECT_EQ(window.height, 560);
     EXPECT_EQ(window.state, WindowState::Normal);
+    // The window's own size is not even set back: a framed window's outer size is not yet
+    // known at creation.
+    EXPECT_EQ(window.sizeSets, 0);
     EXPECT_TRUE(Store().Root().KeyExists(kAppKey));
 }
 
@@ -129,6 +139,7 @@ TEST_F(PlacementTest, PositionIsPulledBackOntoTheScreen) {
         EXPECT_EQ(window.left, row.left);
         EXPECT_EQ(window.top, row.top);
         EXPECT_EQ(window.width, row.width);
+        EXPECT_EQ(window.sizeSets, row.width != 455 ? 1 : 0) << "only a stored size is set";
     }
 }
 

@@ -1,0 +1,23 @@
+// The counter- and parallel-flow LMTD over runs of float64, vectorised where the processor can.
+#pragma once
+
+#include <cstddef>
+
+namespace kestrine::python {
+
+// The value of one exchanger with the module's NaN rules, for the elements the fast formula
+// leaves alone.
+using ScalarLmtd = double (*)(double h1, double h2, double c1, double c2);
+
+// True when this processor runs LmtdRun's vectorised form (AVX2 with FMA).
+bool FastLmtdAvailable();
+
+// out[j] for j < n from h1[j], h2[j], c1[j], c2[j]: the LMTD of counter-flow (parallel-flow
+// when parallel) between the ends a and b. Where both ends are positive and distinct, their
+// ratio is a normal number and the five differences finite, it is (a-b)/ln(a/b) within a few
+// ulp of the scalar core; every other element is exceptional(h1[j], h2[j], c1[j], c2[j]).
+// Needs FastLmtdAvailable().
+void LmtdRun(bool parallel, const double* h1, const double* h2, const double* c1, const double* c2,
+             std::size_t n, double* out, ScalarLmtd exceptional);
+
+}  // namespace kestrine::python
