@@ -187,6 +187,7 @@ int main(int argc, char** argv) {
     context.ExePath = platform.ExecutablePath();
     context.ExeFolder = state.Paths->ExeFolder;
     context.Arguments.assign(argv + 1, argv + argc);
+    context.DocumentsFolder = state.Paths->MyDocumentsFolder;
     context.OpenDocument = OpenDocument;
     context.ReportError = [](const std::string& message) {
         QMessageBox::critical(nullptr, QStringLiteral("Kestrine"), QString::fromStdString(message),

@@ -13,6 +13,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/diagram_menu.h"
 #include "app/solve_pass.h"
 #include "app/window_logic.h"
 #include "draw/diagram.h"
@@ -118,6 +119,7 @@ TMainForm::TMainForm(MainFormContext context, QWidget* parent)
             ValueRow{&edC2, &CheckBox4}, ValueRow{&edDT, &CheckBox5}} {
     BuildControls();
     WireHandlers();
+    InstallDiagramMenu(Image1, context_.DocumentsFolder, context_.ReportError);
     Guarded([this] { FormCreate(); });
 }
 

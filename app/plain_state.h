@@ -41,6 +41,7 @@ class PlainLmtdState : public LmtdState {
     bool IsMarkedKnown(SlotId id) const override { return (marks_ & KnownBit(id)) != 0; }
     FlowArrangement Arrangement() const override { return arrangement_; }
     void ChooseArrangement(FlowArrangement fa) override;
+    int ShellPasses() const override { return shells_; }
     void SetCrossFlowCaption(const std::string& caption) override { caption_ = caption; }
     void ShowDifferences(const Differences& d) override;
     void ShowStatus(PassOutcome outcome) override { status_ = outcome; }
@@ -50,6 +51,7 @@ class PlainLmtdState : public LmtdState {
 
     TextSlot& Box(SlotId id) { return slots_[Index(id)]; }
     void SetMarks(KnownMask marks) { marks_ = marks; }
+    void SetShellPasses(int shells) { shells_ = shells; }
     // Sets the arrangement without announcing it (the state before any pass).
     void SetArrangement(FlowArrangement fa) { arrangement_ = fa; }
 
@@ -67,6 +69,7 @@ class PlainLmtdState : public LmtdState {
     std::array<TextSlot, 5> slots_;
     KnownMask marks_ = AllTemperaturesKnown;
     FlowArrangement arrangement_ = FlowArrangement::faCounterFlow;
+    int shells_ = 1;
     std::string caption_ = CrossFlowCaption;
     std::optional<Differences> shown_;
     std::optional<PassOutcome> status_;

@@ -361,7 +361,8 @@ TEST(CliBatch, HeaderNamingNoValueColumnIsRefused) {
         EXPECT_EQ(r.status, ExitDataErr) << c.input;
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("the header names none of h1, h2, c1, c2, lmtd (columns recognised: "
-                             "h1, h2, c1, c2, lmtd, known, flow); header as read, " +
+                             "h1, h2, c1, c2, lmtd, known, flow, shells, duty, ua, u); "
+                             "header as read, " +
                              c.read + "\n"),
                   std::string::npos)
             << r.err;
