@@ -19,4 +19,13 @@ using FormatArg = std::variant<long double, std::int64_t, std::string>;
 // non-finite value.
 std::string FormatText(std::string_view format, std::initializer_list<FormatArg> args);
 
+// FormatText appended to out, for callers that build one buffer from many values; on failure
+// out is left as it was.
+void AppendFormatText(std::string& out, std::string_view format,
+                      std::initializer_list<FormatArg> args);
+
+// "%.<decimals>f" of x appended to out: printf's digits, rounded from the exact binary value
+// (an exact half to even). Raises EConvertError for an infinity or a NaN.
+void AppendFixed(std::string& out, double x, int decimals);
+
 }  // namespace kestrine
