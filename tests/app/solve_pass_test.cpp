@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -257,6 +258,73 @@ TEST(SolvePass, InverseStartsOneAboveTheHotValue) {
     s.Recalculate();
     // 35.00843 before rounding, three secant iterations from 36.
     EXPECT_EQ(s.RootFinder().IterCount, 3);
+}
+
+// The nested pass of the arrangement change solves H1 from 51 and writes 35.0; the outer
+// solve must start from that, not from the 50 it read before.
+TEST(SolvePass, SolveAfterANestedPassStartsFromWhatItWrote) {
+    PlainLmtdState s;
+    s.SetArrangement(faParallelFlow);
+    s.SetMarks(kLmtdKnown | 14);
+    s.Box(H1).SetValue(std::string("50"));
+    s.Box(DT).SetValue(std::string("13.8"));
+    EXPECT_EQ(s.Recalculate(), poSolved);
+    EXPECT_EQ(s.NestedPassCount(), 1);
+    EXPECT_EQ(s.Box(H1).Text(), "35.0");
+    EXPECT_EQ(s.RootFinder().IterCount, 3);
+}
+
+// Counts the reads of each box.
+class CountingState : public PlainLmtdState {
+  public:
+    class CountingSlot : public ValueSlot {
+      public:
+        explicit CountingSlot(TextSlot& box) : box_(box) {}
+        Value GetValue() const override {
+            ++reads;
+            return box_.GetValue();
+        }
+        void SetValue(const Value& v) override { box_.SetValue(v); }
+        mutable int reads = 0;
+
+      private:
+        TextSlot& box_;
+    };
+
+    ValueSlot& Slot(SlotId id) override { return counting_[static_cast<std::size_t>(id)]; }
+    int Reads(SlotId id) const { return counting_[static_cast<std::size_t>(id)].reads; }
+
+  private:
+    std::array<CountingSlot, 5> counting_{CountingSlot(Box(H1)), CountingSlot(Box(H2)),
+                                          CountingSlot(Box(C1)), CountingSlot(Box(C2)),
+                                          CountingSlot(Box(DT))};
+};
+
+// Nothing but the pass changes a box while it runs: a box is read once, and once more only
+// after the pass wrote it (to see the value as the box shows it).
+TEST(SolvePass, ReadsEachBoxOnceAndAgainOnlyAfterWritingIt) {
+    struct Row {
+        const char* name;
+        KnownMask marks;
+        std::array<int, 5> reads;  // H1 H2 C1 C2 DT
+    };
+    const Row rows[] = {
+        {"forward: the LMTD is written, then read", 15, {1, 1, 1, 1, 1}},
+        {"inverse: Hot 1 is read for the start and again after its write",
+         kLmtdKnown | 14,
+         {2, 1, 1, 1, 1}},
+        {"inverse: Cold 2 likewise", kLmtdKnown | 7, {1, 1, 1, 2, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CountingState s;
+        s.SetMarks(row.marks);
+        s.Box(DT).SetValue(std::string("10"));
+        EXPECT_EQ(s.Recalculate(), poSolved);
+        for (SlotId id : AllSlots) {
+            EXPECT_EQ(s.Reads(id), row.reads[static_cast<std::size_t>(id)]);
+        }
+    }
 }
 
 TEST(SolvePass, OnlyTheFirstUnknownIsSolved) {
