@@ -152,9 +152,7 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
             if (fa == faCrossFlow) {
                 const double ft = CrossFlowFactor(1, t.h1, t.h2, t.c1, t.c2);
                 state.SetCrossFlowCaption(
-                    FormatText("Cross-flow  Ft(P %0.2f, R %0.2f) = %0.3f",
-                               {static_cast<long double>(P), static_cast<long double>(R),
-                                static_cast<long double>(ft)}));
+                    FormatText("Cross-flow  Ft(P %0.2f, R %0.2f) = %0.3f", {P, R, ft}));
                 dt = checked::Finite(LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2) * ft);
                 noAnswer = ft == 0.0;
             } else if (fa == faParallelFlow) {

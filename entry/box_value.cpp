@@ -51,7 +51,25 @@ double DisplayToBase(long double display, const BoxFormat& fmt) {
 
 namespace {
 
-std::string DisplayText(long double x, const BoxFormat& fmt, const FormatKinds& kinds) {
+// A box without a unit (factor 1, offset 0) converts a double to itself, but for a negative
+// zero, which the display's "+ 0" makes positive; its values skip extended precision.
+bool WithoutUnit(const BoxFormat& fmt) {
+    return fmt.Factor == 1.0 && fmt.Offset == 0.0;
+}
+double ShownValue(double base, const BoxFormat& fmt) {
+    return WithoutUnit(fmt) ? base + 0.0 : BaseToDisplay(base, fmt);
+}
+double BaseValue(double display, const BoxFormat& fmt) {
+    return WithoutUnit(fmt) ? display : DisplayToBase(display, fmt);
+}
+
+}  // namespace
+
+namespace {
+
+// For a double or a long double: a double is formatted without extended precision.
+template <typename Float>
+std::string DisplayText(Float x, const BoxFormat& fmt, const FormatKinds& kinds) {
     using enum TFormatType;
     if (kinds.integer) return FormatText(fmt.FormatStr, {RoundToInt64(x)});
     const auto autoText = [&] { return FormatText(SigDigitFormat(fmt.SigDigs, 12, x), {x}); };
@@ -89,7 +107,7 @@ Value ReadBoxValue(std::string_view text, const BoxFormat& fmt) {
             }
             return FormatText("%0.4g", {static_cast<long double>(DisplayToBase(a, fmt))});
         }
-        const double x = DisplayToBase(ParseTyped(text), fmt);
+        const double x = BaseValue(ParseTyped(text), fmt);
         if (kinds.integer) {
             const long double r = std::nearbyint(static_cast<long double>(x));
             if (r >= std::numeric_limits<std::int32_t>::min() &&
@@ -114,7 +132,7 @@ std::string WriteBoxValue(const Value& v, const BoxFormat& fmt, std::string_view
             return FormatText(fmt.FormatStr, {static_cast<long double>(BaseToDisplay(a, fmt)),
                                               static_cast<long double>(BaseToDisplay(b, fmt))});
         }
-        const double x = BaseToDisplay(ValueToDouble(v), fmt);
+        const double x = ShownValue(ValueToDouble(v), fmt);
         if (kinds.integer || kinds.floating) return DisplayText(x, fmt, kinds);
         return std::string(currentText);
     } catch (const Exception&) {

@@ -177,17 +177,18 @@ void Pad(std::string& out, std::size_t digitsFrom, const Conversion& c, bool neg
     }
 }
 
-void FormatFloat(std::string& out, const Conversion& c, long double value,
-                 std::string_view format) {
+// Doubles are most values; they take the integer method without extended precision.
+template <typename Float>
+void FormatFloat(std::string& out, const Conversion& c, Float value, std::string_view format) {
     if (!std::isfinite(value)) Fail(format);
     const bool negative = std::signbit(value);
-    const long double magnitude = std::fabs(value);
+    const Float magnitude = std::fabs(value);
     const std::size_t from = out.size();
     const char lower = static_cast<char>(c.letter | 0x20);
     const int precision = c.precision < 0 ? 6 : c.precision;
     if (lower == 'f') {
         const auto asDouble = static_cast<double>(magnitude);
-        if (static_cast<long double>(asDouble) != magnitude ||
+        if (static_cast<Float>(asDouble) != magnitude ||
             !AppendFixedExact(out, asDouble, precision)) {
             out += ToChars(magnitude, std::chars_format::fixed, precision);
         }
@@ -278,8 +279,13 @@ void AppendFormatted(std::string& out, std::string_view format,
             case 'F':
             case 'g':
             case 'G':
-                if (!std::holds_alternative<long double>(arg)) Fail(format);
-                FormatFloat(out, c, std::get<long double>(arg), format);
+                if (const auto* x = std::get_if<double>(&arg)) {
+                    FormatFloat(out, c, *x, format);
+                } else if (const auto* y = std::get_if<long double>(&arg)) {
+                    FormatFloat(out, c, *y, format);
+                } else {
+                    Fail(format);
+                }
                 break;
             case 'd':
             case 'D':

@@ -12,7 +12,8 @@
 // locale and never holds an infinity or a NaN.
 namespace kestrine {
 
-using FormatArg = std::variant<long double, std::int64_t, std::string>;
+// f and g take a long double or a double (the same digits; a double skips extended precision).
+using FormatArg = std::variant<long double, std::int64_t, std::string, double>;
 
 // Raises EConvertError when the format is malformed, names another conversion, has more
 // conversions than arguments (extra arguments are ignored), an argument of the wrong kind, or a

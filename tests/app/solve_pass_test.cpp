@@ -457,6 +457,52 @@ TEST(SolvePass, FailureInsideTheSolveKeepsWhatWasWritten) {
     EXPECT_EQ(s.Box(H1).Text(), "50.0");
 }
 
+// One state reused with restored inputs gives what a new state gives for each case, whatever
+// the case before it left behind (a solved box, a caption, a switched arrangement, bad data).
+TEST(PlainLmtdState, RestoredInputsRunAsANewState) {
+    struct Case {
+        const char* h1;
+        const char* dt;
+        KnownMask marks;
+        FlowArrangement flow;
+    };
+    const Case cases[] = {
+        {"35", "0", 15, faCrossFlow},
+        {"50", "13.8", kLmtdKnown | 14, faParallelFlow},
+        {"35", "5", kLmtdKnown | 14, faCounterFlow},
+        {"-", "0", 15, faCounterFlow},
+        {"30", "0", 14, faParallelFlow},
+        {"35", "0", 15, faParallelFlow},
+    };
+    PlainLmtdState reused;
+    const PlainLmtdState::Inputs start = reused.SaveInputs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.h1);
+        PlainLmtdState fresh;
+        reused.RestoreInputs(start);
+        for (PlainLmtdState* s : {&fresh, &reused}) {
+            s->Box(H1).SetValue(std::string(c.h1));
+            s->Box(DT).SetValue(std::string(c.dt));
+            s->SetMarks(c.marks);
+            s->SetArrangement(c.flow);
+            s->Recalculate();
+        }
+        for (SlotId id : AllSlots) {
+            EXPECT_EQ(reused.Box(id).Text(), fresh.Box(id).Text());
+        }
+        EXPECT_EQ(reused.Arrangement(), fresh.Arrangement());
+        EXPECT_EQ(reused.CrossFlowCaptionText(), fresh.CrossFlowCaptionText());
+        EXPECT_EQ(reused.Status(), fresh.Status());
+        EXPECT_EQ(reused.DisplayCount(), fresh.DisplayCount());
+        EXPECT_EQ(reused.NestedPassCount(), fresh.NestedPassCount());
+        ASSERT_EQ(reused.Shown().has_value(), fresh.Shown().has_value());
+        if (fresh.Shown()) {
+            EXPECT_EQ(reused.Shown()->dta, fresh.Shown()->dta);
+            EXPECT_EQ(reused.Shown()->itd, fresh.Shown()->itd);
+        }
+    }
+}
+
 TEST(SolvePass, StatusTextsAndColours) {
     EXPECT_EQ(StatusText(poSolved), "Solved...");
     EXPECT_EQ(StatusText(poImpossible), "Impossible...");
