@@ -59,6 +59,7 @@ class PlainLmtdState : public LmtdState {
     void RestoreInputs(const Inputs& inputs);
 
     TextSlot& Box(SlotId id) { return slots_[Index(id)]; }
+    const TextSlot& Box(SlotId id) const { return slots_[Index(id)]; }
     void SetMarks(KnownMask marks) { marks_ = marks; }
     // Sets the arrangement without announcing it (the state before any pass).
     void SetArrangement(FlowArrangement fa) { arrangement_ = fa; }

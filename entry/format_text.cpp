@@ -72,22 +72,33 @@ std::string ToChars(long double value, std::chars_format style, int precision) {
 
 __extension__ typedef unsigned __int128 UInt128;
 
-void AppendDecimal(std::string& out, std::uint64_t n, std::size_t minDigits = 1) {
-    std::array<char, 20> digits;
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), n).ptr;
-    const auto count = static_cast<std::size_t>(end - digits.data());
-    if (count < minDigits) out.append(minDigits - count, '0');
-    out.append(digits.data(), count);
+// Writes the digits of n backwards, ending at end (at least minDigits, zeros in front);
+// returns where they begin.
+char* DigitsBefore(char* end, std::uint64_t n, int minDigits = 1) {
+    char* p = end;
+    do {
+        *--p = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (end - p < minDigits)
+        *--p = '0';
+    return p;
 }
 
-void AppendDecimal(std::string& out, UInt128 n) {
+char* DigitsBefore(char* end, UInt128 n) {
     constexpr std::uint64_t kTen19 = 10000000000000000000u;
     if (n <= std::numeric_limits<std::uint64_t>::max()) {
-        AppendDecimal(out, static_cast<std::uint64_t>(n));
-        return;
+        return DigitsBefore(end, static_cast<std::uint64_t>(n));
     }
-    AppendDecimal(out, static_cast<std::uint64_t>(n / kTen19));
-    AppendDecimal(out, static_cast<std::uint64_t>(n % kTen19), 19);
+    char* p = DigitsBefore(end, static_cast<std::uint64_t>(n % kTen19), 19);
+    return DigitsBefore(p, static_cast<std::uint64_t>(n / kTen19));
+}
+
+void AppendDecimal(std::string& out, std::uint64_t n) {
+    std::array<char, 20> digits;
+    char* const end = digits.data() + digits.size();
+    const char* begin = DigitsBefore(end, n);
+    out.append(begin, static_cast<std::size_t>(end - begin));
 }
 
 // printf's "%.<decimals>f" of a finite, non-negative double, rounded from its exact binary
@@ -96,24 +107,24 @@ void AppendDecimal(std::string& out, UInt128 n) {
 // is too large for 128 bits; the caller then takes the general conversion.
 bool AppendFixedExact(std::string& out, double magnitude, int decimals) {
     // 10^17 · 2^53 < 2^110, so the product fits and a shift beyond 110 leaves less than half.
-    constexpr std::array<std::uint64_t, 18> kPowersOfTen = {1u,
-                                                            10u,
-                                                            100u,
-                                                            1000u,
-                                                            10000u,
-                                                            100000u,
-                                                            1000000u,
-                                                            10000000u,
-                                                            100000000u,
-                                                            1000000000u,
-                                                            10000000000u,
-                                                            100000000000u,
-                                                            1000000000000u,
-                                                            10000000000000u,
-                                                            100000000000000u,
-                                                            1000000000000000u,
-                                                            10000000000000000u,
-                                                            100000000000000000u};
+    static constexpr std::array<std::uint64_t, 18> kPowersOfTen = {1u,
+                                                                   10u,
+                                                                   100u,
+                                                                   1000u,
+                                                                   10000u,
+                                                                   100000u,
+                                                                   1000000u,
+                                                                   10000000u,
+                                                                   100000000u,
+                                                                   1000000000u,
+                                                                   10000000000u,
+                                                                   100000000000u,
+                                                                   1000000000000u,
+                                                                   10000000000000u,
+                                                                   100000000000000u,
+                                                                   1000000000000000u,
+                                                                   10000000000000000u,
+                                                                   100000000000000000u};
     if (decimals >= static_cast<int>(kPowersOfTen.size())) return false;
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const auto biased = static_cast<int>(bits >> 52);
@@ -132,12 +143,18 @@ bool AppendFixedExact(std::string& out, double magnitude, int decimals) {
         const UInt128 half = static_cast<UInt128>(1) << (k - 1);
         if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
     }  // else below half a unit of the last decimal: 0
-    const std::size_t from = out.size();
-    AppendDecimal(out, rounded);
+    // Below 2^110: at most 34 digits, and at least a zero before the point.
+    std::array<char, 40> digits;
+    char* const end = digits.data() + digits.size();
+    char* begin = DigitsBefore(end, rounded);
+    while (end - begin <= decimals)
+        *--begin = '0';
     const auto places = static_cast<std::size_t>(decimals);
-    const std::size_t digits = out.size() - from;
-    if (digits <= places) out.insert(from, places + 1 - digits, '0');
-    if (places > 0) out.insert(out.end() - static_cast<std::ptrdiff_t>(places), '.');
+    out.append(begin, static_cast<std::size_t>(end - begin) - places);
+    if (places > 0) {
+        out += '.';
+        out.append(end - places, places);
+    }
     return true;
 }
 
@@ -233,8 +250,27 @@ void FormatString(std::string& out, const Conversion& c, const std::string& text
     if (c.leftAlign) out.append(fill, ' ');
 }
 
+// The precision of "%.1f" or "%0.3f" (one digit), the format of every box and label; -1 for
+// any other format.
+int PlainFixedPrecision(std::string_view format) {
+    if (format.starts_with("%0.")) format.remove_prefix(1);
+    if (format.size() != 4 || format[0] != '%' || format[1] != '.' || !IsDigit(format[2]) ||
+        format[3] != 'f') {
+        return -1;
+    }
+    return format[2] - '0';
+}
+
 void AppendFormatted(std::string& out, std::string_view format,
                      std::initializer_list<FormatArg> args) {
+    // The common case without parsing: one double in a plain fixed format.
+    if (const int precision = PlainFixedPrecision(format); precision >= 0 && args.size() == 1) {
+        if (const auto* x = std::get_if<double>(args.begin()); x && std::isfinite(*x)) {
+            if (std::signbit(*x)) out += '-';
+            if (AppendFixedExact(out, std::fabs(*x), precision)) return;
+            out.resize(out.size() - (std::signbit(*x) ? 1 : 0));
+        }
+    }
     auto next = args.begin();
     std::size_t i = 0;
     while (i < format.size()) {

@@ -1,0 +1,71 @@
+#include "cli/row_pass.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "cli/commands.h"
+#include "entry/format_text.h"
+
+namespace kestrine::cli {
+
+RowPass::RowPass(const std::array<double, 5>& defaults, const BoxFormat& format)
+    : defaults_(defaults), state_(format) {
+    for (SlotId id : AllSlots) {
+        state_.Box(id).SetValue(Value{defaults_[static_cast<std::size_t>(id)]});
+    }
+    start_ = state_.SaveInputs();
+}
+
+std::optional<std::size_t> RowPass::Run(const std::array<double, 5>& values, KnownMask known,
+                                        FlowArrangement flow) {
+    state_.RestoreInputs(start_);
+    for (SlotId id : AllSlots) {
+        const auto i = static_cast<std::size_t>(id);
+        // The same double shows the same text: the default's is in the box already.
+        if (std::bit_cast<std::uint64_t>(values[i]) == std::bit_cast<std::uint64_t>(defaults_[i]))
+            continue;
+        state_.Box(id).SetValue(Value{values[i]});
+        if (state_.Box(id).Text().empty()) return i;
+    }
+    state_.SetMarks(known);
+    state_.SetArrangement(flow);
+    state_.Recalculate();
+    return std::nullopt;
+}
+
+void RowPass::AppendResults(std::string& out, char separator) const {
+    for (SlotId id : AllSlots) {
+        out += separator;
+        AppendCsvField(out, state_.Box(id).Text(), separator);
+    }
+    out += separator;
+    out += FlowName(state_.Arrangement());
+    out += separator;
+    AppendCsvField(out, state_.CrossFlowCaptionText(), separator);
+    const auto& d = state_.Shown();
+    for (const double x : {d ? d->dta : 0.0, d ? d->dtb : 0.0, d ? d->dth : 0.0, d ? d->dtc : 0.0,
+                           d ? d->itd : 0.0}) {
+        out += separator;
+        if (d) AppendFixed(out, x, 1);
+    }
+    out += separator;
+    out += StatusText(state_.Status().value_or(PassOutcome::poBadData));
+}
+
+void AppendCsvField(std::string& out, std::string_view field, char separator) {
+    bool quote = false;
+    for (const char c : field)
+        quote = quote || c == separator || c == '"' || c == '\n' || c == '\r';
+    if (!quote) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (const char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+}  // namespace kestrine::cli
