@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "entry/format_text.h"
+#include "numerics/brent_root.h"
 #include "numerics/checked_math.h"
 #include "numerics/lmtd.h"
 
@@ -88,6 +89,26 @@ class ResidualLease {
   private:
     TRoot& root_;
 };
+
+// The fallback when the secant fails. The target sets one end difference e of the LMTD
+// (H1 - C2, H2 - C1, H2 - C1 or H1 - C2 for H1, H2, C1, C2); the other end o stays put. For
+// o > 0 the LMTD rises steadily from 0 at e = 0 and, lying between the geometric and the
+// arithmetic mean of its ends, passes DT before e = DT^2 / o; for o <= 0 it is never
+// positive. So e in [0, 2 DT^2 / o] brackets the only root there is.
+std::optional<double> SolveByBracket(const Residual& residual, double tolerance) {
+    const Temperatures& t = residual.t;
+    const double dt = residual.dt;
+    const SlotId target = residual.target;
+    const bool hot = target == H1 || target == H2;
+    const bool hotInletEnd = target == H1 || target == C2;
+    // The target's value at e = 0, and the other end.
+    const double anchor = target == H1 ? t.c2 : target == H2 ? t.c1 : target == C1 ? t.h2 : t.h1;
+    const double other = hotInletEnd ? Diff(t.h2, t.c1) : Diff(t.h1, t.c2);
+    if (!(other > 0.0)) return std::nullopt;
+    const double reach = checked::Finite(2.0 * dt * (dt / other));
+    const double far = checked::Finite(hot ? anchor + reach : anchor - reach);
+    return BrentRoot(std::cref(residual), anchor, far, tolerance);
+}
 
 }  // namespace
 
@@ -180,10 +201,12 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
             const Residual residual{slots.Read(DT), slots.ReadTemperatures(), target};
             const ResidualLease lease(root, residual);
             const double nudge = (target == H1 || target == H2) ? 1.0 : -1.0;
-            const double x = root.Solve(checked::Finite(slots.Read(target) + nudge));
-            // An estimate the solve did not converge on is no answer: the box keeps its value.
-            if (root.Status == RootStatus::rsConverged) {
-                slots.Write(target, x);
+            std::optional<double> x = root.Solve(checked::Finite(slots.Read(target) + nudge));
+            if (root.Status != RootStatus::rsConverged)
+                x = SolveByBracket(residual, root.Tolerance);
+            // Without a root there is no answer: the box keeps its value.
+            if (x) {
+                slots.Write(target, *x);
             } else {
                 noAnswer = true;
             }

@@ -79,5 +79,38 @@ void BM_CrossFlowFactor(benchmark::State& state) {
 }
 BENCHMARK(BM_CrossFlowFactor)->Arg(1)->Arg(2);
 
+// Temperatures for which no factor exists: beyond the reach of the shells, exactly at
+// their limit (P = 1/3, R = 2.4), and a hot outlet below the cold inlet.
+std::array<Exchanger, kCount> MakeUnreachable() {
+    std::array<Exchanger, kCount> table{};
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const double k = static_cast<double>(i / 3 + 1);
+        switch (i % 3) {
+            case 0:
+                table[i] = {100.0 * k, 60.0 * k, 30.0 * k, 75.0 * k};
+                break;
+            case 1:
+                table[i] = {30.0 * k, 6.0 * k, 0.0, 10.0 * k};
+                break;
+            default:
+                table[i] = {100.0 * k, 10.0 * k, 20.0 * k, 30.0 * k};
+                break;
+        }
+    }
+    return table;
+}
+
+// Argument: the number of shell passes.
+void BM_CrossFlowFactorNoFactor(benchmark::State& state) {
+    static const std::array<Exchanger, kCount> table = MakeUnreachable();
+    const int N = static_cast<int>(state.range(0));
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const Exchanger& e = table[i++ & (kCount - 1)];
+        benchmark::DoNotOptimize(CrossFlowFactor(N, e.H1, e.H2, e.C1, e.C2));
+    }
+}
+BENCHMARK(BM_CrossFlowFactorNoFactor)->Arg(1)->Arg(2);
+
 }  // namespace
 }  // namespace kestrine

@@ -4,6 +4,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <limits>
 
 #include "numerics/exception.h"
 
@@ -43,9 +44,16 @@ void UnitsLabelWidget::SetCaption(std::string_view caption) {
 }
 
 TFmtEdit::TFmtEdit(QWidget* parent)
-    : QLineEdit(parent), alertSound_([] { QApplication::beep(); }), model_(*this) {}
+    : QLineEdit(parent), alertSound_([] { QApplication::beep(); }), model_(*this) {
+    setMaxLength(0);
+}
 
 TFmtEdit::~TFmtEdit() = default;
+
+void TFmtEdit::setMaxLength(int length) {
+    maxLength_ = length;
+    QLineEdit::setMaxLength(length > 0 ? length : std::numeric_limits<int>::max());
+}
 
 void TFmtEdit::Assign(const QObject* source) {
     const auto* other = qobject_cast<const TFmtEdit*>(source);
@@ -107,7 +115,10 @@ void TFmtEdit::keyPressEvent(QKeyEvent* e) {
 }
 
 void TFmtEdit::focusInEvent(QFocusEvent* e) {
-    if (entered_ && IsWindowSwitch(e->reason())) {
+    if (focusComingBack_ || (entered_ && IsWindowSwitch(e->reason()))) {
+        // The entry goes on: its saved text and modified flag stay.
+        focusComingBack_ = false;
+        entered_ = true;
         QLineEdit::focusInEvent(e);
         return;
     }
@@ -170,9 +181,16 @@ void TFmtEdit::SetSelection(std::size_t start, std::size_t length) {
 }
 
 void TFmtEdit::TakeFocusBack() {
-    // Not while Qt is moving the focus away: once it has settled.
+    // Not while Qt is moving the focus away: once it has settled. A box that still has the
+    // focus (a clamp by Enter) gets no focus event, so the flag goes with the call.
+    focusComingBack_ = true;
     QMetaObject::invokeMethod(
-        this, [this] { setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);
+        this,
+        [this] {
+            setFocus(Qt::OtherFocusReason);
+            focusComingBack_ = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void TFmtEdit::Alert() {

@@ -20,6 +20,8 @@ class UnitsLabelWidget : public QLabel, public UnitsLabel {
 
 class TFmtEdit : public QLineEdit, private EditHost {
     Q_OBJECT
+    // Replaces the line edit's own, which has no "no limit" and shows nothing at 0.
+    Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
   public:
     explicit TFmtEdit(QWidget* parent = nullptr);
     ~TFmtEdit() override;
@@ -33,6 +35,10 @@ class TFmtEdit : public QLineEdit, private EditHost {
     // Selects the whole text when the focus arrives other than by a mouse click.
     bool AutoSelect() const { return autoSelect_; }
     void SetAutoSelect(bool on) { autoSelect_ = on; }
+
+    // Characters the user may enter; 0, the default, for no limit.
+    int maxLength() const { return maxLength_; }
+    void setMaxLength(int length);
 
     // Copies another box's format, units and text; raises Exception for anything else.
     void Assign(const QObject* source);
@@ -65,15 +71,18 @@ class TFmtEdit : public QLineEdit, private EditHost {
     std::size_t SelLength() const override;
     void SetSelection(std::size_t start, std::size_t length) override;
     bool ReadOnly() const override { return isReadOnly(); }
-    int MaxLength() const override { return maxLength(); }
+    int MaxLength() const override { return maxLength_; }
     bool Modified() const override { return isModified(); }
     void SetModified(bool modified) override { setModified(modified); }
     void TakeFocusBack() override;
     void Alert() override;
 
     bool autoSelect_ = true;
+    int maxLength_ = 0;
     // Between focus entry and focus exit; a window switch keeps it.
     bool entered_ = false;
+    // From a clamp on leaving until the focus is back: its return is no new entry.
+    bool focusComingBack_ = false;
     std::function<void()> alertSound_;
     EditModel model_;
 };

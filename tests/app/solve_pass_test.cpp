@@ -160,6 +160,18 @@ INSTANTIATE_TEST_SUITE_P(
                                 30.3,
                                 "Cross-flow",
                                 poSolved},
+                    // Every difference but the cold rise (-10) is positive; 60 / ln 7 = 30.83.
+                    ForwardCase{"ColdStreamCoolingIsImpossible",
+                                {"100", "50", "40", "30"},
+                                faCounterFlow,
+                                "30.8",
+                                70,
+                                10,
+                                50,
+                                -10,
+                                60,
+                                "Cross-flow",
+                                poImpossible},
                     ForwardCase{"EmptyBoxReadsAsZero",
                                 {"35", "12", "", "11"},
                                 faCounterFlow,
@@ -355,20 +367,24 @@ TEST(SolvePass, LmtdNotPositiveSolvesNothing) {
     }
 }
 
-TEST(SolvePass, UnconvergedSolveIsImpossibleAndKeepsTheBox) {
+// Where the secant stops without converging, a bracketing solve finds the root if there is
+// one. Roots in 50-digit arithmetic: 13.8 = LMTD(35, 12, 5, 10.99157), LMTD(35.00843, 12, 5,
+// 11) and 13 = LMTD(35, 11.01876, 5, 11).
+TEST(SolvePass, UnconvergedSecantFallsBackToABracket) {
     struct Row {
         const char* name;
         SlotId target;
         const char* start;
         const char* lmtd;
-        RootStatus status;
+        RootStatus secant;
+        const char* solved;
     };
     const Row rows[] = {
-        // From 6 the ends have opposite signs: the LMTD is 0 around the start, slope 0.
-        {"zero slope", H1, "5", "13.8", RootStatus::rsZeroSlope},
-        // The first step lands where the ends have opposite signs and f stops changing; the
-        // estimate there (4.98) would show as 5.0 with every difference non-negative.
-        {"stalled", H2, "140", "13", RootStatus::rsStalled},
+        // From 35 the cold outlet meets the hot inlet: the LMTD is 0 all round, slope 0.
+        {"cold outlet from above the hot inlet", C2, "36", "13.8", RootStatus::rsZeroSlope, "11.0"},
+        {"hot inlet from below the cold outlet", H1, "5", "13.8", RootStatus::rsZeroSlope, "35.0"},
+        // The first step lands where the ends have opposite signs and f stops changing.
+        {"hot outlet far above", H2, "140", "13", RootStatus::rsStalled, "11.0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -376,9 +392,36 @@ TEST(SolvePass, UnconvergedSolveIsImpossibleAndKeepsTheBox) {
         s.SetMarks((AllTemperaturesKnown & ~KnownBit(row.target)) | kLmtdKnown);
         s.Box(row.target).SetValue(std::string(row.start));
         s.Box(DT).SetValue(std::string(row.lmtd));
+        EXPECT_EQ(s.Recalculate(), poSolved);
+        EXPECT_EQ(s.RootFinder().Status, row.secant);
+        EXPECT_EQ(s.Box(row.target).Text(), row.solved);
+    }
+}
+
+// No temperature gives a positive LMTD when the other end difference is 0 or negative: the
+// pass says so and the box keeps its value.
+TEST(SolvePass, NoTemperatureGivesTheLmtd) {
+    struct Row {
+        const char* name;
+        SlotId target;
+        Start values;
+    };
+    const Row rows[] = {
+        {"hot inlet, hot outlet at the cold inlet", H1, {"35", "5", "5", "11"}},
+        {"hot inlet, hot outlet below the cold inlet", H1, {"35", "3", "5", "11"}},
+        {"cold outlet, hot outlet below the cold inlet", C2, {"35", "3", "5", "40"}},
+        {"hot outlet, cold outlet above the hot inlet", H2, {"35", "12", "5", "36"}},
+        {"cold inlet, cold outlet at the hot inlet", C1, {"35", "12", "5", "35"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainLmtdState s;
+        Fill(s, row.values);
+        s.SetMarks((AllTemperaturesKnown & ~KnownBit(row.target)) | kLmtdKnown);
+        s.Box(DT).SetValue(std::string("13.8"));
         const std::string before = s.Box(row.target).Text();
         EXPECT_EQ(s.Recalculate(), poImpossible);
-        EXPECT_EQ(s.RootFinder().Status, row.status);
+        EXPECT_NE(s.RootFinder().Status, RootStatus::rsConverged);
         EXPECT_EQ(s.Box(row.target).Text(), before);
     }
 }

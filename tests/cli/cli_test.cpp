@@ -198,6 +198,7 @@ struct CsvCase {
     std::string input;
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> errors;
+    std::vector<std::size_t> lines;  // where each record starts, counting every line break
 };
 
 void PrintTo(const CsvCase& c, std::ostream* os) {
@@ -213,12 +214,15 @@ TEST_P(CsvRead, SplitsRecordsAndFields) {
     CsvRecord rec;
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> errors;
+    std::vector<std::size_t> lines;
     while (reader.Next(rec)) {
         records.push_back(rec.fields);
         errors.push_back(rec.error);
+        lines.push_back(rec.line);
     }
     EXPECT_EQ(records, c.records);
     EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(lines, c.lines);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -227,28 +231,39 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"LineEndings",
                 "a,b\r\nc,d\ne,f\rg,h",
                 {{"a", "b"}, {"c", "d"}, {"e", "f"}, {"g", "h"}},
-                {"", "", "", ""}},
+                {"", "", "", ""},
+                {1, 2, 3, 4}},
         CsvCase{"QuotedSeparatorsQuotesAndBreaks",
                 "\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\"\n",
                 {{"a,b", "say \"hi\"", "two\nlines"}},
-                {""}},
-        CsvCase{"EmptyFields", ",,\n", {{"", "", ""}}, {""}},
-        CsvCase{"UnterminatedQuote", "\"abc", {{"abc"}}, {"unterminated quoted field"}},
+                {""},
+                {1}},
+        CsvCase{"EmptyFields", ",,\n", {{"", "", ""}}, {""}, {1}},
+        CsvCase{"UnterminatedQuote", "\"abc", {{"abc"}}, {"unterminated quoted field"}, {1}},
         CsvCase{"TextAfterClosingQuote",
                 "\"a\"b,c\nd\n",
                 {{"a"}, {"d"}},
-                {"text after a closing quote", ""}},
+                {"text after a closing quote", ""},
+                {1, 2}},
+        // The error of the second record is on the third line of the input.
+        CsvCase{"LineBreakInAQuotedFieldCounts",
+                "\"two\r\nlines\",x\n\"a\"b\nc\n",
+                {{"two\r\nlines", "x"}, {"a"}, {"c"}},
+                {"", "text after a closing quote", ""},
+                {1, 3, 4}},
         CsvCase{"OverlongRecordSkipped",
                 "x,0123456789012345678901234567890123456789012345678901234567890123456789\ny\n",
                 {{"x", "01234567890123456789012345678901234567890123456789012345678901"}, {"y"}},
-                {"record too long", ""}},
-        CsvCase{"NulBytes", std::string("a\0b,c\n", 6), {{std::string("a\0b", 3), "c"}}, {""}}),
+                {"record too long", ""},
+                {1, 2}},
+        CsvCase{
+            "NulBytes", std::string("a\0b,c\n", 6), {{std::string("a\0b", 3), "c"}}, {""}, {1}}),
     [](const testing::TestParamInfo<CsvCase>& info) { return info.param.name; });
 
 TEST(CsvWrite, QuotesOnlyWhatNeedsIt) {
     std::ostringstream out;
-    WriteCsvRecord(out, {"plain", "a,b", "say \"hi\"", "two\nlines", ""});
-    EXPECT_EQ(out.str(), "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",\n");
+    WriteCsvRecord(out, {"plain", "a,b", "say \"hi\"", "two\nlines", "", "lone\rCR"});
+    EXPECT_EQ(out.str(), "plain,\"a,b\",\"say \"\"hi\"\"\",\"two\nlines\",,\"lone\rCR\"\n");
 }
 
 TEST(CsvWrite, RoundTripsThroughTheReader) {

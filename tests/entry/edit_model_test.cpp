@@ -110,6 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "2345", 0},
         TypingCase{"BackspaceAtPositionZero", "%0.1f", "12", 0, 0, "\b\b", "12", 0},
         TypingCase{"BackspaceAtTheEnd", "%0.1f", "12", 2, 0, "\b\b\b", "", 0},
+        TypingCase{"BackspaceAfterAThreeByteCharacter", "%S", "a€", 4, 0, "\b", "a", 0},
         TypingCase{"SelectionAtTheEndReplaced", "%0.1f", "1234", 2, 2, "5", "125", 0},
         TypingCase{"FloatTakesSignAndPoint", "%0.1f", "", 0, 0, "-1.5", "-1.5", 0},
         TypingCase{"FixedFormatRefusesExponent", "%0.1f", "", 0, 0, "1e5", "15", 1},

@@ -114,6 +114,57 @@ TEST_F(FmtEditTest, ClampedValueKeepsTheFocusAndBeeps) {
     EXPECT_TRUE(exits[0].modified);
 }
 
+// The focus coming back after a clamp is the same entry, not a new one: Escape still
+// restores the text the box had when the user entered it, whether the clamp came from
+// leaving the box or from Enter.
+TEST_F(FmtEditTest, ClampedEntryStaysTheSameEntry) {
+    for (const Qt::Key commit : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(commit == Qt::Key_Tab ? "Tab" : "Enter");
+        int enters = 0;
+        int cancels = 0;
+        first.OnEnter = [&] { ++enters; };
+        QShortcut cancel(QKeySequence(Qt::Key_Escape), &window);
+        QObject::connect(&cancel, &QShortcut::activated, [&] { ++cancels; });
+        first.Model().SetRangeLo(10);
+        first.Model().SetRangeHi(100);
+        first.SetValue(50);
+        TabTo(first);
+        QTest::keyClicks(&first, "101");
+        QTest::keyClick(&first, commit);
+        QApplication::processEvents();
+        EXPECT_TRUE(first.hasFocus());
+        EXPECT_EQ(first.text(), "100.0");
+        EXPECT_TRUE(first.isModified());
+        EXPECT_EQ(first.Model().SavedText(), "50.0");
+        EXPECT_EQ(enters, 1);
+        QTest::keyClick(&first, Qt::Key_Escape);
+        EXPECT_EQ(first.text(), "50.0");
+        EXPECT_FALSE(first.isModified());
+        EXPECT_EQ(cancels, 0);
+        TabTo(second);
+    }
+    first.OnEnter = nullptr;
+}
+
+TEST_F(FmtEditTest, MaxLengthZeroMeansNoLimit) {
+    EXPECT_EQ(first.maxLength(), 0);
+    EXPECT_EQ(first.property("maxLength").toInt(), 0);
+    first.setMaxLength(3);
+    EXPECT_EQ(first.maxLength(), 3);
+    first.setProperty("maxLength", 0);  // as a form loader sets it
+    EXPECT_EQ(first.maxLength(), 0);
+    first.SetValue(35.0);
+    EXPECT_EQ(first.text(), "35.0");
+    const std::string longText(40000, '7');
+    first.setText(QString::fromStdString(longText));
+    EXPECT_EQ(first.text().size(), 40000);
+    TabTo(first);
+    first.setCursorPosition(0);
+    QTest::keyClicks(&first, "1");
+    EXPECT_EQ(first.text().size(), 40001);
+    EXPECT_EQ(alerts, 0);
+}
+
 TEST_F(FmtEditTest, KeysReachTheModelAsCharacters) {
     first.setText("12345");
     TabTo(first);

@@ -96,6 +96,16 @@ TEST_F(PlacementTest, SavedPlacementComesBack) {
     EXPECT_EQ(Restored(false, false).width, 455);
 }
 
+TEST_F(PlacementTest, MissingVisibleReadsAsHidden) {
+    Stored("\"Left\"=dword:00000078\r\n");
+    SettingsStore store = Store();
+    FakeWindow window;
+    window.visible = true;
+    RestoreFormPlacement(store, kAppKey, window, kScreen, true, true);
+    EXPECT_EQ(window.left, 120);
+    EXPECT_FALSE(window.visible);
+}
+
 TEST_F(PlacementTest, PositionIsPulledBackOntoTheScreen) {
     struct Row {
         const char* name;

@@ -356,6 +356,24 @@ TEST(CrossFlowFactorPrecision, NearlyIsothermalColdStream) {
         {"N=1 no rise", 1, 150, 100, 80, 80, 1.0L},
         {"N=3 no rise", 3, 150, 100, 80, 80, 1.0L},
         {"all four equal", 1, 80, 80, 80, 80, 1.0L},
+        // RP = 1/2 as P -> 0: Ft = 1 - O(P).
+        {"rise too small for R to be finite", 1, 2e10, 1e10, 0, 1e-300, 1.0L},
+        {"R squared overflows", 1, 1, 0.5, 0, 1e-160, 1.0L},
+    };
+    for (const FactorCase& c : rows) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(
+            RelClose(CrossFlowFactor(c.N, c.H1, c.H2, c.C1, c.C2), c.expected, kFactorBound));
+    }
+}
+
+TEST(CrossFlowFactorPrecision, ManyShellsWithTheHotOutletNearTheColdInlet) {
+    // (1-RP)/(1-P) far below 1: its logarithm must not come from 1 + w with w near -1,
+    // which lost up to 5e-13 here. Same mpmath references as above.
+    const FactorCase rows[] = {
+        {"N=2 (1-RP)/(1-P) = 0.001", 2, 100, 0.1, 0, 5, 0.70987623319141172192L},
+        {"N=3 (1-RP)/(1-P) = 1e-4", 3, 100, 0.01, 0, 5, 0.83265275538649757109L},
+        {"N=3 (1-RP)/(1-P) = 1e-5", 3, 100, 0.001, 0, 3, 0.77937130929790464208L},
     };
     for (const FactorCase& c : rows) {
         SCOPED_TRACE(c.name);
@@ -369,6 +387,7 @@ TEST(CrossFlowFactorPrecision, IsothermalHotStreamGivesOne) {
     const FactorCase rows[] = {
         {"N=1 P=0.2", 1, 100, 100, 20, 36, 1.0L},
         {"N=1 P close to 1", 1, 100, 100, 20, 99.9, 1.0L},
+        {"N=1 P within 1e-15 of 1", 1, 100, 100, 20, 100 - 1e-13, 1.0L},
         {"N=2 P=0.5", 2, 100, 100, 20, 60, 1.0L},
         {"N=4 P=0.9", 4, 100, 100, 20, 92, 1.0L},
     };
@@ -399,6 +418,74 @@ TEST(CrossFlowFactorLimits, NoFactorIsExactlyZero) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(CrossFlowFactor(c.N, c.H1, c.H2, c.C1, c.C2), 0.0);
     }
+}
+
+// The largest P that the shells reach: 2 - P1 (1 + R + S) = 0 with P1 the one-shell
+// equivalent of P. Exact points need a rational S = sqrt(R^2 + 1): R = 12/5, S = 13/5 and
+// P = 1/3 for one shell; R = 4/3, S = 5/3 and P = 5/8 (P1 = 1/2) for two. The factor
+// falls to 0 there, but only logarithmically: it is still about 0.09 a billionth inside.
+// References: the textbook formula in 50-digit arithmetic from the binary inputs.
+TEST(CrossFlowFactorLimits, BothSidesOfTheReachOfTheShells) {
+    // So near the limit the factor magnifies the rounding of the arithmetic: about a
+    // thousandfold at 1e-3 from it, a hundred-millionfold at 1e-9.
+    constexpr double kAt1em3 = 1e-12;
+    constexpr double kAt1em9 = 1e-6;
+    struct Row {
+        FactorCase c;
+        double bound;
+    };
+    const Row rows[] = {
+        {{"N=1 at the limit", 1, 30, 6, 0, 10, 0}, 0},
+        {{"N=1 at the limit, scaled", 1, 70, 28, 0, 40, 0}, 0},
+        {{"N=1 at the limit, R = 3/4", 1, 30, 15, 0, 20, 0}, 0},
+        {{"N=1 at the limit, R = 24/7", 1, 28, 4, 0, 7, 0}, 0},
+        {{"N=1 inside by 1e-3", 1, 30, 6.001, 0, 10, 0.21907925334726436088L}, kAt1em3},
+        {{"N=1 inside by 1e-9", 1, 30, 6 + 1e-9, 0, 10, 0.093084730417152011276L}, kAt1em9},
+        {{"N=1 beyond by 1e-9", 1, 30, 6 - 1e-9, 0, 10, 0}, 0},
+        {{"N=1 beyond by 1e-3", 1, 30, 5.999, 0, 10, 0}, 0},
+        {{"N=2 at the limit", 2, 48, 8, 0, 30, 0}, 0},
+        {{"N=2 inside by 1e-3", 2, 48, 8.001, 0, 30, 0.19645085894650493725L}, kAt1em3},
+        {{"N=2 inside by 1e-9", 2, 48, 8 + 1e-9, 0, 30, 0.084001094232594019329L}, kAt1em9},
+        {{"N=2 beyond by 1e-9", 2, 48, 8 - 1e-9, 0, 30, 0}, 0},
+        {{"N=2 beyond by 1e-3", 2, 48, 7.999, 0, 30, 0}, 0},
+    };
+    for (const Row& row : rows) {
+        const FactorCase& c = row.c;
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(RelClose(CrossFlowFactor(c.N, c.H1, c.H2, c.C1, c.C2), c.expected, row.bound));
+    }
+}
+
+// Every point of an integer grid that lies exactly at the limit, found in exact integer
+// arithmetic: with h = H1 - C1, c = C2 - C1, d = H1 - H2 and s = sqrt(c^2 + d^2) a whole
+// number, one shell is at its limit when c + s + d = 2h, and two shells when
+// (h - d)(d + s - c)^2 = (h - c)(c + s - d)^2 (X = (1 + S - R)/(R + S - 1) squared).
+TEST(CrossFlowFactorLimits, EveryLimitPointOfAGridGivesZero) {
+    int limitPoints[3] = {0, 0, 0};
+    for (long h = 2; h <= 120; h += 2) {
+        for (long c = 2; c < h; c += 2) {
+            for (long d = 2; d <= 4 * h; d += 2) {
+                const long s = std::lround(std::sqrt(static_cast<double>(c * c + d * d)));
+                if (s * s != c * c + d * d) continue;
+                const bool oneShell = c + s + d == 2 * h;
+                const bool twoShells = d < h && (h - d) * (d + s - c) * (d + s - c) ==
+                                                    (h - c) * (c + s - d) * (c + s - d);
+                for (int N : {1, 2}) {
+                    if (!(N == 1 ? oneShell : twoShells)) continue;
+                    ++limitPoints[N];
+                    const double C1 = static_cast<double>(h % 7) - 3.0;  // not always 0
+                    const double H1 = C1 + static_cast<double>(h);
+                    SCOPED_TRACE(testing::Message()
+                                 << "N=" << N << " h=" << h << " c=" << c << " d=" << d);
+                    EXPECT_EQ(CrossFlowFactor(N, H1, H1 - static_cast<double>(d), C1,
+                                              C1 + static_cast<double>(c)),
+                              0.0);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(limitPoints[1], 44);
+    EXPECT_EQ(limitPoints[2], 4);
 }
 
 TEST(CrossFlowFactorLimits, AwkwardInputsNeverGiveNonFiniteResults) {

@@ -6,10 +6,12 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "numerics/brent_root.h"
 #include "numerics/exception.h"
 #include "numerics/lmtd.h"
 
@@ -280,6 +282,81 @@ TEST(TRoot, ArithmeticFaultsRaiseInsteadOfReturningInfinity) {
         root.SetLimits(c.maxIter, c.tolerance);
         EXPECT_THROW(root.Solve(c.x0), EMathError);
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// BrentRoot, the bracketing fallback.
+
+struct BracketCase {
+    const char* name;
+    std::function<double(double)> f;
+    double a, b, tolerance;
+    double root;       // independent value
+    double rootBound;  // how close x must come, given the tolerance on f
+};
+
+TEST(BrentRoot, FindsTheRootInsideTheBracket) {
+    const BracketCase rows[] = {
+        {"square root of 2", [](double x) { return x * x - 2.0; }, 0.0, 2.0, 1e-15,
+         1.4142135623730951, 1e-15},
+        {"bracket given the other way round", [](double x) { return x * x - 2.0; }, 2.0, 0.0, 1e-15,
+         1.4142135623730951, 1e-15},
+        {"fixed point of cos", [](double x) { return std::cos(x) - x; }, 0.0, 1.0, 1e-15,
+         0.73908513321516064166, 1e-15},
+        // Triple root: f is within 1e-12 only within 1e-4 of it; the secant crawls here.
+        {"triple root", [](double x) { return x * x * x; }, -1.0, 2.0, 1e-12, 0.0, 1e-4},
+        // The residual of a solve from Cold 2 = 36, where the secant finds a flat LMTD of 0:
+        // the root in 50-digit arithmetic.
+        {"LMTD 13.8 from the cold outlet",
+         [](double x) { return 13.8 - LmtdCounterFlow(35, 12, 5, x); }, 35.0,
+         35.0 - 2 * 13.8 * 13.8 / 7, 1e-6, 10.991571879720453973, 1e-6},
+        {"a zero at an end", [](double x) { return x - 3.0; }, 3.0, 10.0, 0.0, 3.0, 0.0},
+    };
+    for (const BracketCase& c : rows) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> x = BrentRoot(c.f, c.a, c.b, c.tolerance);
+        ASSERT_TRUE(x.has_value());
+        EXPECT_NEAR(*x, c.root, c.rootBound);
+        EXPECT_LE(std::fabs(c.f(*x)), c.tolerance);
+    }
+}
+
+TEST(BrentRoot, FewCallsOnASmoothFunction) {
+    Probe probe{[](double x) { return 13.8 - LmtdCounterFlow(35, 12, 5, x); }, {}};
+    ASSERT_TRUE(BrentRoot(probe.Bind(), 35.0, 35.0 - 2 * 13.8 * 13.8 / 7, 1e-6).has_value());
+    EXPECT_LE(probe.Calls(), 12);
+}
+
+TEST(BrentRoot, GivesNothingWithoutARootToTheTolerance) {
+    struct Row {
+        const char* name;
+        std::function<double(double)> f;
+        double a, b;
+    };
+    const Row rows[] = {
+        {"no sign change", [](double x) { return x * x + 1.0; }, -1.0, 2.0},
+        {"a jump across 0", [](double x) { return x < 1.0 / 3.0 ? -1.0 : 1.0; }, 0.0, 1.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Probe probe{row.f, {}};
+        EXPECT_FALSE(BrentRoot(probe.Bind(), row.a, row.b, 1e-6).has_value());
+        EXPECT_LE(probe.Calls(), 200);
+    }
+}
+
+TEST(BrentRoot, StopsAtTheCallLimit) {
+    Probe probe{[](double x) { return x < 1.0 / 3.0 ? -1.0 : 1.0; }, {}};
+    EXPECT_FALSE(BrentRoot(probe.Bind(), 0.0, 1.0, 1e-6, 10).has_value());
+    EXPECT_EQ(probe.Calls(), 10);
+}
+
+TEST(BrentRoot, ErrorsOfTheFunctionPassThrough) {
+    const auto f = [](double x) -> double {
+        if (x > 0.5) throw EMathError("Floating point overflow");
+        return x - 0.75;
+    };
+    EXPECT_THROW(BrentRoot(f, 0.0, 1.0, 1e-6), EMathError);
 }
 
 }  // namespace
