@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -19,6 +20,7 @@
 #include "app/window_logic.h"
 #include "env/app_paths.h"
 #include "env/settings_store.h"
+#include "env/ver_info.h"
 
 namespace {
 
@@ -79,9 +81,41 @@ void AddTahoma() {
     if (QFile::exists(tahoma)) QFontDatabase::addApplicationFont(tahoma);
 }
 
+// --version and --help are answered before any window exists, so they need no display.
+constexpr const char* kHelp =
+    "Usage: kestrine [HOT1 HOT2 COLD1 COLD2]\n"
+    "       kestrine --version | --help\n"
+    "\n"
+    "Opens the LMTD calculator. With four or more arguments the first four are set as\n"
+    "text into the Hot 1, Hot 2, Cold 1 and Cold 2 boxes, as if typed there; with fewer\n"
+    "the boxes start at 35, 12, 5 and 11. kestrine-cli calculates without a window.\n";
+
+int AnswerInfoOption(const char* option) {
+    if (std::strcmp(option, "--help") == 0) {
+        std::cout << kHelp << std::flush;
+    } else {
+        try {
+            std::cout << VersionCaption(PosixPathsPlatform().ExecutablePath()) << '\n'
+                      << std::flush;
+        } catch (const std::exception& e) {
+            std::cerr << "kestrine: --version: " << e.what() << '\n';
+            return 1;
+        }
+    }
+    if (!std::cout) {
+        std::cerr << "kestrine: cannot write standard output\n";
+        return 74;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc > 1 &&
+        (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "--help") == 0)) {
+        return AnswerInfoOption(argv[1]);
+    }
     KestrineApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kestrine"));
     QApplication::setApplicationDisplayName(QStringLiteral("Kestrine"));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/lmtd_state.h"
+#include "cli/options.h"
 #include "entry/box_value.h"
 
 // kestrine-cli: the solve pass without a window, one case at a time or a CSV batch.
@@ -18,25 +19,36 @@ inline constexpr int ExitImpossible = 1;
 inline constexpr int ExitBadData = 2;
 inline constexpr int ExitNoTarget = 3;
 inline constexpr int ExitUsage = 64;    // EX_USAGE
-inline constexpr int ExitDataErr = 65;  // EX_DATAERR: a batch with malformed rows
+inline constexpr int ExitDataErr = 65;  // EX_DATAERR: a batch with malformed rows or header
+inline constexpr int ExitIoErr = 74;    // EX_IOERR: standard output could not be written
 
-// One case: the texts written into the five boxes as the window writes command-line values.
+// One case: the five numbers written into the boxes.
 struct SolveRequest {
-    std::array<std::string, 5> values = {"35", "12", "5", "11", "0"};
+    std::array<double, 5> values = {35, 12, 5, 11, 0};
     KnownMask known = AllTemperaturesKnown;
     FlowArrangement flow = FlowArrangement::faCounterFlow;
 };
 
+// The result fields in output order: the five boxes, the arrangement, the cross-flow caption,
+// the five differences and the status.
+inline constexpr std::array<const char*, 13> ResultNames = {
+    "h1", "h2", "c1", "c2", "lmtd", "flow", "caption", "dta", "dtb", "dth", "dtc", "itd", "status"};
+
 struct SolveResult {
     std::array<std::string, 5> boxes;  // the box texts after the pass
-    FlowArrangement flow;
+    FlowArrangement flow = FlowArrangement::faCounterFlow;
     std::string caption;
     std::array<std::string, 5> differences;  // dta dtb dth dtc itd as the labels show them
     bool shown = false;                      // whether the pass displayed differences
-    PassOutcome outcome;
+    PassOutcome outcome = PassOutcome::poBadData;
+    // The first box that cannot show its value in the format (it would read as 0); the pass
+    // is not run then.
+    std::optional<std::size_t> unshown;
 };
 
 SolveResult RunPass(const SolveRequest& request, const BoxFormat& format);
+// The texts of the ResultNames fields.
+std::array<std::string, ResultNames.size()> ResultTexts(const SolveResult& r);
 
 int ExitStatus(PassOutcome outcome);
 
@@ -45,12 +57,20 @@ const char* FlowName(FlowArrangement flow);
 std::optional<FlowArrangement> ParseFlow(std::string_view name);
 // Slot names h1, h2, c1, c2, lmtd joined by separator; std::nullopt for an unknown name.
 std::optional<KnownMask> ParseKnownList(std::string_view list, char separator);
+// --flow and --format, as solve and batch take them.
+OptionSpec FlowOption(FlowArrangement& flow);
+OptionSpec FormatOption(BoxFormat& format);
+// What is wrong with a display format for the boxes, or "" when numbers shown in it read
+// back as themselves.
+std::string FormatProblem(const std::string& format);
 
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err);
-// Prints message and usage on err; returns ExitUsage.
-int Usage(std::ostream& err, const std::string& message, const char* usage);
+// Prints "kestrine-cli: message" on err; returns ExitUsage.
+int Usage(std::ostream& err, const std::string& message);
+// Reports on err that out (standard output) could not be written; returns ExitIoErr.
+int OutputError(const std::ostream& out, std::ostream& err);
 
 // The whole command line after the program name.
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

@@ -6,8 +6,8 @@ namespace {
 constexpr int kEof = std::char_traits<char>::eof();
 }
 
-CsvReader::CsvReader(std::istream& in, std::size_t maxRecordBytes)
-    : buf_(in.rdbuf()), maxRecordBytes_(maxRecordBytes) {}
+CsvReader::CsvReader(std::istream& in, std::size_t maxRecordBytes, char separator)
+    : buf_(in.rdbuf()), maxRecordBytes_(maxRecordBytes), separator_(separator) {}
 
 int CsvReader::Get() {
     return buf_ ? buf_->sbumpc() : kEof;
@@ -22,13 +22,47 @@ void CsvReader::EndLine(int c) {
     ++line_;
 }
 
-void CsvReader::SkipRestOfLine() {
+// Follows the record's quoting to its end without keeping anything. A stray quote inside an
+// unquoted field is data here, so that it cannot swallow the lines after it.
+void CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart) {
     for (int c = Get(); c != kEof; c = Get()) {
+        if (quoted) {
+            if (c == '"') {
+                if (Peek() == '"') {
+                    Get();
+                } else {
+                    quoted = false;
+                }
+            } else if (c == '\n' || (c == '\r' && Peek() != '\n')) {
+                ++line_;
+            }
+            continue;
+        }
         if (c == '\n' || c == '\r') {
             EndLine(c);
             return;
         }
+        if (c == '"' && fieldStart) quoted = true;
+        fieldStart = c == separator_;
     }
+}
+
+bool CsvReader::NextLine(std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    if (Peek() == kEof) return false;
+    for (int c = Get(); c != kEof; c = Get()) {
+        if (c == '\n' || c == '\r') {
+            EndLine(c);
+            return true;
+        }
+        if (line.size() == maxRecordBytes_) {
+            tooLong = true;
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    return true;
 }
 
 bool CsvReader::Next(CsvRecord& record) {
@@ -38,45 +72,54 @@ bool CsvReader::Next(CsvRecord& record) {
     if (Peek() == kEof) return false;
 
     std::size_t bytes = 0;
-    const auto fail = [&](const char* why) {
-        record.error = why;
-        SkipRestOfLine();
-        return true;
-    };
     bool quoted = false;      // inside a quoted field
     bool afterQuote = false;  // a quoted field has closed; only a separator may follow
     bool fieldStart = true;
+    // Past the limit the record is still followed to its end, but nothing more is kept.
+    bool keep = true;
+    const auto add = [&](int c) {
+        if (keep) record.fields.back() += static_cast<char>(c);
+    };
+    const auto end = [&] {
+        if (!keep) record.error = "record too long";
+        return true;
+    };
+    const auto fail = [&](const char* why) {
+        record.error = keep ? why : "record too long";
+        SkipRestOfRecord(quoted, fieldStart);
+        return true;
+    };
     for (;;) {
         const int c = Get();
         if (c == kEof) {
-            if (quoted) record.error = "unterminated quoted field";
-            return true;
+            if (quoted && keep) record.error = "unterminated quoted field";
+            return end();
         }
-        if (++bytes > maxRecordBytes_) return fail("record too long");
+        if (++bytes > maxRecordBytes_) keep = false;
         if (quoted) {
             if (c == '"') {
                 if (Peek() == '"') {
                     Get();
-                    record.fields.back() += '"';
+                    add('"');
                 } else {
                     quoted = false;
                     afterQuote = true;
                 }
             } else {
                 if (c == '\n' || (c == '\r' && Peek() != '\n')) ++line_;
-                record.fields.back() += static_cast<char>(c);
+                add(c);
             }
             continue;
         }
-        if (c == ',') {
-            record.fields.emplace_back();
+        if (c == separator_) {
+            if (keep) record.fields.emplace_back();
             fieldStart = true;
             afterQuote = false;
             continue;
         }
         if (c == '\n' || c == '\r') {
             EndLine(c);
-            return true;
+            return end();
         }
         if (afterQuote) return fail("text after a closing quote");
         if (c == '"') {
@@ -86,12 +129,13 @@ bool CsvReader::Next(CsvRecord& record) {
             continue;
         }
         fieldStart = false;
-        record.fields.back() += static_cast<char>(c);
+        add(c);
     }
 }
 
-void WriteCsvField(std::ostream& out, std::string_view field) {
-    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+void WriteCsvField(std::ostream& out, std::string_view field, char separator) {
+    const char special[] = {separator, '"', '\r', '\n'};
+    if (field.find_first_of(std::string_view(special, 4)) == std::string_view::npos) {
         out << field;
         return;
     }
@@ -103,10 +147,10 @@ void WriteCsvField(std::ostream& out, std::string_view field) {
     out << '"';
 }
 
-void WriteCsvRecord(std::ostream& out, const std::vector<std::string>& fields) {
+void WriteCsvRecord(std::ostream& out, const std::vector<std::string>& fields, char separator) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out << ',';
-        WriteCsvField(out, fields[i]);
+        if (i > 0) out << separator;
+        WriteCsvField(out, fields[i], separator);
     }
     out << '\n';
 }

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-// Streaming CSV (RFC 4180): fields separated by ",", records by CRLF, LF or CR, fields in
-// double quotes with "" for a quote. One record in memory at a time.
+// Streaming CSV (RFC 4180): fields separated by "," (or another separator), records by CRLF,
+// LF or CR, fields in double quotes with "" for a quote. One record in memory at a time.
 namespace kestrine {
 
 struct CsvRecord {
@@ -23,25 +23,37 @@ class CsvReader {
   public:
     static constexpr std::size_t DefaultMaxRecordBytes = std::size_t{1} << 20;
 
-    explicit CsvReader(std::istream& in, std::size_t maxRecordBytes = DefaultMaxRecordBytes);
+    explicit CsvReader(std::istream& in, std::size_t maxRecordBytes = DefaultMaxRecordBytes,
+                       char separator = ',');
 
     // Reads the next record; false at the end of the input. A malformed record comes back
-    // with its error set and the input positioned at the start of the next line.
+    // with its error set and the input positioned after the end of that record (quoted line
+    // breaks included), so nothing inside it is read as a record of its own.
     bool Next(CsvRecord& record);
+
+    // Reads one physical line as it stands, without its line break; false at the end of the
+    // input. A line longer than the record limit is cut there and the rest of it skipped.
+    bool NextLine(std::string& line, bool& tooLong);
+    // Line on which the next record starts, from 1.
+    std::size_t Line() const { return line_; }
+
+    void SetSeparator(char separator) { separator_ = separator; }
 
   private:
     int Get();
     int Peek();
-    void SkipRestOfLine();
+    void SkipRestOfRecord(bool quoted, bool fieldStart);
     void EndLine(int c);
 
     std::streambuf* buf_;
     std::size_t maxRecordBytes_;
+    char separator_;
     std::size_t line_ = 1;
 };
 
-// Writes one field, quoted when it holds a comma, a quote or a line break.
-void WriteCsvField(std::ostream& out, std::string_view field);
-void WriteCsvRecord(std::ostream& out, const std::vector<std::string>& fields);
+// Writes one field, quoted when it holds the separator, a quote or a line break.
+void WriteCsvField(std::ostream& out, std::string_view field, char separator = ',');
+void WriteCsvRecord(std::ostream& out, const std::vector<std::string>& fields,
+                    char separator = ',');
 
 }  // namespace kestrine

@@ -17,14 +17,16 @@ constexpr const char* kInfoUsage =
     "version, the settings files and registry key it uses, its folders (the user folder is\n"
     "created, as start-up does), the refrigerant library, the company record and the\n"
     "registered user.\n"
-    "Exit status: 0, or 1 when start-up would fail.\n";
+    "Exit status: 0, 1 when start-up would fail, 64 usage error, 74 standard output\n"
+    "could not be written.\n";
 
 constexpr const char* kVersionInfoUsage =
     "Usage: kestrine-cli version-info FILE\n"
     "\n"
     "Prints the version information of FILE: an executable of this system, a Windows\n"
     "executable or library, or a bare version block.\n"
-    "Exit status: 0, 1 when FILE has no readable version information, 64 usage error.\n";
+    "Exit status: 0, 1 when FILE has no readable version information, 64 usage error,\n"
+    "74 standard output could not be written.\n";
 
 // The calculator's view: its executable sits beside this one.
 class CalculatorPlatform : public PathsPlatform {
@@ -64,7 +66,7 @@ int RunInfo(const std::vector<std::string>& args, const PathsPlatform& platform,
         out << kInfoUsage;
         return ExitSolved;
     }
-    if (!args.empty()) return Usage(err, "info takes no arguments", kInfoUsage);
+    if (!args.empty()) return Usage(err, "info takes no arguments");
     const CalculatorPlatform calculator(platform);
     try {
         // Read only: a look at the settings must not move a damaged file aside.
@@ -111,7 +113,8 @@ int RunInfo(const std::vector<std::string>& args, const PathsPlatform& platform,
         Line(out, "user", company.User);
 
         const std::unique_ptr<TRefrigLib> refrig = CreateRefrigLib(paths.DataFolder);
-        for (const auto& [name, value] : RefrigLibSummary(*refrig)) Line(out, name, value);
+        for (const auto& [name, value] : RefrigLibSummary(*refrig))
+            Line(out, name, value);
 
         const RegisteredUser registered = LoadRegisteredUser(machine.Root());
         Line(out, "registered owner", registered.Owner);
@@ -128,7 +131,7 @@ int RunVersionInfo(const std::vector<std::string>& args, std::ostream& out, std:
         out << kVersionInfoUsage;
         return ExitSolved;
     }
-    if (args.size() != 1) return Usage(err, "version-info takes one FILE", kVersionInfoUsage);
+    if (args.size() != 1) return Usage(err, "version-info takes one FILE");
     try {
         const TVerInfoRes info(args[0]);
         Line(out, "file", args[0]);

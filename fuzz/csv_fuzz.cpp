@@ -1,13 +1,79 @@
 // Arbitrary bytes as a CSV batch: the reader and the batch command must neither crash nor
-// hang, and every well-formed record must survive a write and a re-read unchanged.
+// hang, every well-formed record must survive a write and a re-read unchanged, and no row
+// with a value cell that is neither empty nor a plain finite number may come out computed.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/commands.h"
 #include "cli/csv.h"
+
+namespace {
+
+std::string Lower(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+std::string Trim(const std::string& s) {
+    const auto b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// Told apart from the batch's own parser: a pattern and the C library's strtod.
+bool EmptyOrPlainNumber(const std::string& cell) {
+    static const std::regex plain(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
+    const std::string text = Trim(cell);
+    if (text.empty()) return true;
+    if (!std::regex_match(text, plain)) return false;
+    return std::isfinite(std::strtod(text.c_str(), nullptr));
+}
+
+void CheckComputedRows(const std::string& output) {
+    // The output keeps the input's separator: the one before the status column's name.
+    const std::string first = output.substr(0, output.find('\n'));
+    const auto status = first.rfind("status_out");
+    if (status == std::string::npos) {
+        if (!output.empty()) std::abort();
+        return;  // the header was refused
+    }
+    if (status == 0) std::abort();
+    std::istringstream in(output);
+    kestrine::CsvReader reader(in, std::size_t{1} << 24, first[status - 1]);
+    kestrine::CsvRecord header;
+    if (!reader.Next(header) || !header.error.empty() ||
+        header.fields.size() < kestrine::cli::ResultNames.size()) {
+        std::abort();
+    }
+    const std::size_t inputColumns = header.fields.size() - kestrine::cli::ResultNames.size();
+    std::vector<std::size_t> valueColumns;
+    for (std::size_t i = 0; i < inputColumns; ++i) {
+        const std::string name = Lower(Trim(header.fields[i]));
+        if (name == "h1" || name == "h2" || name == "c1" || name == "c2" || name == "lmtd") {
+            valueColumns.push_back(i);
+        }
+    }
+    kestrine::CsvRecord row;
+    while (reader.Next(row)) {
+        if (!row.error.empty() || row.fields.empty()) std::abort();
+        if (row.fields.back() == "error") continue;
+        // A computed row: full width, and every value cell empty or a number.
+        if (row.fields.size() != header.fields.size()) std::abort();
+        for (const std::size_t column : valueColumns) {
+            if (!EmptyOrPlainNumber(row.fields[column])) std::abort();
+        }
+    }
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string input(reinterpret_cast<const char*>(data), size);
@@ -32,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    kestrine::cli::RunBatch({}, in, out, err);
+    const int status = kestrine::cli::RunBatch({}, in, out, err);
+    if (status != kestrine::cli::ExitSolved && status != kestrine::cli::ExitDataErr) std::abort();
+    CheckComputedRows(out.str());
     return 0;
 }

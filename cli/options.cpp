@@ -1,0 +1,76 @@
+#include "cli/options.h"
+
+#include "entry/number_text.h"
+
+namespace kestrine::cli {
+
+OptionsRead ReadOptions(const std::vector<std::string>& args,
+                        const std::vector<OptionSpec>& specs) {
+    OptionsRead read;
+    for (std::size_t i = 0; i < args.size() && read.error.empty(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--help" || arg == "-h") {
+            read.help = true;
+            return read;
+        }
+        const auto eq = arg.starts_with("--") ? arg.find('=') : std::string::npos;
+        const std::string name = arg.substr(0, eq);
+        const OptionSpec* spec = nullptr;
+        for (const OptionSpec& s : specs) {
+            if (s.name == name) spec = &s;
+        }
+        if (!spec) {
+            read.error =
+                (arg.starts_with("-") ? "unknown option " : "unexpected argument ") + Quoted(arg);
+        } else if (!spec->takesValue) {
+            if (eq != std::string::npos)
+                read.error = name + " takes no value";
+            else
+                read.error = spec->apply({});
+        } else if (eq == std::string::npos && i + 1 == args.size()) {
+            read.error = name + " needs a value";
+        } else {
+            const std::string value = eq != std::string::npos ? arg.substr(eq + 1) : args[++i];
+            if (const std::string problem = spec->apply(value); !problem.empty()) {
+                read.error = name + ": " + problem;
+            }
+        }
+    }
+    return read;
+}
+
+std::optional<double> StrictNumber(std::string_view text) {
+    // The parser allows blanks around the number; a value given here has none.
+    if (text.empty() || text.find_first_of(" \t\r\n\v\f") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    try {
+        return ParseFloat(text);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    constexpr char hex[] = "0123456789abcdef";
+    std::string out = "'";
+    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7f) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > kShown) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return out + "'";
+}
+
+std::string NotANumber(std::string_view text) {
+    return text.empty() ? "an empty value is not a number" : Quoted(text) + " is not a number";
+}
+
+}  // namespace kestrine::cli

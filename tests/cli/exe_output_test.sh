@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# kestrine-cli as a script sees it when standard output cannot take the output: a full disk,
+# a closed descriptor, a reader that goes away.
+# Usage: exe_output_test.sh path/to/kestrine-cli
+set -u
+cli=$1
+failures=0
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export HOME=$work XDG_CONFIG_HOME=$work/config KESTRINE_USER_REGISTRY=$work/user.reg
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+# expect STATUS STDERR-PATTERN -- command... (stdin from $work/in.csv)
+expect() {
+  local status=$1 pattern=$2
+  shift 3
+  "$@" <"$work/in.csv" 2>"$work/err"
+  local got=$?
+  [ "$got" -eq "$status" ] || fail "$*: exit $got, expected $status ($(cat "$work/err"))"
+  [ -z "$pattern" ] || grep -q -- "$pattern" "$work/err" || fail "$*: standard error '$(cat "$work/err")' lacks '$pattern'"
+}
+
+printf 'h1,h2,c1,c2\n40,12,5,11\n' >"$work/in.csv"
+full='^kestrine-cli: cannot write standard output: No space left on device$'
+closed='^kestrine-cli: cannot write standard output: Bad file descriptor$'
+
+for args in "solve" "solve --json" "solve --help" "batch" "batch --help" "info" \
+            "version-info $cli" "--help" "--version"; do
+  # shellcheck disable=SC2086
+  expect 74 "$full" -- sh -c '"$0" "$@" >/dev/full' "$cli" $args
+  # shellcheck disable=SC2086
+  expect 74 "$closed" -- sh -c '"$0" "$@" >&-' "$cli" $args
+done
+
+# A batch larger than any buffer stops at the first failed write.
+{
+  echo "id,h1"
+  for i in $(seq 1 20000); do echo "$i,$((40 + i % 30))"; done
+} >"$work/in.csv"
+expect 74 "$full" -- sh -c '"$0" batch >/dev/full' "$cli"
+[ "$(grep -c . "$work/err")" -eq 1 ] || fail "batch >/dev/full: more than one message"
+
+# A reader that goes away ends the writer by SIGPIPE, as for any filter; a caller that
+# ignores SIGPIPE (inherited) sees the failed write instead.
+"$cli" batch <"$work/in.csv" 2>"$work/err" | head -1 >"$work/head"
+status=${PIPESTATUS[0]}
+ignored=$(( 0x$(awk '/^SigIgn:/ {print $2}' /proc/$$/status) >> 12 & 1 ))
+if [ "$ignored" -eq 0 ]; then
+  [ "$status" -eq 141 ] || fail "batch | head -1: exit $status, expected 141 (SIGPIPE)"
+  [ ! -s "$work/err" ] || fail "batch | head -1: standard error '$(cat "$work/err")'"
+else
+  [ "$status" -eq 74 ] || fail "batch | head -1 with SIGPIPE ignored: exit $status, expected 74"
+  grep -q 'Broken pipe' "$work/err" || fail "batch | head -1: '$(cat "$work/err")'"
+fi
+grep -q '^id,h1,h1_out,' "$work/head" || fail "batch | head -1: '$(cat "$work/head")'"
+
+# Written in full: the ordinary statuses.
+expect 0 '' -- sh -c '"$0" batch >/dev/null' "$cli"
+expect 1 '' -- sh -c '"$0" solve --h1 -5 >/dev/null' "$cli"
+
+exit $((failures > 0))
