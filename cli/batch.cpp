@@ -161,12 +161,15 @@ std::vector<std::string> BatchOutputHeader(const BatchLayout& layout) {
     return names;
 }
 
-void AppendErrorResults(std::vector<std::string>& row) {
-    row.resize(row.size() + ResultNames.size() - 1);
-    row.emplace_back("error");
+void AppendErrorRow(const std::vector<std::string>& row, char separator, std::string& out) {
+    AppendCsvFields(out, row, separator);
+    out.append(ResultNames.size() - 1, separator);
+    out += separator;
+    out += "error\n";
 }
 
-std::string SolveBatchRow(std::vector<std::string>& row, const BatchLayout& layout) {
+std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayout& layout,
+                           RowPass& pass, std::string& out) {
     std::string error;
     SolveRequest request;
     if (row.size() != layout.header.size()) {
@@ -176,18 +179,18 @@ std::string SolveBatchRow(std::vector<std::string>& row, const BatchLayout& layo
         error = BuildRequest(row, layout, request);
     }
     if (error.empty()) {
-        const SolveResult result = RunPass(request, layout.format);
-        if (!result.unshown) {
-            for (std::string& text : ResultTexts(result))
-                row.push_back(std::move(text));
+        const auto unshown = pass.Run(request.values, request.known, request.flow);
+        if (!unshown) {
+            AppendCsvFields(out, row, layout.separator);
+            pass.AppendResults(out, layout.separator);
+            out += '\n';
             return {};
         }
-        const std::size_t i = *result.unshown;
-        error = "column " + ColumnName(layout, i) + ": the format " +
+        error = "column " + ColumnName(layout, *unshown) + ": the format " +
                 Quoted(layout.format.FormatStr) + " cannot show " +
-                FormatText("%0.6g", {static_cast<long double>(request.values[i])});
+                FormatText("%0.6g", {request.values[*unshown]});
     }
-    AppendErrorResults(row);
+    AppendErrorRow(row, layout.separator, out);
     return error;
 }
 
@@ -251,24 +254,31 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     WriteCsvRecord(out, BatchOutputHeader(layout), layout.separator);
     if (!out) return OutputError(out, err);
 
+    // Rows go out in chunks of about this size: one write for many rows, and memory that does
+    // not grow with the input.
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    RowPass pass(layout.defaults.values, layout.format);
+    std::string chunk;
+    chunk.reserve(2 * kChunk);
+    const auto writeChunk = [&] {
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        chunk.clear();
+        return static_cast<bool>(out);
+    };
     int status = ExitSolved;
     CsvRecord record;
-    std::vector<std::string> row;
     while (reader.Next(record)) {
         if (record.Blank()) continue;
-        row.swap(record.fields);
         std::string error = record.error;
         if (error.empty()) {
-            error = SolveBatchRow(row, layout);
+            error = AppendBatchRow(record.fields, layout, pass, chunk);
         } else {
-            AppendErrorResults(row);
+            AppendErrorRow(record.fields, layout.separator, chunk);
         }
-        if (!error.empty()) {
-            status = dataError(record.line, error);
-        }
-        WriteCsvRecord(out, row, layout.separator);
-        if (!out) return OutputError(out, err);
+        if (!error.empty()) status = dataError(record.line, error);
+        if (chunk.size() >= kChunk && !writeChunk()) return OutputError(out, err);
     }
+    if (!writeChunk()) return OutputError(out, err);
     out.flush();
     if (!out) return OutputError(out, err);
     return status;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "cli/commands.h"
+#include "cli/csv.h"
 #include "entry/format_text.h"
 
 namespace kestrine::cli {
@@ -50,22 +51,6 @@ void RowPass::AppendResults(std::string& out, char separator) const {
     }
     out += separator;
     out += StatusText(state_.Status().value_or(PassOutcome::poBadData));
-}
-
-void AppendCsvField(std::string& out, std::string_view field, char separator) {
-    bool quote = false;
-    for (const char c : field)
-        quote = quote || c == separator || c == '"' || c == '\n' || c == '\r';
-    if (!quote) {
-        out += field;
-        return;
-    }
-    out += '"';
-    for (const char c : field) {
-        if (c == '"') out += '"';
-        out += c;
-    }
-    out += '"';
 }
 
 }  // namespace kestrine::cli

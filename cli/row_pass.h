@@ -34,7 +34,4 @@ class RowPass {
     PlainLmtdState::Inputs start_;
 };
 
-// Appends a field, quoted when it holds the separator, a quote or a line break.
-void AppendCsvField(std::string& out, std::string_view field, char separator);
-
 }  // namespace kestrine::cli
