@@ -1,5 +1,6 @@
 #include "entry/format_text.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -143,18 +144,30 @@ bool AppendFixedExact(std::string& out, double magnitude, int decimals) {
         const UInt128 half = static_cast<UInt128>(1) << (k - 1);
         if (rest > half || (rest == half && (rounded & 1) != 0)) ++rounded;
     }  // else below half a unit of the last decimal: 0
-    // Below 2^110: at most 34 digits, and at least a zero before the point.
-    std::array<char, 40> digits;
-    char* const end = digits.data() + digits.size();
-    char* begin = DigitsBefore(end, rounded);
-    while (end - begin <= decimals)
-        *--begin = '0';
-    const auto places = static_cast<std::size_t>(decimals);
-    out.append(begin, static_cast<std::size_t>(end - begin) - places);
-    if (places > 0) {
-        out += '.';
-        out.append(end - places, places);
+    // The text is built backwards in one buffer and appended at once: the decimals, the point,
+    // the integer digits (at least a zero). Below 2^110 there are at most 34 digits.
+    std::array<char, 40> text;
+    char* const end = text.data() + text.size();
+    char* begin = end;
+    if (rounded <= std::numeric_limits<std::uint64_t>::max()) {
+        const auto n = static_cast<std::uint64_t>(rounded);
+        const std::uint64_t scale = kPowersOfTen[static_cast<std::size_t>(decimals)];
+        if (decimals > 0) {
+            begin = DigitsBefore(end, n % scale, decimals);
+            *--begin = '.';
+        }
+        begin = DigitsBefore(begin, n / scale);
+    } else {
+        // Twenty digits or more: more than the decimals, so the point goes between digits.
+        begin = DigitsBefore(end, rounded);
+        if (decimals > 0) {
+            char* const point = end - decimals;
+            std::copy(begin, point, begin - 1);
+            --begin;
+            *(point - 1) = '.';
+        }
     }
+    out.append(begin, static_cast<std::size_t>(end - begin));
     return true;
 }
 
