@@ -23,8 +23,9 @@ std::optional<std::size_t> RowPass::Run(const std::array<double, 5>& values, Kno
     for (SlotId id : AllSlots) {
         const auto i = static_cast<std::size_t>(id);
         // The same double shows the same text: the default's is in the box already.
-        if (std::bit_cast<std::uint64_t>(values[i]) == std::bit_cast<std::uint64_t>(defaults_[i]))
-            continue;
+        const bool isDefault =
+            std::bit_cast<std::uint64_t>(values[i]) == std::bit_cast<std::uint64_t>(defaults_[i]);
+        if (isDefault && !start_.texts[i].empty()) continue;
         state_.Box(id).SetValue(Value{values[i]});
         if (state_.Box(id).Text().empty()) return i;
     }
@@ -43,9 +44,11 @@ void RowPass::AppendResults(std::string& out, char separator) const {
     out += FlowName(state_.Arrangement());
     out += separator;
     AppendCsvField(out, state_.CrossFlowCaptionText(), separator);
-    const auto& d = state_.Shown();
-    for (const double x : {d ? d->dta : 0.0, d ? d->dtb : 0.0, d ? d->dth : 0.0, d ? d->dtc : 0.0,
-                           d ? d->itd : 0.0}) {
+    // The differences as the labels show them; empty when the pass showed none.
+    const std::optional<Differences>& d = state_.Shown();
+    const std::array<double, 5> differences =
+        d ? std::array{d->dta, d->dtb, d->dth, d->dtc, d->itd} : std::array<double, 5>{};
+    for (const double x : differences) {
         out += separator;
         if (d) AppendFixed(out, x, 1);
     }
