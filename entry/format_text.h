@@ -7,7 +7,7 @@
 #include <variant>
 
 // printf-style formatting for display formats, done by hand: a format is parsed and only the
-// conversions f, g (long double), d (64-bit integer) and s (text), in either case, with
+// conversions f, g (long double or double), d (64-bit integer) and s (text), in either case, with
 // flags "-+ 0#", a width and a precision, and "%%" are accepted. Output never depends on the
 // locale and never holds an infinity or a NaN.
 namespace kestrine {
