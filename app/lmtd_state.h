@@ -70,6 +70,9 @@ class LmtdState {
     // a complete pass of its own from the notification before returning.
     virtual void ChooseArrangement(FlowArrangement fa) = 0;
 
+    // Shell passes of the cross-flow exchanger; the window always has one.
+    virtual int ShellPasses() const { return 1; }
+
     virtual void SetCrossFlowCaption(const std::string& caption) = 0;
     // Shows the differences in the labels and redraws the diagram.
     virtual void ShowDifferences(const Differences& d) = 0;

@@ -145,6 +145,7 @@ int main(int argc, char** argv) {
     context.ExePath = platform.ExecutablePath();
     context.ExeFolder = state.Paths->ExeFolder;
     context.Arguments.assign(argv + 1, argv + argc);
+    context.DocumentsFolder = state.Paths->MyDocumentsFolder;
     context.OpenDocument = [](const std::string& document, const std::string&) {
         // The desktop's handler runs in its own process; the page's folder is in its address.
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(document)));

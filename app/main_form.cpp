@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <exception>
 
+#include "app/diagram_menu.h"
 #include "app/solve_pass.h"
 #include "app/window_logic.h"
 #include "draw/diagram.h"
@@ -116,6 +117,7 @@ TMainForm::TMainForm(MainFormContext context, QWidget* parent)
             ValueRow{&edC2, &CheckBox4}, ValueRow{&edDT, &CheckBox5}} {
     BuildControls();
     WireHandlers();
+    InstallDiagramMenu(Image1, context_.DocumentsFolder, context_.ReportError);
     Guarded([this] { FormCreate(); });
 }
 

@@ -34,6 +34,7 @@ struct MainFormContext {
     std::string ExePath;                 // for the caption's version information
     std::string ExeFolder;               // ends with "/"; the help page lies below it
     std::vector<std::string> Arguments;  // after the program name
+    std::string DocumentsFolder;         // ends with "/"; where saving the diagram starts
     // Opens a document with the desktop's handler and the given working folder.
     std::function<void(const std::string& document, const std::string& folder)> OpenDocument;
     // Shows an error that escaped a handler.

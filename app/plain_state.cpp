@@ -26,7 +26,7 @@ void PlainLmtdState::ShowDifferences(const Differences& d) {
 }
 
 PlainLmtdState::Inputs PlainLmtdState::SaveInputs() const {
-    Inputs inputs{{}, marks_, arrangement_, caption_};
+    Inputs inputs{{}, marks_, arrangement_, shells_, caption_};
     for (std::size_t i = 0; i < slots_.size(); ++i)
         inputs.texts[i] = slots_[i].Text();
     return inputs;
@@ -37,6 +37,7 @@ void PlainLmtdState::RestoreInputs(const Inputs& inputs) {
         slots_[i].SetText(inputs.texts[i]);
     marks_ = inputs.marks;
     arrangement_ = inputs.arrangement;
+    shells_ = inputs.shells;
     caption_ = inputs.caption;
     shown_.reset();
     status_.reset();

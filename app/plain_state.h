@@ -38,6 +38,7 @@ class PlainLmtdState : public LmtdState {
     bool IsMarkedKnown(SlotId id) const override { return (marks_ & KnownBit(id)) != 0; }
     FlowArrangement Arrangement() const override { return arrangement_; }
     void ChooseArrangement(FlowArrangement fa) override;
+    int ShellPasses() const override { return shells_; }
     void SetCrossFlowCaption(const std::string& caption) override { caption_ = caption; }
     void ShowDifferences(const Differences& d) override;
     void ShowStatus(PassOutcome outcome) override { status_ = outcome; }
@@ -45,11 +46,13 @@ class PlainLmtdState : public LmtdState {
     // One pass, as the window runs it on every change.
     PassOutcome Recalculate();
 
-    // The inputs of a pass: box texts, marks and arrangement (and the caption a pass may keep).
+    // The inputs of a pass: box texts, marks, arrangement, shell passes (and the caption a
+    // pass may keep).
     struct Inputs {
         std::array<std::string, 5> texts;
         KnownMask marks;
         FlowArrangement arrangement;
+        int shells;
         std::string caption;
     };
     Inputs SaveInputs() const;
@@ -61,6 +64,7 @@ class PlainLmtdState : public LmtdState {
     TextSlot& Box(SlotId id) { return slots_[Index(id)]; }
     const TextSlot& Box(SlotId id) const { return slots_[Index(id)]; }
     void SetMarks(KnownMask marks) { marks_ = marks; }
+    void SetShellPasses(int shells) { shells_ = shells; }
     // Sets the arrangement without announcing it (the state before any pass).
     void SetArrangement(FlowArrangement fa) { arrangement_ = fa; }
 
@@ -78,6 +82,7 @@ class PlainLmtdState : public LmtdState {
     std::array<TextSlot, 5> slots_;
     KnownMask marks_ = AllTemperaturesKnown;
     FlowArrangement arrangement_ = FlowArrangement::faCounterFlow;
+    int shells_ = 1;
     std::string caption_ = CrossFlowCaption;
     std::optional<Differences> shown_;
     std::optional<PassOutcome> status_;

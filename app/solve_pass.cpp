@@ -1,6 +1,7 @@
 #include "app/solve_pass.h"
 
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -112,6 +113,15 @@ std::optional<double> SolveByBracket(const Residual& residual, double tolerance)
 
 }  // namespace
 
+std::string CrossFlowFactorCaption(int shells, double P, double R, double ft) {
+    const auto p = static_cast<long double>(P);
+    const auto r = static_cast<long double>(R);
+    const auto f = static_cast<long double>(ft);
+    if (shells == 1) return FormatText("Cross-flow  Ft(P %0.2f, R %0.2f) = %0.3f", {p, r, f});
+    return FormatText("Cross-flow  %d shells  Ft(P %0.2f, R %0.2f) = %0.3f",
+                      {std::int64_t{shells}, p, r, f});
+}
+
 std::string_view StatusText(PassOutcome outcome) {
     switch (outcome) {
         case poSolved:
@@ -171,9 +181,9 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
             const FlowArrangement fa = state.Arrangement();
             double dt = 0.0;
             if (fa == faCrossFlow) {
-                const double ft = CrossFlowFactor(1, t.h1, t.h2, t.c1, t.c2);
-                state.SetCrossFlowCaption(
-                    FormatText("Cross-flow  Ft(P %0.2f, R %0.2f) = %0.3f", {P, R, ft}));
+                const int shells = state.ShellPasses();
+                const double ft = CrossFlowFactor(shells, t.h1, t.h2, t.c1, t.c2);
+                state.SetCrossFlowCaption(CrossFlowFactorCaption(shells, P, R, ft));
                 dt = checked::Finite(LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2) * ft);
                 noAnswer = ft == 0.0;
             } else if (fa == faParallelFlow) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "app/lmtd_state.h"
 #include "numerics/root_finder.h"
 
@@ -10,6 +12,10 @@ KnownMask ReadKnownMask(const LmtdState& state);
 
 // Reads a slot as a number; raises EConvertError when its text is no number.
 double ReadNumber(ValueSlot& slot);
+
+// The cross-flow choice's caption showing the correction factor; the number of shells
+// appears only when it is not 1.
+std::string CrossFlowFactorCaption(int shells, double P, double R, double ft);
 
 // The one computation of the calculator: reads the values and choices, computes the LMTD or
 // solves the first unknown temperature, writes results, shows the differences and sets the

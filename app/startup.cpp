@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <clocale>
+#include <iostream>
 
 namespace kestrine {
 
@@ -35,7 +36,13 @@ void AddCalculatorModules(StartupSequence& sequence, StartupState& state, const 
     sequence.Add({"application paths", [&] { state.Paths = ResolveAppPaths(platform, machine); },
                   [&] { state.Paths.reset(); }});
     sequence.Add({"refrigerant library",
-                  [&] { state.RefrigLib = CreateRefrigLib(state.Paths->DataFolder); },
+                  [&] {
+                      state.RefrigLib = CreateRefrigLib(state.Paths->DataFolder);
+                      if (const std::string& warning = state.RefrigLib->FileWarning();
+                          !warning.empty()) {
+                          std::cerr << "kestrine: " << warning << '\n';
+                      }
+                  },
                   [&] { state.RefrigLib.reset(); }});
     // COM has no counterpart here; the coil-maker module's step is part of this one.
     sequence.Add({"engineering data", [&] { state.Engineering.emplace(); },

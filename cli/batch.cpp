@@ -17,22 +17,27 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr const char* kBatchUsage =
     "Usage: kestrine-cli batch [--format FMT] [--flow counter|parallel|cross]\n"
+    "                          [--shells N] [--duty Q | --ua UA] [--u U]\n"
     "                          [--separator ,|;|tab] < in.csv > out.csv\n"
     "\n"
     "Reads CSV from standard input. The header names any of the columns\n"
     "h1, h2, c1, c2, lmtd (at least one of these), known (names joined by '+',\n"
-    "e.g. h2+c1+c2+lmtd) and flow, in any case; other columns are carried through.\n"
+    "e.g. h2+c1+c2+lmtd), flow, shells, duty, ua and u, in any case (see\n"
+    "'kestrine-cli solve --help' for the last four); other columns are carried\n"
+    "through.\n"
     "A header without commas but with semicolons or tabs is read with that\n"
     "separator; --separator sets it. The output uses the same separator. A UTF-8\n"
     "byte-order mark before the header is skipped.\n"
     "\n"
     "Each row is one independent solve pass. An empty cell keeps the default\n"
-    "(35, 12, 5, 11, 0, h1+h2+c1+c2, the --flow value); any other value must be a\n"
-    "plain decimal number (-5, 12.5, 1e3), finite in double precision.\n"
+    "(35, 12, 5, 11, 0, h1+h2+c1+c2, or the value of --flow, --shells, --duty,\n"
+    "--ua, --u); any other value must be a plain decimal number (-5, 12.5, 1e3),\n"
+    "finite in double precision, and shells a whole number from 1.\n"
     "\n"
     "Writes CSV to standard output: every input column unchanged, then the results\n"
     "h1_out, h2_out, c1_out, c2_out, lmtd_out (as the boxes show them), flow_out,\n"
-    "caption_out, dta_out, dtb_out, dth_out, dtc_out, itd_out and status_out. When\n"
+    "caption_out, dta_out, dtb_out, dth_out, dtc_out, itd_out, with a sizing column\n"
+    "or option duty_out, ua_out, u_out and area_out, and status_out. When\n"
     "the input already has a column of such a name, the results are named with\n"
     "_out2 (then _out3, ...) instead. A row that cannot be computed (a cell that is\n"
     "no number, a wrong field count, broken quoting) is reported on standard error\n"
@@ -120,7 +125,20 @@ std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayou
         }
         request.flow = *fa;
     }
-    return {};
+    if (const std::string_view shells = cell(ShellsColumn); !shells.empty()) {
+        if (std::string problem = ParseShellsInto(shells, request.shells); !problem.empty()) {
+            return "column " + ColumnName(layout, ShellsColumn) + ": " + problem;
+        }
+    }
+    std::optional<double>* sizing[] = {&request.sizing.duty, &request.sizing.ua, &request.sizing.u};
+    for (std::size_t k = 0; k < std::size(sizing); ++k) {
+        const std::string_view text = cell(DutyColumn + k);
+        if (text.empty()) continue;
+        if (std::string problem = ParseSizingInto(text, *sizing[k]); !problem.empty()) {
+            return "column " + ColumnName(layout, DutyColumn + k) + ": " + problem;
+        }
+    }
+    return CheckSizingInput(request.sizing);
 }
 
 }  // namespace
@@ -136,6 +154,9 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
         if (column) return "column " + Quoted(lower.back()) + " named twice";
         column = i;
     }
+    layout.sizing = AsksForSizing(layout.defaults.sizing) ||
+                    std::any_of(layout.columns.begin() + DutyColumn, layout.columns.end(),
+                                [](const auto& column) { return column.has_value(); });
     if (std::none_of(layout.columns.begin(), layout.columns.begin() + ValueColumns,
                      [](const auto& column) { return column.has_value(); })) {
         return "the header names none of " + NameList(ValueColumns) +
@@ -143,8 +164,9 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
                "); header as read, separator " + SeparatorName(layout.separator) + ": " +
                QuotedList(layout.header);
     }
+    const std::vector<std::string> results = ResultColumns(layout);
     const auto clashes = [&](const std::string& suffix) {
-        return std::any_of(ResultNames.begin(), ResultNames.end(), [&](const char* result) {
+        return std::any_of(results.begin(), results.end(), [&](const std::string& result) {
             return std::find(lower.begin(), lower.end(), result + suffix) != lower.end();
         });
     };
@@ -154,17 +176,25 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
     return {};
 }
 
+std::vector<std::string> ResultColumns(const BatchLayout& layout) {
+    std::vector<std::string> names(ResultNames.begin(), ResultNames.end() - 1);
+    if (layout.sizing) names.insert(names.end(), SizingNames.begin(), SizingNames.end());
+    names.emplace_back(ResultNames.back());
+    return names;
+}
+
 std::vector<std::string> BatchOutputHeader(const BatchLayout& layout) {
     std::vector<std::string> names = layout.header;
-    for (const char* result : ResultNames)
+    for (const std::string& result : ResultColumns(layout))
         names.push_back(result + layout.suffix);
     return names;
 }
 
-void AppendErrorRow(const std::vector<std::string>& row, char separator, std::string& out) {
-    AppendCsvFields(out, row, separator);
-    out.append(ResultNames.size() - 1, separator);
-    out += separator;
+void AppendErrorRow(const std::vector<std::string>& row, const BatchLayout& layout,
+                    std::string& out) {
+    const std::size_t results = ResultNames.size() + (layout.sizing ? SizingNames.size() : 0);
+    AppendCsvFields(out, row, layout.separator);
+    out.append(results, layout.separator);
     out += "error\n";
 }
 
@@ -179,10 +209,10 @@ std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayou
         error = BuildRequest(row, layout, request);
     }
     if (error.empty()) {
-        const auto unshown = pass.Run(request.values, request.known, request.flow);
+        const auto unshown = pass.Run(request);
         if (!unshown) {
             AppendCsvFields(out, row, layout.separator);
-            pass.AppendResults(out, layout.separator);
+            pass.AppendResults(out, layout.separator, layout.sizing);
             out += '\n';
             return {};
         }
@@ -190,7 +220,7 @@ std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayou
                 Quoted(layout.format.FormatStr) + " cannot show " +
                 FormatText("%0.6g", {request.values[*unshown]});
     }
-    AppendErrorRow(row, layout.separator, out);
+    AppendErrorRow(row, layout, out);
     return error;
 }
 
@@ -198,9 +228,10 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
              std::ostream& err) {
     BatchLayout layout;
     std::optional<char> separator;
-    const std::vector<OptionSpec> specs = {
+    std::vector<OptionSpec> specs = {
         FormatOption(layout.format),
         FlowOption(layout.defaults.flow),
+        ShellsOption(layout.defaults.shells),
         {"--separator", true,
          [&](const std::string& value) {
              if (value == "," || value == ";")
@@ -212,12 +243,17 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
              return std::string();
          }},
     };
+    for (OptionSpec& spec : SizingOptions(layout.defaults.sizing))
+        specs.push_back(std::move(spec));
     const OptionsRead read = ReadOptions(args, specs);
     if (read.help) {
         out << kBatchUsage;
         return ExitSolved;
     }
     if (!read.error.empty()) return Usage(err, "batch: " + read.error);
+    if (std::string problem = CheckSizingInput(layout.defaults.sizing, false); !problem.empty()) {
+        return Usage(err, "batch: " + problem);
+    }
 
     const auto dataError = [&](std::size_t line, const std::string& message) {
         err << "kestrine-cli: batch: line " << line << ": " << message << '\n';
@@ -273,7 +309,7 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
         if (error.empty()) {
             error = AppendBatchRow(record.fields, layout, pass, chunk);
         } else {
-            AppendErrorRow(record.fields, layout.separator, chunk);
+            AppendErrorRow(record.fields, layout, chunk);
         }
         if (!error.empty()) status = dataError(record.line, error);
         if (chunk.size() >= kChunk && !writeChunk()) return OutputError(out, err);

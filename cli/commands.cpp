@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 
+#include <charconv>
 #include <cstring>
 #include <istream>
 #include <nlohmann/json.hpp>
@@ -7,6 +8,7 @@
 #include <string_view>
 
 #include "app/plain_state.h"
+#include "app/solve_pass.h"
 #include "cli/env_commands.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
@@ -40,6 +42,7 @@ constexpr const char* kTopUsage =
 constexpr const char* kSolveUsage =
     "Usage: kestrine-cli solve [--h1 T] [--h2 T] [--c1 T] [--c2 T] [--lmtd T]\n"
     "                          [--known LIST] [--flow counter|parallel|cross]\n"
+    "                          [--shells N] [--duty Q | --ua UA] [--u U]\n"
     "                          [--format FMT] [--json]\n"
     "\n"
     "Runs one solve pass over five value boxes, as the calculator window does.\n"
@@ -51,6 +54,13 @@ constexpr const char* kSolveUsage =
     "                          (default h1,h2,c1,c2); with the LMTD known and a\n"
     "                          temperature not, that temperature is solved\n"
     "  --flow F                counter (default), parallel or cross\n"
+    "  --shells N              shell passes of the cross-flow exchanger, a whole\n"
+    "                          number from 1 (default 1); the caption names them\n"
+    "                          when there is more than one\n"
+    "  --duty Q                the heat duty: adds the fields duty, ua = Q / LMTD,\n"
+    "                          u and area\n"
+    "  --ua UA                 instead of the duty: duty = UA x LMTD\n"
+    "  --u U                   with --duty or --ua: area = Q / (U x LMTD)\n"
     "  --format FMT            display format of the boxes (default %0.1f); a format\n"
     "                          whose text does not read back as the number is refused\n"
     "  --json                  print one JSON object instead of name: value lines\n"
@@ -61,11 +71,24 @@ constexpr const char* kSolveUsage =
     "usage error; the window, by contrast, takes its arguments as typed text.\n"
     "Values may be negative: --h1 -5 and --h1=-5 both work.\n"
     "\n"
+    "Sizing uses the LMTD as the box shows it (for cross-flow with its correction\n"
+    "factor) in whatever units you keep consistent, e.g. W, W/K, W/(m2 K), m2.\n"
+    "The duty and UA must not be negative and U must be above 0. Where the pass is\n"
+    "not Solved... or the LMTD is 0, the derived fields are empty and the status\n"
+    "says why. They are written with the fewest digits that read back exactly.\n"
+    "\n"
     "Exit status: 0 Solved, 1 Impossible, 2 Bad data, 3 nothing to calculate,\n"
     "64 usage error, 74 standard output could not be written.\n";
 
 bool IsDifference(std::size_t field) {
     return field >= 7 && field < 12;
+}
+
+// The shortest text that reads back as x; "." and no grouping whatever the locale.
+std::string ShortestText(double x) {
+    char buffer[32];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
+    return std::string(buffer, end);
 }
 
 }  // namespace
@@ -155,6 +178,7 @@ SolveResult RunPass(const SolveRequest& request, const BoxFormat& format) {
     }
     state.SetMarks(request.known);
     state.SetArrangement(request.flow);
+    state.SetShellPasses(request.shells);
     state.Recalculate();
 
     for (SlotId id : AllSlots)
@@ -169,6 +193,9 @@ SolveResult RunPass(const SolveRequest& request, const BoxFormat& format) {
         }
     }
     r.outcome = state.Status().value_or(PassOutcome::poBadData);
+    // Only a solved pass has an LMTD to size with.
+    const double lmtd = r.outcome == PassOutcome::poSolved ? ReadNumber(state.Slot(DT)) : 0.0;
+    r.sizing = SizeExchanger(request.sizing, r.outcome, lmtd);
     return r;
 }
 
@@ -180,8 +207,70 @@ std::array<std::string, ResultNames.size()> ResultTexts(const SolveResult& r) {
     texts[6] = r.caption;
     for (std::size_t i = 0; i < 5; ++i)
         texts[7 + i] = r.differences[i];
-    texts[12] = StatusText(r.outcome);
+    texts[12] = SizingStatusText(r.outcome, r.sizing);
     return texts;
+}
+
+std::vector<std::pair<const char*, std::optional<std::string>>> ResultFields(const SolveResult& r,
+                                                                             bool sized) {
+    std::vector<std::pair<const char*, std::optional<std::string>>> fields;
+    auto texts = ResultTexts(r);
+    const std::size_t status = texts.size() - 1;
+    for (std::size_t i = 0; i < status; ++i) {
+        if (IsDifference(i) && !r.shown) {
+            fields.emplace_back(ResultNames[i], std::nullopt);
+        } else {
+            fields.emplace_back(ResultNames[i], std::move(texts[i]));
+        }
+    }
+    if (sized) {
+        const std::optional<double> values[] = {r.sizing.duty, r.sizing.ua, r.sizing.u,
+                                                r.sizing.area};
+        for (std::size_t i = 0; i < SizingNames.size(); ++i) {
+            fields.emplace_back(SizingNames[i],
+                                values[i] ? std::optional(ShortestText(*values[i])) : std::nullopt);
+        }
+    }
+    fields.emplace_back(ResultNames[status], std::move(texts[status]));
+    return fields;
+}
+
+bool AsksForSizing(const SizingInput& in) {
+    return in.duty || in.ua || in.u;
+}
+
+std::string ParseShellsInto(std::string_view text, int& shells) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (ec != std::errc() || end != text.data() + text.size() || n < 1) {
+        return Quoted(text) + " is not a whole number from 1";
+    }
+    shells = n;
+    return {};
+}
+
+std::string ParseSizingInto(std::string_view text, std::optional<double>& value) {
+    const auto x = StrictNumber(text);
+    if (!x) return NotANumber(text);
+    value = *x;
+    return {};
+}
+
+OptionSpec ShellsOption(int& shells) {
+    return {"--shells", true,
+            [&shells](const std::string& v) { return ParseShellsInto(v, shells); }};
+}
+
+std::vector<OptionSpec> SizingOptions(SizingInput& sizing) {
+    std::vector<OptionSpec> specs;
+    const std::pair<std::string_view, std::optional<double>*> options[] = {
+        {"--duty", &sizing.duty}, {"--ua", &sizing.ua}, {"--u", &sizing.u}};
+    for (const auto& option : options) {
+        std::optional<double>* value = option.second;
+        specs.push_back({option.first, true,
+                         [value](const std::string& v) { return ParseSizingInto(v, *value); }});
+    }
+    return specs;
 }
 
 std::string FormatProblem(const std::string& format) {
@@ -229,6 +318,9 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                          return std::string();
                      }});
     specs.push_back(FlowOption(request.flow));
+    specs.push_back(ShellsOption(request.shells));
+    for (OptionSpec& spec : SizingOptions(request.sizing))
+        specs.push_back(std::move(spec));
     specs.push_back(FormatOption(format));
     specs.push_back({"--json", false, [&json](const std::string&) {
                          json = true;
@@ -240,6 +332,9 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return ExitSolved;
     }
     if (!read.error.empty()) return Usage(err, "solve: " + read.error);
+    if (const std::string problem = CheckSizingInput(request.sizing); !problem.empty()) {
+        return Usage(err, "solve: " + problem);
+    }
 
     const SolveResult result = RunPass(request, format);
     if (result.unshown) {
@@ -248,20 +343,21 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                               Quoted(format.FormatStr) + " cannot show " +
                               FormatText("%0.6g", {static_cast<long double>(request.values[i])}));
     }
-    const auto texts = ResultTexts(result);
+    // A field without a value is null in JSON and empty otherwise.
+    const auto fields = ResultFields(result, AsksForSizing(request.sizing));
     if (json) {
         nlohmann::ordered_json object;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            if (IsDifference(i) && !result.shown) {
-                object[ResultNames[i]] = nullptr;
+        for (const auto& [name, text] : fields) {
+            if (text) {
+                object[name] = *text;
             } else {
-                object[ResultNames[i]] = texts[i];
+                object[name] = nullptr;
             }
         }
         out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
-        for (std::size_t i = 0; i < texts.size(); ++i)
-            out << ResultNames[i] << ": " << texts[i] << '\n';
+        for (const auto& [name, text] : fields)
+            out << name << ": " << text.value_or("") << '\n';
     }
     return ExitStatus(result.outcome);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/lmtd_state.h"
+#include "app/sizing.h"
 #include "cli/options.h"
 #include "entry/box_value.h"
 
@@ -27,12 +28,17 @@ struct SolveRequest {
     std::array<double, 5> values = {35, 12, 5, 11, 0};
     KnownMask known = AllTemperaturesKnown;
     FlowArrangement flow = FlowArrangement::faCounterFlow;
+    int shells = 1;      // shell passes of the cross-flow exchanger
+    SizingInput sizing;  // duty, UA, U; nothing is sized when none is given
 };
 
 // The result fields in output order: the five boxes, the arrangement, the cross-flow caption,
 // the five differences and the status.
 inline constexpr std::array<const char*, 13> ResultNames = {
     "h1", "h2", "c1", "c2", "lmtd", "flow", "caption", "dta", "dtb", "dth", "dtc", "itd", "status"};
+
+// The sizing fields, written before the status when a duty, a UA or a U is given.
+inline constexpr std::array<const char*, 4> SizingNames = {"duty", "ua", "u", "area"};
 
 struct SolveResult {
     std::array<std::string, 5> boxes;  // the box texts after the pass
@@ -41,14 +47,26 @@ struct SolveResult {
     std::array<std::string, 5> differences;  // dta dtb dth dtc itd as the labels show them
     bool shown = false;                      // whether the pass displayed differences
     PassOutcome outcome = PassOutcome::poBadData;
+    Sizing sizing;
     // The first box that cannot show its value in the format (it would read as 0); the pass
     // is not run then.
     std::optional<std::size_t> unshown;
 };
 
 SolveResult RunPass(const SolveRequest& request, const BoxFormat& format);
-// The texts of the ResultNames fields.
+// The texts of the ResultNames fields; the status says why a sizing asked for is empty.
 std::array<std::string, ResultNames.size()> ResultTexts(const SolveResult& r);
+// Name and text of every result field in output order: the ResultNames fields with, when
+// sized, the SizingNames fields before the status. No text where a field has no value (a
+// difference not shown, a quantity not computed).
+std::vector<std::pair<const char*, std::optional<std::string>>> ResultFields(const SolveResult& r,
+                                                                             bool sized);
+// Whether the request asks for a sizing.
+bool AsksForSizing(const SizingInput& in);
+// --shells or a shells cell: a whole number from 1 into shells; returns what is wrong, or "".
+std::string ParseShellsInto(std::string_view text, int& shells);
+// --duty, --ua, --u or such a cell: a plain number into value; returns what is wrong, or "".
+std::string ParseSizingInto(std::string_view text, std::optional<double>& value);
 
 int ExitStatus(PassOutcome outcome);
 
@@ -60,6 +78,9 @@ std::optional<KnownMask> ParseKnownList(std::string_view list, char separator);
 // --flow and --format, as solve and batch take them.
 OptionSpec FlowOption(FlowArrangement& flow);
 OptionSpec FormatOption(BoxFormat& format);
+// --shells, --duty, --ua and --u, as solve and batch take them.
+OptionSpec ShellsOption(int& shells);
+std::vector<OptionSpec> SizingOptions(SizingInput& sizing);
 // What is wrong with a display format for the boxes, or "" when numbers shown in it read
 // back as themselves.
 std::string FormatProblem(const std::string& format);

@@ -75,7 +75,7 @@ int RunInfo(const std::vector<std::string>& args, const PathsPlatform& platform,
         const std::string exe = calculator.ExecutablePath();
         std::string version;
         try {
-            version = VersionCaption(platform.ExecutablePath());
+            version = VersionCaption(exe);
         } catch (const Exception& e) {
             version = std::string("(") + e.what() + ")";
         }
@@ -113,6 +113,8 @@ int RunInfo(const std::vector<std::string>& args, const PathsPlatform& platform,
         Line(out, "user", company.User);
 
         const std::unique_ptr<TRefrigLib> refrig = CreateRefrigLib(paths.DataFolder);
+        if (!refrig->FileWarning().empty())
+            err << "kestrine-cli info: " << refrig->FileWarning() << '\n';
         for (const auto& [name, value] : RefrigLibSummary(*refrig))
             Line(out, name, value);
 

@@ -97,12 +97,11 @@ TRefrigLib::TRefrigLib(std::filesystem::path file) : file_(std::move(file)) {
     Root = std::make_unique<TRoot>([this](double x) { return SuperheatResidual(x); });
     Root->SetLimits(120, 0.001);
 
+    const IniFile ini = LoadFile();
     struct stat st;
-    if (::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+    if (fileWarning_.empty() && ::stat(file_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
         fileDate_ = FileDateText(st.st_mtime);
     }
-
-    const IniFile ini = IniFile::Load(file_);
     names_ = ini.ReadSections();
     // The reader lists a section once, in its first spelling, so of names equal apart from case
     // the first in the file is the one kept, and no two compare equal here.
@@ -115,10 +114,21 @@ TRefrigLib::TRefrigLib(std::filesystem::path file) : file_(std::move(file)) {
     SelectRefrigerant("R22");
 }
 
+IniFile TRefrigLib::LoadFile() {
+    try {
+        IniFile ini = IniFile::Load(file_);
+        fileWarning_.clear();
+        return ini;
+    } catch (const EIniFileError& e) {
+        fileWarning_ = std::string("Refrigerant library treated as missing: ") + e.what();
+        return IniFile();
+    }
+}
+
 void TRefrigLib::SelectRefrigerant(std::string_view name) {
     if (SameText(name, CurrentName)) return;
     Data = DefaultRefrigData();
-    const IniFile ini = IniFile::Load(file_);
+    const IniFile ini = LoadFile();
     if (ini.SectionExists(name)) {
         TRefrigData& d = Data;
         d.InternalNumber = ini.ReadInteger(name, "InternalNumber", d.InternalNumber);

@@ -75,8 +75,9 @@ class TRefrigLib {
     static constexpr std::uint16_t StatusBelowSaturation = 2;
 
     // Create: lists the file's refrigerants and loads "R22". A malformed coefficient row of
-    // R22 raises EConvertError or Exception, a file that cannot be read EIniFileError; a
-    // missing file is no error.
+    // R22 raises EConvertError or Exception; a missing file is no error, and a file that
+    // cannot be read (not a file, unreadable, too large) is taken as missing, with
+    // FileWarning saying why.
     explicit TRefrigLib(std::filesystem::path file);
     TRefrigLib(const TRefrigLib&) = delete;
     TRefrigLib& operator=(const TRefrigLib&) = delete;
@@ -101,6 +102,9 @@ class TRefrigLib {
     const std::vector<std::int32_t>& RefrigNumbers() const { return numbers_; }
     // The file's modification time at Create (FileDateText), empty when there was no file.
     const std::string& RefrigFileDate() const { return fileDate_; }
+    // Why the file was taken as missing at its last reading, naming it; empty when it was
+    // read or was absent.
+    const std::string& FileWarning() const { return fileWarning_; }
 
     // Fields, in their declared order.
     TRefrigData Data;
@@ -117,6 +121,9 @@ class TRefrigLib {
     std::vector<std::string> names_;
     std::vector<std::int32_t> numbers_;
     std::string fileDate_;
+    std::string fileWarning_;
+
+    IniFile LoadFile();
 };
 
 // The refrigerant-library step of start-up: the library over dataFolder + RefrigFileName

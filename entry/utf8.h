@@ -1,8 +1,13 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-// UTF-8 encoding of one code point, shared by the box and the file formats.
+// UTF-8 and UTF-16 text, shared by the box and the file formats.
 namespace kestrine {
 
 // Appends cp as UTF-8; a surrogate or a value beyond Unicode becomes U+FFFD.
@@ -24,5 +29,18 @@ inline void AppendUtf8(std::string& out, char32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3F));
     }
 }
+
+// One code point at i, advancing past it; false (advancing one byte) on a malformed sequence.
+bool NextUtf8(std::string_view s, std::size_t& i, char32_t& cp);
+// Offset of the first malformed byte, if any.
+std::optional<std::size_t> FirstBadUtf8(std::string_view s);
+bool IsUtf8(std::string_view s);
+// Appends the UTF-8 form of UTF-16LE data; malformed units become U+FFFD. Returns the output
+// offset of the first malformed unit, if any.
+std::optional<std::size_t> Utf16LeToUtf8(const unsigned char* p, std::size_t n, std::string& out);
+// UTF-8 text (malformed bytes become U+FFFD) as UTF-16LE.
+void AppendUtf16Le(std::vector<std::uint8_t>& out, std::string_view text);
+// 8-bit text: UTF-8 when it is, otherwise Latin-1.
+std::string SingleByteText(std::string_view bytes);
 
 }  // namespace kestrine

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "env/settings_store.h"
+#include "env/hive.h"
 
 // The folders a run works with, resolved once at start-up. Paths use "/" and folder values end
 // with it.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "env/settings_store.h"
+#include "env/hive.h"
 
 // Who uses the program: the company record from the user's settings, with the maker's details
 // as defaults, and the owner and organisation the machine was registered to.

@@ -87,14 +87,15 @@ class MemorySource final : public Source {
 class FileSource final : public Source {
   public:
     explicit FileSource(const std::filesystem::path& file) {
-        // A directory opens for reading on some systems and then fails every read.
+        // The size query finds no block in a file it cannot open, nor in anything but a file
+        // (a FIFO is not even opened: the open could block).
         std::error_code ec;
-        if (std::filesystem::is_directory(file, ec)) throw EVerInfoError(kCannotObtain);
+        if (!std::filesystem::is_regular_file(file, ec)) throw ENoVerInfoError(kNoVersionInfo);
         in_.open(file, std::ios::binary);
-        if (!in_) throw EVerInfoError(kCannotObtain);
+        if (!in_) throw ENoVerInfoError(kNoVersionInfo);
         in_.seekg(0, std::ios::end);
         const std::streamoff end = in_.tellg();
-        if (!in_ || end < 0) throw EVerInfoError(kCannotObtain);
+        if (!in_ || end < 0) throw ENoVerInfoError(kNoVersionInfo);
         size_ = static_cast<std::uint64_t>(end);
     }
     std::uint64_t Size() const override { return size_; }

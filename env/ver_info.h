@@ -23,7 +23,7 @@ class EVerInfoError : public Exception {
     using Exception::Exception;
 };
 
-// The file has no version block.
+// The file has no version block, or no file can be read there (absent, unreadable, no file).
 class ENoVerInfoError : public Exception {
   public:
     using Exception::Exception;
@@ -44,7 +44,8 @@ inline constexpr std::array<std::string_view, 10> VersionKeyNames = {
 std::string FormatVersion(std::uint32_t ms, std::uint32_t ls);
 
 // The block of a file, exactly as long as its root node says. Nullopt when the file has none;
-// throws EVerInfoError when the file or the block cannot be read.
+// throws ENoVerInfoError when the file cannot be opened, EVerInfoError when it or the block
+// cannot be read.
 std::optional<std::vector<std::uint8_t>> ReadVersionBlock(const std::filesystem::path& file);
 // The same for a file's contents already in memory.
 std::optional<std::vector<std::uint8_t>> FindVersionBlock(std::span<const std::uint8_t> image);

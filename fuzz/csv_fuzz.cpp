@@ -1,6 +1,7 @@
 // Arbitrary bytes as a CSV batch: the reader and the batch command must neither crash nor
 // hang, every well-formed record must survive a write and a re-read unchanged, and no row
-// with a value cell that is neither empty nor a plain finite number may come out computed.
+// with a value (or shells or sizing) cell that is neither empty nor a plain finite number may
+// come out computed.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -53,12 +54,18 @@ void CheckComputedRows(const std::string& output) {
         header.fields.size() < kestrine::cli::ResultNames.size()) {
         std::abort();
     }
-    const std::size_t inputColumns = header.fields.size() - kestrine::cli::ResultNames.size();
+    // With sizing, area comes just before the status, under the same suffix.
+    const std::string suffix = header.fields.back().substr(std::string("status").size());
+    const bool sizing = header.fields.end()[-2] == "area" + suffix;
+    const std::size_t results =
+        kestrine::cli::ResultNames.size() + (sizing ? kestrine::cli::SizingNames.size() : 0);
+    if (header.fields.size() < results) std::abort();
+    const std::size_t inputColumns = header.fields.size() - results;
     std::vector<std::size_t> valueColumns;
     for (std::size_t i = 0; i < inputColumns; ++i) {
         const std::string name = Lower(Trim(header.fields[i]));
-        if (name == "h1" || name == "h2" || name == "c1" || name == "c2" || name == "lmtd") {
-            valueColumns.push_back(i);
+        for (const char* numeric : {"h1", "h2", "c1", "c2", "lmtd", "shells", "duty", "ua", "u"}) {
+            if (name == numeric) valueColumns.push_back(i);
         }
     }
     kestrine::CsvRecord row;

@@ -195,6 +195,106 @@ TEST(SolvePass, LeavingCrossFlowRestoresTheCaption) {
     EXPECT_EQ(s.Box(DT).Text(), "13.8");
 }
 
+// Shell passes in series. References: the textbook factor with the per-shell reduction of P,
+// and the counter-flow LMTD, both evaluated with mpmath at 50 digits; the box shows six
+// decimals so that the product is checked to about eight significant figures.
+TEST(SolvePass, CrossFlowWithSeveralShells) {
+    const struct {
+        const char* name;
+        int shells;
+        Start values;
+        const char* lmtd;
+        const char* caption;
+        PassOutcome outcome;
+    } rows[] = {
+        // Ft 0.96840479840485536238 and 0.98631049639627087541
+        {"start-up case, 2 shells",
+         2,
+         {},
+         "13.361170",
+         "Cross-flow  2 shells  Ft(P 0.20, R 3.83) = 0.968",
+         poSolved},
+        {"start-up case, 3 shells",
+         3,
+         {},
+         "13.608217",
+         "Cross-flow  3 shells  Ft(P 0.20, R 3.83) = 0.986",
+         poSolved},
+        // Ft 0.96954669079126632556 and 0.9866544622539277873
+        {"2 shells",
+         2,
+         {"150", "90", "30", "80"},
+         "62.896037",
+         "Cross-flow  2 shells  Ft(P 0.42, R 1.20) = 0.970",
+         poSolved},
+        {"3 shells",
+         3,
+         {"150", "90", "30", "80"},
+         "64.005846",
+         "Cross-flow  3 shells  Ft(P 0.42, R 1.20) = 0.987",
+         poSolved},
+        // P = 9/14 is beyond one shell's reach; two and three shells reach it
+        // (Ft 0.89070979506550796778 and 0.95397792556490813554).
+        {"beyond one shell",
+         1,
+         {"100", "60", "30", "75"},
+         "0.000000",
+         "Cross-flow  Ft(P 0.64, R 0.89) = 0.000",
+         poImpossible},
+        {"beyond one shell, 2 shells",
+         2,
+         {"100", "60", "30", "75"},
+         "24.426892",
+         "Cross-flow  2 shells  Ft(P 0.64, R 0.89) = 0.891",
+         poSolved},
+        {"beyond one shell, 3 shells",
+         3,
+         {"100", "60", "30", "75"},
+         "26.161962",
+         "Cross-flow  3 shells  Ft(P 0.64, R 0.89) = 0.954",
+         poSolved},
+        // R = 1, P = 0.75: only from three shells on (Ft 0.80227816172447720746).
+        {"beyond two shells",
+         2,
+         {"100", "40", "20", "80"},
+         "0.000000",
+         "Cross-flow  2 shells  Ft(P 0.75, R 1.00) = 0.000",
+         poImpossible},
+        {"beyond two shells, 3 shells",
+         3,
+         {"100", "40", "20", "80"},
+         "16.045563",
+         "Cross-flow  3 shells  Ft(P 0.75, R 1.00) = 0.802",
+         poSolved},
+    };
+    BoxFormat sixDecimals;
+    sixDecimals.FormatStr = "%0.6f";
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.name);
+        PlainLmtdState s(sixDecimals);
+        Fill(s, c.values);
+        s.SetArrangement(faCrossFlow);
+        s.SetShellPasses(c.shells);
+        EXPECT_EQ(s.Recalculate(), c.outcome);
+        EXPECT_EQ(s.Box(DT).Text(), c.lmtd);
+        EXPECT_EQ(s.CrossFlowCaptionText(), c.caption);
+    }
+}
+
+TEST(SolvePass, ShellsChangeOnlyTheCrossFlowFactor) {
+    for (FlowArrangement fa : {faCounterFlow, faParallelFlow}) {
+        PlainLmtdState one;
+        PlainLmtdState three;
+        one.SetArrangement(fa);
+        three.SetArrangement(fa);
+        three.SetShellPasses(3);
+        one.Recalculate();
+        three.Recalculate();
+        EXPECT_EQ(three.Box(DT).Text(), one.Box(DT).Text());
+        EXPECT_EQ(three.CrossFlowCaptionText(), "Cross-flow");
+    }
+}
+
 TEST(SolvePass, AllFiveKnownOverwritesTheLmtd) {
     PlainLmtdState s;
     s.Box(DT).SetValue(std::string("99"));

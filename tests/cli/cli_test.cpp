@@ -286,7 +286,11 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
         std::optional<SolveRequest> request;  // none: an error row
     };
     const auto request = [](std::array<double, 5> values, KnownMask known, FlowArrangement flow) {
-        return std::optional<SolveRequest>(SolveRequest{values, known, flow});
+        SolveRequest r;
+        r.values = values;
+        r.known = known;
+        r.flow = flow;
+        return std::optional<SolveRequest>(r);
     };
     using enum FlowArrangement;
     const std::vector<Row> rows = {
@@ -363,6 +367,75 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
         }
         EXPECT_FALSE(std::getline(got, gotLine)) << "more output than rows";
     }
+}
+
+// Shell passes and sizing through the same comparison: each row as RunPass gives it.
+TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
+    using enum FlowArrangement;
+    struct Row {
+        std::vector<std::string> fields;  // h1, h2, c1, c2, flow, shells, duty, u
+        std::array<double, 4> values;
+        FlowArrangement flow;
+        int shells;
+        std::optional<double> duty, u;
+    };
+    const Row rows[] = {
+        {{"150", "90", "30", "80", "cross", "2", "1000", "50"},
+         {150, 90, 30, 80},
+         faCrossFlow,
+         2,
+         1000,
+         50},
+        {{"50", "30", "20", "40", "cross", "", "1000", ""},
+         {50, 30, 20, 40},
+         faCrossFlow,
+         1,
+         1000,
+         std::nullopt},
+        {{"35", "12", "5", "11", "", "", "", ""},
+         {35, 12, 5, 11},
+         faCounterFlow,
+         1,
+         std::nullopt,
+         std::nullopt},
+        {{"100", "60", "20", "50", "parallel", "3", "2500.5", "12"},
+         {100, 60, 20, 50},
+         faParallelFlow,
+         3,
+         2500.5,
+         12},
+        {{"30", "40", "5", "11", "", "", "10", ""},
+         {30, 40, 5, 11},
+         faCounterFlow,
+         1,
+         10,
+         std::nullopt},
+    };
+    const std::vector<std::string> header = {"h1", "h2", "c1", "c2", "flow", "shells", "duty", "u"};
+    std::ostringstream input;
+    WriteCsvRecord(input, header);
+    std::vector<std::string> outHeader = header;
+    for (const char* name : {"h1", "h2", "c1", "c2", "lmtd", "flow", "caption", "dta", "dtb", "dth",
+                             "dtc", "itd", "duty", "ua", "u", "area", "status"})
+        outHeader.push_back(std::string(name) + "_out");
+    std::ostringstream expected;
+    WriteCsvRecord(expected, outHeader);
+    for (const Row& row : rows) {
+        WriteCsvRecord(input, row.fields);
+        SolveRequest request;
+        std::copy(row.values.begin(), row.values.end(), request.values.begin());
+        request.flow = row.flow;
+        request.shells = row.shells;
+        request.sizing.duty = row.duty;
+        request.sizing.u = row.u;
+        std::vector<std::string> line = row.fields;
+        for (auto& field : ResultFields(RunPass(request, BoxFormat{}), true))
+            line.push_back(field.second.value_or(""));
+        WriteCsvRecord(expected, line);
+    }
+    const CliRun r = Cli({"batch"}, input.str());
+    EXPECT_EQ(r.status, ExitSolved) << r.err;
+    EXPECT_EQ(r.out, expected.str());
 }
 
 TEST(CliBatch, HeaderProblemsStopTheRun) {
@@ -451,7 +524,8 @@ TEST(CliBatch, HeaderNamingNoValueColumnIsRefused) {
         EXPECT_EQ(r.status, ExitDataErr) << c.input;
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find("the header names none of h1, h2, c1, c2, lmtd (columns recognised: "
-                             "h1, h2, c1, c2, lmtd, known, flow); header as read, " +
+                             "h1, h2, c1, c2, lmtd, known, flow, shells, duty, ua, u); "
+                             "header as read, " +
                              c.read + "\n"),
                   std::string::npos)
             << r.err;

@@ -5,10 +5,12 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "../env/fake_paths_platform.h"
 #include "../env/temp_folder.h"
 #include "cli/commands.h"
+#include "env/version_block.h"
 
 namespace kestrine::cli {
 namespace {
@@ -40,7 +42,8 @@ TEST_F(InfoTest, ShowsWhatTheCalculatorBesideResolves) {
                "\"RegisteredOwner\"=\"Ann\"\r\n");
     ASSERT_EQ(Run(), 0) << err.str();
     const std::string text = out.str();
-    const std::string lines[] = {"calculator: /opt/7mf/bin/kestrine (absent)\n",
+    const std::string lines[] = {"version: (No Version Info Available.)\n",
+                                 "calculator: /opt/7mf/bin/kestrine (absent)\n",
                                  "user settings: " + settings.User.string() + "\n",
                                  "registry key: Software\\Marrowfield\\kestrine\n",
                                  "ExeFolder: /opt/7mf/bin/\n",
@@ -77,6 +80,26 @@ TEST_F(InfoTest, StartUpErrorsEndWithStatusOne) {
     EXPECT_NE(err.str().find("Invalid data type for 'company'"), std::string::npos) << err.str();
 }
 
+TEST_F(InfoTest, VersionIsTheCalculatorsBesideThisProgram) {
+    const std::vector<std::uint8_t> block =
+        BuildVersionBlock(KestrineVersionBlockSpec({2, 10, 0, 300}, "2.10", "Marrowfield"));
+    temp.Write("bin/kestrine", std::string(block.begin(), block.end()));
+    temp.Write("bin/kestrine-cli", "not the calculator");
+    platform.exe = (temp / "bin" / "kestrine-cli").string();
+    ASSERT_EQ(Run(), 0) << err.str();
+    EXPECT_NE(out.str().find("version: Kestrine 2.10.0.300\n"), std::string::npos) << out.str();
+}
+
+TEST_F(InfoTest, RefrigerantLibraryThatCannotBeReadIsReportedAsMissing) {
+    platform.exe = (temp / "Marrowfield" / "bin" / "kestrine-cli").string();
+    const std::filesystem::path library = temp / "Marrowfield" / "Common Files" / "RefLib8.rdf";
+    std::filesystem::create_directories(library);
+    ASSERT_EQ(Run(), 0) << err.str();
+    EXPECT_EQ(err.str(), "kestrine-cli info: Refrigerant library treated as missing: '" +
+                             library.string() + "' is not a file\n");
+    EXPECT_NE(out.str().find("LibStatus: 1\n"), std::string::npos) << out.str();
+}
+
 TEST(VersionInfoCommand, ReportsAFileWithoutABlockAndUsage) {
     TempFolder temp;
     std::ostringstream out;
@@ -84,6 +107,12 @@ TEST(VersionInfoCommand, ReportsAFileWithoutABlockAndUsage) {
     const std::string plain = temp.Write("plain.txt", "hello").string();
     EXPECT_EQ(RunVersionInfo({plain}, out, err), 1);
     EXPECT_EQ(err.str(), "kestrine-cli version-info: " + plain + ": No Version Info Available.\n");
+    // The size query gives 0 for a file it cannot read, as for one without a block.
+    const std::string missing = (temp / "missing").string();
+    err.str("");
+    EXPECT_EQ(RunVersionInfo({missing}, out, err), 1);
+    EXPECT_EQ(err.str(),
+              "kestrine-cli version-info: " + missing + ": No Version Info Available.\n");
     EXPECT_EQ(RunVersionInfo({}, out, err), ExitUsage);
 }
 

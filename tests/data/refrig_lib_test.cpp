@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -299,6 +300,56 @@ TEST(RefrigLibCreate, FileDateInLocalTimeWithoutMidnight) {
         ASSERT_EQ(::utimensat(AT_FDCWD, folder.File().c_str(), times, 0), 0);
         EXPECT_EQ(folder.Create()->RefrigFileDate(), row.expected);
     }
+}
+
+TEST(RefrigLibCreate, AFileThatCannotBeReadIsTakenAsMissingWithAWarning) {
+    struct Row {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* before;  // the reason's text around the quoted path
+        const char* after;
+    };
+    const Row rows[] = {
+        {"above the size cap",
+         [](const std::filesystem::path& file) {
+             // Sparse, and a valid start: only its size is wrong.
+             std::ofstream(file) << "[R22]\nRNumber=R22X\n";
+             std::filesystem::resize_file(file, IniFile::MaxFileBytes + 1);
+         },
+         "File ", " is larger than 4194304 bytes"},
+        {"a folder",
+         [](const std::filesystem::path& file) { std::filesystem::create_directory(file); }, "",
+         " is not a file"},
+        {"a FIFO", [](const std::filesystem::path& file) { ::mkfifo(file.c_str(), 0600); }, "",
+         " is not a file"},
+        {"a loop of links",
+         [](const std::filesystem::path& file) { std::filesystem::create_symlink(file, file); },
+         "Cannot read file ", ": Too many levels of symbolic links"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempFolder folder;
+        const std::filesystem::path file = folder / RefrigFileName;
+        row.make(file);
+        const auto lib = CreateRefrigLib(folder.Path().string() + "/");
+        EXPECT_EQ(lib->Data, DefaultRefrigData());
+        EXPECT_EQ(lib->LibStatus, TRefrigLib::StatusNotFound);
+        EXPECT_TRUE(lib->RefrigNames().empty());
+        EXPECT_EQ(lib->RefrigFileDate(), "");
+        EXPECT_EQ(lib->FileWarning(),
+                  "Refrigerant library treated as missing: " + std::string(row.before) + "'" +
+                      file.string() + "'" + row.after);
+    }
+}
+
+TEST(RefrigLibCreate, AnUnreadableFileIsTakenAsMissingWithAWarning) {
+    const RefrigFolder folder("[R22]\nlh=1,2,abc,4\n");
+    std::filesystem::permissions(folder.File(), std::filesystem::perms::none);
+    if (std::ifstream(folder.File())) GTEST_SKIP() << "file permissions do not bind this user";
+    const auto lib = folder.Create();
+    EXPECT_EQ(lib->LibStatus, TRefrigLib::StatusNotFound);
+    EXPECT_EQ(lib->FileWarning(), "Refrigerant library treated as missing: Cannot read file '" +
+                                      folder.File().string() + "': Permission denied");
 }
 
 TEST(RefrigLibSummary, WhatInfoShows) {

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "env/reg_file.h"
 #include "fake_paths_platform.h"
 #include "temp_folder.h"
 

@@ -5,6 +5,8 @@
 #include <sstream>
 #include <string>
 
+#include "env/reg_file.h"
+#include "env/settings_store.h"
 #include "temp_folder.h"
 
 namespace kestrine {

@@ -1,8 +1,10 @@
 #include "env/settings_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,52 +16,19 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "env/reg_file.h"
+#include "reg_text.h"
 #include "temp_folder.h"
 
 namespace kestrine {
 namespace {
 
+using namespace test;
 namespace fs = std::filesystem;
-
-constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
-constexpr std::string_view kKey = R"(Software\Marrowfield\kestrine)";
-constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
-
-std::string Crlf(std::string_view text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-// UTF-16LE of well-formed UTF-8, without a byte-order mark.
-std::string Utf16Le(std::string_view utf8) {
-    std::string out;
-    const auto unit = [&](unsigned u) {
-        out += static_cast<char>(u & 0xFF);
-        out += static_cast<char>(u >> 8);
-    };
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        unsigned cp = len == 1 ? b : b & (0x7F >> len);
-        for (std::size_t k = 1; k < len; ++k)
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        i += len;
-        if (cp >= 0x10000) {
-            unit(0xD800 + ((cp - 0x10000) >> 10));
-            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            unit(cp);
-        }
-    }
-    return out;
-}
 
 std::vector<fs::path> FilesStartingWith(const fs::path& folder, std::string_view prefix) {
     std::vector<fs::path> found;
@@ -88,396 +57,6 @@ int RunChild(const std::function<void()>& body) {
 
 bool ExitedCleanly(int status) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// ---- The hive -------------------------------------------------------------------------------
-
-TEST(HiveNames, MatchWithoutAsciiCaseAndKeepTheirFirstSpelling) {
-    Hive hive;
-    hive.SetValue(R"(Software\Marrowfield)", "Left", RegValue::Dword(1));
-    hive.SetValue(R"(SOFTWARE\marrowfield)", "Top", RegValue::Dword(2));
-    hive.SetValue(R"(software\MARROWFIELD)", "LEFT", RegValue::Dword(3));
-
-    EXPECT_EQ(hive.SubKeyNames(""), std::vector<std::string>{"Software"});
-    EXPECT_EQ(hive.SubKeyNames("SoftWare"), std::vector<std::string>{"Marrowfield"});
-    EXPECT_EQ(hive.ValueNames(R"(Software\Marrowfield)"),
-              (std::vector<std::string>{"Left", "Top"}));
-    ASSERT_NE(hive.FindValue(R"(software\marrowfield)", "left"), nullptr);
-    EXPECT_EQ(*hive.FindValue(R"(software\marrowfield)", "left"), RegValue::Dword(3));
-    // Only ASCII letters fold.
-    hive.SetValue("K", "\xC3\x84", RegValue::Dword(4));
-    EXPECT_EQ(hive.FindValue("K", "\xC3\xA4"), nullptr);
-}
-
-TEST(HiveKeyPaths, MalformedPathsAndNamesAreRejected) {
-    struct Row {
-        const char* name;
-        std::string path;
-        std::string valueName;
-    };
-    const Row rows[] = {
-        {"leading backslash", R"(\Software)", "x"},
-        {"empty name inside", R"(Software\\Marrowfield)", "x"},
-        {"backslash alone", R"(\)", "x"},
-        {"two trailing backslashes", R"(Software\\)", "x"},
-        {"line break in a key name", "Soft\nware", "x"},
-        {"key name not UTF-8", "Soft\xFFware", "x"},
-        {"line break in a value name", "Software", "a\r\nb"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Hive hive;
-        EXPECT_THROW(hive.SetValue(row.path, row.valueName, RegValue::Dword(1)),
-                     ERegistryException);
-        EXPECT_FALSE(hive.HasChanges());
-    }
-}
-
-TEST(HiveKeyPaths, OneTrailingBackslashIsIgnored) {
-    Hive hive;
-    hive.CreateKey(R"(Software\Marrowfield\)");
-    EXPECT_TRUE(hive.KeyExists(R"(Software\Marrowfield)"));
-    EXPECT_EQ(hive.SubKeyNames(R"(Software\)"), std::vector<std::string>{"Marrowfield"});
-}
-
-TEST(HiveChanges, OnlyWhatChangesTheHiveIsRecorded) {
-    Hive hive = ParseRegFile(Crlf("Windows Registry Editor Version 5.00\n\n"
-                                  "[HKEY_CURRENT_USER\\A\\B]\n\"x\"=\"1\"\n\n"),
-                             kRoot);
-    EXPECT_FALSE(hive.HasChanges());
-    EXPECT_FALSE(hive.DeleteValue("A\\B", "absent"));
-    EXPECT_FALSE(hive.DeleteKey("A\\absent"));
-    EXPECT_FALSE(hive.HasChanges());
-    EXPECT_THROW(hive.DeleteKey(""), ERegistryException);
-
-    EXPECT_TRUE(hive.DeleteKey("a"));
-    EXPECT_FALSE(hive.KeyExists("A\\B"));
-    EXPECT_TRUE(hive.HasChanges());
-}
-
-TEST(HiveValues, SetValueRejectsTextTheFileCannotHold) {
-    Hive hive;
-    EXPECT_THROW(hive.SetValue("K", "x", RegValue::String("\xC3")), ERegistryException);
-    EXPECT_THROW(hive.SetValue("K", "x", RegValue::MultiString({std::string("a\0b", 3)})),
-                 ERegistryException);
-    EXPECT_FALSE(hive.KeyExists("K"));
-}
-
-// ---- Typed reads and writes -----------------------------------------------------------------
-
-TEST(TypedReads, ReadTextGivesTextOrTheDefault) {
-    struct Row {
-        const char* name;
-        std::optional<RegValue> stored;
-        std::optional<std::string> text;  // none: raises
-    };
-    const Row rows[] = {
-        {"absent value gives the default", std::nullopt, "fallback"},
-        {"text", RegValue::String("abc"), "abc"},
-        {"expandable text, not expanded", RegValue::ExpandString("%HOME%"), "%HOME%"},
-        {"number is the wrong type", RegValue::Dword(1), std::nullopt},
-        {"binary is the wrong type", RegValue::Raw(3, {1}), std::nullopt},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Hive hive;
-        hive.CreateKey(kKey);
-        if (row.stored) hive.SetValue(kKey, "Caption", *row.stored);
-        if (row.text) {
-            EXPECT_EQ(ReadText(hive, kKey, "CAPTION", "fallback"), *row.text);
-        } else {
-            EXPECT_THROW(ReadText(hive, kKey, "CAPTION", "fallback"), ERegistryException);
-        }
-    }
-    EXPECT_EQ(ReadText(Hive(), R"(No\Such\Key)", "Caption", "fallback"), "fallback");
-}
-
-TEST(TypedReads, ReadNumberGivesANumberOrTheDefault) {
-    struct Row {
-        const char* name;
-        std::optional<RegValue> stored;
-        std::optional<std::int32_t> number;  // none: raises
-    };
-    const Row rows[] = {
-        {"absent value gives the default", std::nullopt, 99},
-        {"dword", RegValue::Dword(120), 120},
-        {"dword above 2^31 is negative", RegValue::Dword(0xFFFFFF88u), -120},
-        {"integer text", RegValue::String("120"), 120},
-        {"integer text with blanks", RegValue::String(" 120 "), 120},
-        {"negative integer text", RegValue::String("-7"), -7},
-        {"text that is no number gives the default", RegValue::String("abc"), 99},
-        {"empty text gives the default", RegValue::String(""), 99},
-        {"decimal text gives the default", RegValue::String("1.5"), 99},
-        {"text out of range gives the default", RegValue::String("2147483648"), 99},
-        {"expandable text is the wrong type", RegValue::ExpandString("5"), std::nullopt},
-        {"qword is the wrong type", RegValue::Qword(1), std::nullopt},
-        {"binary is the wrong type", RegValue::Raw(3, {120, 0, 0, 0}), std::nullopt},
-        {"multi-string is the wrong type", RegValue::MultiString({"1"}), std::nullopt},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Hive hive;
-        if (row.stored) hive.SetValue(kKey, "Left", *row.stored);
-        if (row.number) {
-            EXPECT_EQ(ReadNumber(hive, kKey, "Left", 99), *row.number);
-        } else {
-            EXPECT_THROW(ReadNumber(hive, kKey, "Left", 99), ERegistryException);
-        }
-    }
-}
-
-TEST(TypedReads, WrongTypeErrorNamesTheValueAsAsked) {
-    Hive hive;
-    hive.SetValue(kKey, "Left", RegValue::Qword(1));
-    try {
-        ReadNumber(hive, kKey, "LEFT", 0);
-        FAIL() << "no error";
-    } catch (const ERegistryException& e) {
-        EXPECT_EQ(e.Message(), "Invalid data type for 'LEFT'");
-    }
-}
-
-TEST(TypedWrites, WriteNumberKeepsAnExistingPlainText) {
-    struct Row {
-        const char* name;
-        std::optional<RegValue> stored;
-        std::int32_t n;
-        RegValue written;
-    };
-    const Row rows[] = {
-        {"new value is a dword", std::nullopt, 120, RegValue::Dword(120)},
-        {"negative is two's complement", std::nullopt, -120, RegValue::Dword(0xFFFFFF88u)},
-        {"dword stays a dword", RegValue::Dword(5), 7, RegValue::Dword(7)},
-        {"text stays text", RegValue::String("5"), -7, RegValue::String("-7")},
-        {"expandable text becomes a dword", RegValue::ExpandString("5"), 7, RegValue::Dword(7)},
-        {"binary becomes a dword", RegValue::Raw(3, {5}), 7, RegValue::Dword(7)},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Hive hive;
-        if (row.stored) hive.SetValue(kKey, "Left", *row.stored);
-        WriteNumber(hive, kKey, "Left", row.n);
-        ASSERT_NE(hive.FindValue(kKey, "Left"), nullptr);
-        EXPECT_EQ(*hive.FindValue(kKey, "Left"), row.written);
-    }
-}
-
-// ---- The file format ------------------------------------------------------------------------
-
-// As regedit exports a whole hive: every value type, escapes, the default value, an empty key,
-// wrapped hex data, keys in order without regard to case.
-const std::string kEveryType = Crlf(R"(Windows Registry Editor Version 5.00
-
-[HKEY_CURRENT_USER\Software]
-
-[HKEY_CURRENT_USER\Software\Marrowfield]
-
-[HKEY_CURRENT_USER\Software\Marrowfield\kestrine]
-@="default"
-"Path"="C:\\Program Files\\Kestrine \"1.0\""
-"Quote\"d\\Name"="v"
-"Unit"="°C Δt 😀"
-"Empty"=""
-"Left"=dword:00000078
-"Negative"=dword:ffffff88
-"Expand"=hex(2):25,00,50,00,41,00,54,00,48,00,25,00,00,00
-"Multi"=hex(7):6f,00,6e,00,65,00,00,00,74,00,77,00,6f,00,00,00,00,00
-"Big"=hex(b):08,07,06,05,04,03,02,01
-"Blob"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\
-  16,17,18,19,1a,1b,1c,1d,1e,1f,20,21,22,23,24,25,26,27,28,29,2a,2b,2c,2d,2e,\
-  2f,30
-"Nothing"=hex(0):
-"Link"=hex(6):ab,cd
-
-[HKEY_CURRENT_USER\Software\Marrowfield\kestrine\Empty Key]
-
-[HKEY_CURRENT_USER\Software\Marrowfield\kestrine\layout]
-"Split"=dword:00000001
-
-[HKEY_CURRENT_USER\Software\Marrowfield\kestrine\MainForm]
-"Visible"="1"
-
-)");
-
-TEST(RegFile, EveryValueTypeParsesAndFormatsAsRegeditWrites) {
-    const Hive hive = ParseRegFile(kEveryType, kRoot);
-
-    std::vector<std::uint8_t> blob;
-    for (std::uint8_t b = 0; b <= 0x30; ++b)
-        blob.push_back(b);
-    const std::pair<const char*, RegValue> values[] = {
-        {"", RegValue::String("default")},
-        {"Path", RegValue::String(R"(C:\Program Files\Kestrine "1.0")")},
-        {R"(Quote"d\Name)", RegValue::String("v")},
-        {"Unit", RegValue::String("°C Δt 😀")},
-        {"Empty", RegValue::String("")},
-        {"Left", RegValue::Dword(120)},
-        {"Negative", RegValue::Dword(0xFFFFFF88u)},
-        {"Expand", RegValue::ExpandString("%PATH%")},
-        {"Multi", RegValue::MultiString({"one", "two"})},
-        {"Big", RegValue::Qword(0x0102030405060708u)},
-        {"Blob", RegValue::Raw(3, blob)},
-        {"Nothing", RegValue::Raw(0, {})},
-        {"Link", RegValue::Raw(6, {0xAB, 0xCD})},
-    };
-    std::vector<std::string> names;
-    for (const auto& [name, value] : values) {
-        SCOPED_TRACE(name);
-        names.emplace_back(name);
-        ASSERT_NE(hive.FindValue(kKey, name), nullptr);
-        EXPECT_EQ(*hive.FindValue(kKey, name), value);
-    }
-    EXPECT_EQ(hive.ValueNames(kKey), names);
-    EXPECT_TRUE(hive.KeyExists(std::string(kKey) + R"(\Empty Key)"));
-
-    EXPECT_EQ(FormatRegFile(hive, kRoot), kEveryType);
-}
-
-TEST(RegFile, Utf16WithByteOrderMarkReadsLikeUtf8) {
-    const std::string utf16 = "\xFF\xFE" + Utf16Le(kEveryType);
-    EXPECT_EQ(FormatRegFile(ParseRegFile(utf16, kRoot), kRoot), kEveryType);
-}
-
-TEST(RegFile, ReadingAcceptsWhatRegeditAccepts) {
-    struct Row {
-        const char* name;
-        std::string input;
-        std::string formatted;  // after kHeader
-    };
-    const Row rows[] = {
-        {"comments and blank lines",
-         "; exported\n[HKEY_CURRENT_USER\\A]\n  ; indented\n\n\"x\"=\"1\"\n",
-         "[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n\n"},
-        {"LF line ends after a UTF-8 byte-order mark",
-         "\xEF\xBB\xBFWindows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"",
-         "[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n\n"},
-        {"=- deletes a value",
-         "[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n\"y\"=\"2\"\n\"X\"=-\n\"absent\"=-\n",
-         "[HKEY_CURRENT_USER\\A]\n\"y\"=\"2\"\n\n"},
-        {"[-key] deletes the key with its subkeys; values under it are ignored",
-         "[HKEY_CURRENT_USER\\A\\B]\n\"x\"=\"1\"\n[HKEY_CURRENT_USER\\A\\B\\C]\n"
-         "[-HKEY_CURRENT_USER\\a\\b]\n\"z\"=\"3\"\n",
-         "[HKEY_CURRENT_USER\\A]\n\n"},
-        {"keys sort without case, parents first, first spelling kept",
-         "[HKEY_CURRENT_USER\\beta]\n\"z\"=\"1\"\n\"a\"=\"2\"\n[HKEY_CURRENT_USER\\Alpha\\x]\n"
-         "[HKEY_CURRENT_USER\\BETA\\Gamma]\n",
-         "[HKEY_CURRENT_USER\\Alpha]\n\n[HKEY_CURRENT_USER\\Alpha\\x]\n\n"
-         "[HKEY_CURRENT_USER\\beta]\n\"z\"=\"1\"\n\"a\"=\"2\"\n\n[HKEY_CURRENT_USER\\beta\\Gamma]"
-         "\n\n"},
-        {"a repeated name replaces the value in its place",
-         "[HKEY_CURRENT_USER\\A]\n\"Left\"=dword:1\n\"Top\"=dword:2\n\"LEFT\"=dword:3\n",
-         "[HKEY_CURRENT_USER\\A]\n\"Left\"=dword:00000003\n\"Top\"=dword:00000002\n\n"},
-        {"blanks around = and a trailing backslash on the key",
-         "[HKEY_CURRENT_USER\\A\\]\n\"x\" = \"1\"  \n@ =dword:7F\n",
-         "[HKEY_CURRENT_USER\\A]\n\"x\"=\"1\"\n@=dword:0000007f\n\n"},
-        {"root name in another case", "[hkey_current_user\\A]\n", "[HKEY_CURRENT_USER\\A]\n\n"},
-        {"values of the root key", "[HKEY_CURRENT_USER]\n\"x\"=\"1\"\n",
-         "[HKEY_CURRENT_USER]\n\"x\"=\"1\"\n\n"},
-        {"continuation lines with any indentation",
-         "[HKEY_CURRENT_USER\\A]\n\"b\"=hex:01,\\\n02,\\\n\t\t03\n",
-         "[HKEY_CURRENT_USER\\A]\n\"b\"=hex:01,02,03\n\n"},
-        {"hex(3) is binary, hex(1) quoted text",
-         "[HKEY_CURRENT_USER\\A]\n\"b\"=hex(3):01\n\"s\"=hex(1):61,00,00,00\n",
-         "[HKEY_CURRENT_USER\\A]\n\"b\"=hex:01\n\"s\"=\"a\"\n\n"},
-        {"text with a line break stays hex(1)",
-         "[HKEY_CURRENT_USER\\A]\n\"s\"=hex(1):61,00,0a,00,00,00\n",
-         "[HKEY_CURRENT_USER\\A]\n\"s\"=hex(1):61,00,0a,00,00,00\n\n"},
-        {"data its type cannot hold is written back as read",
-         "[HKEY_CURRENT_USER\\A]\n\"d\"=hex(4):01,02,03\n\"s\"=hex(1):00,d8\n\"m\"=hex(7):41\n",
-         "[HKEY_CURRENT_USER\\A]\n\"d\"=hex(4):01,02,03\n\"s\"=hex(1):00,d8\n\"m\"=hex(7):41\n\n"},
-        {"REGEDIT4 strings are single bytes",
-         "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"e\"=hex(2):25,50,25,00\n\"m\"=hex(7):61,00,62,00,"
-         "00\n",
-         "[HKEY_CURRENT_USER\\A]\n\"e\"=hex(2):25,00,50,00,25,00,00,00\n"
-         "\"m\"=hex(7):61,00,00,00,62,00,00,00,00,00\n\n"},
-        {"REGEDIT4 in Latin-1",
-         "REGEDIT4\n\n[HKEY_CURRENT_USER\\A]\n\"u\"=\"\xB0"
-         "C\"\n",
-         "[HKEY_CURRENT_USER\\A]\n\"u\"=\"\xC2\xB0"
-         "C\"\n\n"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        const bool hasHeader = row.input.find("Windows Registry") != std::string::npos ||
-                               row.input.starts_with("REGEDIT4");
-        const std::string input =
-            hasHeader ? row.input : "Windows Registry Editor Version 5.00\n\n" + row.input;
-        EXPECT_EQ(FormatRegFile(ParseRegFile(input, kRoot), kRoot),
-                  std::string(kHeader) + Crlf(row.formatted));
-    }
-}
-
-TEST(RegFile, ValuesSurviveAFormatAndAParse) {
-    struct Row {
-        const char* name;
-        RegValue value;
-    };
-    const Row rows[] = {
-        {"text with line breaks", RegValue::String("a\r\nb\n")},
-        {"text with a NUL", RegValue::String(std::string("a\0b", 3))},
-        {"text with quotes and backslashes", RegValue::String(R"(\"\\"")")},
-        {"expandable text beyond the BMP", RegValue::ExpandString("%X% \xF0\x9F\x98\x80")},
-        {"multi-string with empty entries", RegValue::MultiString({"a", "", "b", ""})},
-        {"empty multi-string", RegValue::MultiString({})},
-        {"qword above 32 bits", RegValue::Qword(0x8000000000000001u)},
-        {"type without a field of its own", RegValue::Raw(0x12345678, {1, 2})},
-        {"empty binary", RegValue::Raw(3, {})},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        Hive hive;
-        hive.SetValue(kKey, "v", row.value);
-        const Hive again = ParseRegFile(FormatRegFile(hive, kRoot), kRoot);
-        ASSERT_NE(again.FindValue(kKey, "v"), nullptr);
-        EXPECT_EQ(*again.FindValue(kKey, "v"), row.value);
-    }
-}
-
-TEST(RegFile, MalformedInputRaisesNamingTheLine) {
-    const std::string head =
-        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\A]\r\n";
-    struct Row {
-        const char* name;
-        std::string input;
-        int line;
-    };
-    const Row rows[] = {
-        {"empty file", "", 1},
-        {"missing header", "[HKEY_CURRENT_USER\\A]\r\n\"x\"=\"1\"\r\n", 1},
-        {"bad hex digit", head + "\"b\"=hex:4g,00\r\n", 4},
-        {"hex byte of three digits", head + "\"b\"=hex:01,400\r\n", 4},
-        {"empty hex byte", head + "\"b\"=hex:01,,02\r\n", 4},
-        {"bad hex type", head + "\"b\"=hex(z):01\r\n", 4},
-        {"hex data continued past the end", head + "\"b\"=hex:01,\\\r\n", 4},
-        {"unterminated string", head + "\"x\"=\"abc\r\n", 4},
-        {"string ending in an escaped quote", head + "\"x\"=\"abc\\\"\r\n", 4},
-        {"unterminated name", head + "\"x=dword:1\r\n", 4},
-        {"text after a string", head + "\"x\"=\"a\" b\r\n", 4},
-        {"dword of nine digits", head + "\"d\"=dword:000000078\r\n", 4},
-        {"dword not hex", head + "\"d\"=dword:0000007g\r\n", 4},
-        {"unknown value data", head + "\"d\"=42\r\n", 4},
-        {"no =", head + "\"d\" 42\r\n", 4},
-        {"wrong root", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n", 3},
-        {"root name as a prefix", std::string(kHeader) + "[HKEY_CURRENT_USERS\\A]\r\n", 3},
-        {"empty name in a key path", std::string(kHeader) + "[HKEY_CURRENT_USER\\A\\\\B]\r\n", 3},
-        {"key line without ]", std::string(kHeader) + "[HKEY_CURRENT_USER\\A\r\n", 3},
-        {"deleting the root", std::string(kHeader) + "[-HKEY_CURRENT_USER]\r\n", 3},
-        {"value before any key", std::string(kHeader) + "\"x\"=\"1\"\r\n", 3},
-        {"invalid UTF-8", head + "\r\n\"x\"=\"\xC3(\"\r\n", 5},
-        {"UTF-16 with a lone surrogate",
-         "\xFF\xFE" + Utf16Le(head + "\"x\"=\"") + std::string("\x00\xD8", 2) + Utf16Le("\"\r\n"),
-         4},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        try {
-            ParseRegFile(row.input, kRoot);
-            ADD_FAILURE() << "parsed";
-        } catch (const ERegistryException& e) {
-            EXPECT_NE(e.Message().find("line " + std::to_string(row.line) + ":"), std::string::npos)
-                << e.Message();
-        }
-    }
 }
 
 // ---- The store ------------------------------------------------------------------------------
@@ -701,6 +280,214 @@ TEST_F(SettingsStoreTest, ReadOnlyStoreLeavesACorruptFileInPlace) {
     EXPECT_EQ(Contents(), "garbage");
     EXPECT_TRUE(FilesStartingWith(folder_.Path(), "user.reg.corrupt-").empty());
     EXPECT_NE(diag_.str().find(file_.string()), std::string::npos) << diag_.str();
+}
+
+// ---- Files of any size and shape ------------------------------------------------------------
+
+// "k\k\...\k", depth names.
+std::string DeepPath(std::size_t depth) {
+    std::string path = "k";
+    for (std::size_t i = 1; i < depth; ++i)
+        path += "\\k";
+    return path;
+}
+
+// A regedit file whose one section names a key `depth` levels below the root.
+std::string DeepKeyFile(std::size_t depth) {
+    return std::string(kHeader) + "[HKEY_CURRENT_USER\\" + DeepPath(depth) +
+           "]\r\n\"leaf\"=dword:00000001\r\n";
+}
+
+TEST_F(SettingsStoreTest, KeysNestedDeeperThanTheRegistryAllowsMakeTheFileUnreadable) {
+    struct Case {
+        const char* name;
+        std::size_t depth;
+        bool readable;
+    };
+    const Case cases[] = {
+        {"as deep as allowed", Hive::MaxKeyDepth, true},
+        {"one level deeper", Hive::MaxKeyDepth + 1, false},
+        {"20,000 levels", 20000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempFolder folder;
+        const fs::path file = folder.Write("user.reg", DeepKeyFile(c.depth));
+        std::ostringstream diag;
+        SettingsStore store(file, std::string(kRoot), false, diag);
+        EXPECT_EQ(store.Root().KeyExists("k"), c.readable);
+        EXPECT_EQ(FilesStartingWith(folder.Path(), "user.reg.corrupt-").size(),
+                  c.readable ? 0u : 1u);
+        if (!c.readable) {
+            EXPECT_NE(diag.str().find("line 3: the key is nested deeper than 512 levels"),
+                      std::string::npos)
+                << diag.str();
+        }
+    }
+}
+
+TEST_F(SettingsStoreTest, SavedFileGrowsOnlyByWhatChanged) {
+    // One section names the deepest key; listing each of its parents with its full path, as
+    // regedit does, would write 512 times as much.
+    const std::string deep = DeepKeyFile(Hive::MaxKeyDepth);
+    folder_.Write("user.reg", deep);
+    SettingsStore store = Open();
+    WriteText(store.Root(), "Software", "Left", "1");
+    store.Save();
+    const std::string saved = Contents();
+    EXPECT_EQ(saved.size(),
+              deep.size() + Crlf("\n[HKEY_CURRENT_USER\\Software]\n\"Left\"=\"1\"\n\n").size());
+    const Hive reread = ParseRegFile(saved, kRoot);
+    EXPECT_EQ(ReadNumber(reread, DeepPath(Hive::MaxKeyDepth), "leaf", 0), 1);
+    EXPECT_EQ(ReadText(reread, "Software", "Left"), "1");
+}
+
+// A child process that does body, killed when it takes longer than a few seconds: a FIFO
+// that blocks the open must fail the test, not hang it.
+int RunChildWithTimeout(const std::function<void()>& body) {
+    return RunChild([&] {
+        ::alarm(20);
+        body();
+    });
+}
+
+TEST_F(SettingsStoreTest, WhatIsNoRegularFileIsReportedAndNeitherMovedNorReplaced) {
+    const fs::path fifo = folder_ / "fifo.reg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    const fs::path folder = folder_ / "folder.reg";
+    fs::create_directory(folder);
+    const fs::path linkToZero = folder_ / "zero.reg";
+    fs::create_symlink("/dev/zero", linkToZero);
+    for (const fs::path& file : {fifo, folder, linkToZero}) {
+        SCOPED_TRACE(file.filename().string());
+        const int status = RunChildWithTimeout([&] {
+            std::ostringstream diag;
+            SettingsStore store(file, std::string(kRoot), false, diag);
+            if (diag.str().find("not a regular file; the settings start empty.") ==
+                std::string::npos) {
+                throw std::runtime_error(diag.str());
+            }
+            if (!store.Root().SubKeyNames("").empty()) throw std::runtime_error("not empty");
+            WriteText(store.Root(), kKey, "Left", "1");
+            store.Save();
+            if (diag.str().find("is not a regular file; the settings of this run are not saved.") ==
+                std::string::npos) {
+                throw std::runtime_error(diag.str());
+            }
+        });
+        EXPECT_TRUE(ExitedCleanly(status)) << "wait status " << status;
+    }
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
+    EXPECT_TRUE(fs::is_symlink(linkToZero));
+    for (const char* prefix : {"fifo.reg.", "folder.reg.", "zero.reg."}) {
+        EXPECT_TRUE(FilesStartingWith(folder_.Path(), prefix).empty()) << prefix;
+    }
+}
+
+TEST_F(SettingsStoreTest, FileAboveTheSizeCapIsMovedAsideUnread) {
+    // Sparse: a file of any size costs nothing to make.
+    {
+        const int fd = ::open(file_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(SettingsStore::MaxFileBytes) + 1), 0);
+        ::close(fd);
+    }
+    SettingsStore store = Open();
+    EXPECT_TRUE(store.Root().SubKeyNames("").empty());
+    EXPECT_NE(diag_.str().find("the file is larger than 16777216 bytes"), std::string::npos)
+        << diag_.str();
+    const auto aside = FilesStartingWith(folder_.Path(), "user.reg.corrupt-");
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(fs::file_size(aside[0]), SettingsStore::MaxFileBytes + 1);
+    EXPECT_FALSE(fs::exists(file_));
+}
+
+TEST_F(SettingsStoreTest, FileAtTheSizeCapIsRead) {
+    std::string content(kHeader);
+    content += "[HKEY_CURRENT_USER\\Software]\r\n\"Left\"=\"1\"\r\n";
+    const std::string comment = ";" + std::string(1021, 'x') + "\r\n";  // 1024 bytes a line
+    while (content.size() + comment.size() <= SettingsStore::MaxFileBytes)
+        content += comment;
+    content += std::string(SettingsStore::MaxFileBytes - content.size(), ' ');
+    ASSERT_EQ(content.size(), SettingsStore::MaxFileBytes);
+    folder_.Write("user.reg", content);
+    SettingsStore store = Open();
+    EXPECT_EQ(ReadText(store.Root(), "Software", "Left"), "1") << diag_.str();
+}
+
+TEST_F(SettingsStoreTest, HundredThousandValuesAndSubkeysSurviveASave) {
+    constexpr int kCount = 100000;
+    std::string content(kHeader);
+    content += "[HKEY_CURRENT_USER\\Values]\r\n";
+    for (int i = 0; i < kCount; ++i)
+        content += "\"v" + std::to_string(i) + "\"=dword:" + std::to_string(i % 10) + "\r\n";
+    for (int i = 0; i < kCount; ++i)
+        content += "\r\n[HKEY_CURRENT_USER\\Keys\\k" + std::to_string(i) + "]\r\n";
+    folder_.Write("user.reg", content);
+
+    SettingsStore store = Open();
+    WriteText(store.Root(), "Values", "v0", "changed");
+    store.Save();
+    const Hive reread = ParseRegFile(Contents(), kRoot);
+    const std::vector<std::string> values = reread.ValueNames("Values");
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(kCount));
+    for (int i : {1, 9999, kCount - 1}) {
+        EXPECT_EQ(values[static_cast<std::size_t>(i)], "v" + std::to_string(i));
+        EXPECT_EQ(ReadNumber(reread, "Values", "V" + std::to_string(i), -1), i % 10);
+    }
+    EXPECT_EQ(ReadText(reread, "Values", "v0"), "changed");
+    EXPECT_EQ(reread.SubKeyNames("Keys").size(), static_cast<std::size_t>(kCount));
+    EXPECT_TRUE(reread.KeyExists("Keys\\K99999"));
+}
+
+TEST_F(SettingsStoreTest, SaveThroughASymbolicLinkWritesItsTargetAndKeepsTheLink) {
+    const TempFolder dotfiles;
+    const fs::path target = dotfiles.Write("settings/user.reg", std::string(kHeader));
+    struct Case {
+        const char* name;
+        fs::path link;  // to the target
+    };
+    // Relative, absolute, and a link to a link.
+    fs::create_symlink(fs::relative(target, folder_.Path()), file_);
+    const fs::path absolute = folder_ / "absolute.reg";
+    fs::create_symlink(target, absolute);
+    const fs::path chained = folder_ / "chained.reg";
+    fs::create_symlink("user.reg", chained);
+    int n = 0;
+    for (const fs::path& link : {file_, absolute, chained}) {
+        SCOPED_TRACE(link.filename().string());
+        SettingsStore store(link, std::string(kRoot), false, diag_);
+        WriteNumber(store.Root(), kKey, "Left", ++n);
+        store.Save();
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(ReadNumber(ParseRegFile(TempFolder::Read(target), kRoot), kKey, "Left", 0), n);
+    }
+    EXPECT_TRUE(fs::is_symlink(file_) && fs::is_symlink(chained));
+    EXPECT_TRUE(FilesStartingWith(folder_.Path(), "user.reg.tmp-").empty());
+    EXPECT_TRUE(FilesStartingWith(target.parent_path(), "user.reg.tmp-").empty());
+    EXPECT_TRUE(fs::exists(target.string() + ".lock"));
+}
+
+TEST_F(SettingsStoreTest, SaveThroughADanglingLinkMakesItsTarget) {
+    const fs::path target = folder_ / "elsewhere" / "user.reg";
+    fs::create_symlink(target, file_);
+    SettingsStore store = Open();
+    WriteText(store.Root(), kKey, "Visible", "1");
+    store.Save();
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(ReadText(ParseRegFile(TempFolder::Read(target), kRoot), kKey, "Visible"), "1");
+}
+
+TEST_F(SettingsStoreTest, CorruptFileBehindALinkIsMovedAsideBesideItsTarget) {
+    const fs::path target = folder_.Write("real/user.reg", "not a settings file");
+    fs::create_symlink(target, file_);
+    SettingsStore store = Open();
+    WriteText(store.Root(), kKey, "Visible", "1");
+    store.Save();
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(FilesStartingWith(target.parent_path(), "user.reg.corrupt-").size(), 1u);
+    EXPECT_EQ(ReadText(ParseRegFile(TempFolder::Read(target), kRoot), kKey, "Visible"), "1");
 }
 
 // ---- Default paths --------------------------------------------------------------------------

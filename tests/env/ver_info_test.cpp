@@ -1,6 +1,7 @@
 #include "env/ver_info.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -398,9 +399,15 @@ TEST(VerInfoErrors, EachFailureRaisesItsClassAndMessage) {
         {"FileWithoutBlock", file(text), kNoBlock},
         {"EmptyFile", file({}), kNoBlock},
         {"BlockOfLengthZero", rootLength(0), kNoBlock},
-        {"Directory", [](const TempFolder& folder) { return folder.Path(); }, kCannotRead},
-        {"NonexistentFile", [](const TempFolder& folder) { return folder / "missing"; },
-         kCannotRead},
+        {"Directory", [](const TempFolder& folder) { return folder.Path(); }, kNoBlock},
+        {"NonexistentFile", [](const TempFolder& folder) { return folder / "missing"; }, kNoBlock},
+        {"Fifo",
+         [](const TempFolder& folder) {
+             const fs::path fifo = folder / "fifo";
+             ::mkfifo(fifo.c_str(), 0600);
+             return fifo;
+         },
+         kNoBlock},
         {"BlockLongerThanTheFile",
          rootLength(static_cast<std::uint16_t>(KestrineBlock().size() + 4)), kCannotRead},
         {"RootKeyWithoutItsNul",
@@ -432,7 +439,7 @@ TEST(VerInfoErrors, EachFailureRaisesItsClassAndMessage) {
     }
 }
 
-TEST(VerInfoErrors, UnreadableFileCannotBeRead) {
+TEST(VerInfoErrors, UnreadableFileHasNoVersionInfo) {
     const TempFolder folder;
     const fs::path path = WriteBytes(folder, "locked", KestrineBlock());
     fs::permissions(path, fs::perms::none);
@@ -440,7 +447,7 @@ TEST(VerInfoErrors, UnreadableFileCannotBeRead) {
         fs::permissions(path, fs::perms::owner_all);
         GTEST_SKIP() << "file permissions do not bind this user";
     }
-    EXPECT_EQ(Outcome([&] { TVerInfoRes info(path); }), kCannotRead);
+    EXPECT_EQ(Outcome([&] { TVerInfoRes info(path); }), kNoBlock);
     fs::permissions(path, fs::perms::owner_all);
 }
 

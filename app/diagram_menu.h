@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+#include <functional>
+#include <string>
+
+#include "app/results_table.h"
+#include "draw/diagram_view.h"
+
+// The diagram's right-click menu: the picture to the clipboard or to a PNG file, and the
+// window's results to the clipboard as a tab-separated table.
+namespace kestrine {
+
+class DiagramMenu : public QObject {
+    Q_OBJECT
+  public:
+    // Asks where to save; proposed is a full path in the starting folder. An empty answer
+    // cancels.
+    using FileChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
+
+    // documentsFolder (ending with "/") is where saving starts; reportError shows a failure
+    // to save. The results are those of the window the view sits in.
+    DiagramMenu(DiagramView& view, std::string documentsFolder,
+                std::function<void(const std::string&)> reportError);
+
+    void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+    QMenu& Menu() { return menu_; }
+
+    void CopyPicture();
+    void SavePicture();
+    void CopyResults();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    DiagramView& view_;
+    std::string documentsFolder_;
+    std::function<void(const std::string&)> reportError_;
+    FileChooser chooser_;
+    QMenu menu_;
+    QAction* copyPicture_;
+    QAction* savePicture_;
+};
+
+// Gives the view its menu, owned by the view.
+void InstallDiagramMenu(DiagramView& view, std::string documentsFolder,
+                        std::function<void(const std::string&)> reportError);
+
+// What the calculator window shows, read from its controls by their names.
+ShownResults ReadShownResults(const QWidget& window);
+
+}  // namespace kestrine

@@ -1,0 +1,46 @@
+#include "app/results_table.h"
+
+#include <string_view>
+
+namespace kestrine {
+namespace {
+
+constexpr const char* kHeadings[] = {"Hot 1", "Hot 2", "Cold 1", "Cold 2", "LMTD", "Arrangement",
+                                     "dta",   "dtb",   "dth",    "dtc",    "itd",  "Status"};
+
+void AppendCell(std::string& out, std::string_view text, bool first) {
+    if (!first) out += '\t';
+    for (char c : text)
+        out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+}
+
+// "dta = 24.0" gives "24.0"; a label without a value gives "".
+std::string_view LabelValue(std::string_view label) {
+    const auto eq = label.find(" = ");
+    return eq == std::string_view::npos ? std::string_view{} : label.substr(eq + 3);
+}
+
+}  // namespace
+
+std::string ResultsTable(const ShownResults& shown) {
+    std::string out;
+    bool first = true;
+    for (const char* heading : kHeadings) {
+        AppendCell(out, heading, first);
+        first = false;
+    }
+    out += '\n';
+    first = true;
+    for (const std::string& value : shown.values) {
+        AppendCell(out, value, first);
+        first = false;
+    }
+    AppendCell(out, shown.arrangement, false);
+    for (const std::string& label : shown.differences)
+        AppendCell(out, LabelValue(label), false);
+    AppendCell(out, shown.status, false);
+    out += '\n';
+    return out;
+}
+
+}  // namespace kestrine

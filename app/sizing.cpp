@@ -1,0 +1,48 @@
+#include "app/sizing.h"
+
+#include <cmath>
+
+namespace kestrine {
+
+std::string CheckSizingInput(const SizingInput& in, bool complete) {
+    if (in.duty && in.ua) return "give the duty or the UA, not both";
+    if (complete && in.u && !in.duty && !in.ua) return "U gives an area only with a duty or a UA";
+    if (in.duty && !(*in.duty >= 0.0)) return "the duty must not be negative";
+    if (in.ua && !(*in.ua >= 0.0)) return "the UA must not be negative";
+    if (in.u && !(*in.u > 0.0)) return "U must be greater than 0";
+    return {};
+}
+
+Sizing SizeExchanger(const SizingInput& in, PassOutcome outcome, double lmtd) {
+    Sizing s;
+    s.duty = in.duty;
+    s.ua = in.ua;
+    s.u = in.u;
+    if (!in.duty && !in.ua) return s;
+    if (outcome != PassOutcome::poSolved) return s;
+
+    const std::string missing = std::string(in.duty ? "UA" : "duty") + (in.u ? " and area" : "");
+    if (!(lmtd > 0.0)) {
+        s.why = missing + " not computed: the LMTD is 0";
+        return s;
+    }
+    const double ua = in.duty ? *in.duty / lmtd : *in.ua;
+    const double duty = in.duty ? *in.duty : *in.ua * lmtd;
+    const double area = in.u ? ua / *in.u : 0.0;
+    if (!std::isfinite(ua) || !std::isfinite(duty) || !std::isfinite(area)) {
+        s.why = missing + " not computed: too large to compute with";
+        return s;
+    }
+    s.ua = ua;
+    s.duty = duty;
+    if (in.u) s.area = area;
+    return s;
+}
+
+std::string SizingStatusText(PassOutcome outcome, const Sizing& sizing) {
+    std::string text(StatusText(outcome));
+    if (!sizing.why.empty()) text += " (" + sizing.why + ")";
+    return text;
+}
+
+}  // namespace kestrine

@@ -1,0 +1,449 @@
+"""The kestrine module: the formulas over numbers and arrays, where they give NaN, how they
+refuse bad arguments, and solve beside the real kestrine-cli."""
+
+import csv
+import doctest
+import inspect
+import json
+import math
+import os
+import pydoc
+import subprocess
+import sys
+import threading
+import time
+from decimal import Decimal, localcontext
+
+import numpy as np
+import pytest
+
+import kestrine
+
+NAN = math.nan
+INF = math.inf
+HERE = os.path.dirname(os.path.abspath(__file__))
+REFERENCE_DIR = os.environ.get(
+    "KESTRINE_REFERENCE_DIR", os.path.join(HERE, "..", "..", "..", "shared", "reference"))
+TEMPERATURES = ("h1", "h2", "c1", "c2")
+
+
+def exact_lmtd(a, b):
+    """(a - b) / ln(a / b) of the exact values of two doubles, in 120-digit decimals."""
+    with localcontext() as ctx:
+        ctx.prec = 120
+        a, b = Decimal(a), Decimal(b)
+        if a == b:
+            return float(a)
+        return float((a - b) / (a / b).ln())
+
+
+def impossible(h1, h2, c1, c2, parallel=False):
+    """A negative difference: the calculator's "Impossible..." with all four known."""
+    ends = (h1 - c1, h2 - c2) if parallel else (h1 - c2, h2 - c1)
+    return min(ends + (h1 - h2, c2 - c1)) < 0
+
+
+def read_reference():
+    with open(os.path.join(REFERENCE_DIR, "lmtd_reference.csv"), newline="") as f:
+        return list(csv.DictReader(f))
+
+
+REFERENCE = read_reference()
+
+
+def reference_expectations(row):
+    """(label, computed, expected) for each formula of one reference row."""
+    h = [float(row[k]) for k in ("H1", "H2", "C1", "C2")]
+    counter, parallel, factor = (float(row[k]) for k in ("LMTD_counter", "LMTD_parallel",
+                                                          "F_1shell_2pass"))
+    # The table gives formula values (a negative LMTD, Ft of swapped streams) where the
+    # calculator says "Impossible...": the module answers NaN there.
+    if impossible(*h):
+        counter = factor = NAN
+    if impossible(*h, parallel=True):
+        parallel = NAN
+    return [
+        ("counter", kestrine.lmtd(*h), counter),
+        ("parallel", kestrine.lmtd(*h, flow="parallel"), parallel),
+        ("Ft", kestrine.correction_factor(*h), factor),
+        ("cross", kestrine.lmtd(*h, flow="cross"), counter * factor),
+    ]
+
+
+def assert_close(label, computed, expected, rtol):
+    if math.isnan(expected):
+        assert math.isnan(computed), f"{label}: {computed!r}, expected NaN"
+    elif expected == 0:
+        assert computed == 0, f"{label}: {computed!r}, expected exactly 0"
+    else:
+        assert abs(computed - expected) <= rtol * abs(expected), \
+            f"{label}: {computed!r}, expected {expected!r}"
+
+
+@pytest.mark.parametrize("row", REFERENCE, ids=[r["id"] for r in REFERENCE])
+def test_reference_table(row):
+    for label, computed, expected in reference_expectations(row):
+        assert isinstance(computed, np.float64)
+        assert_close(label, computed, expected, 1e-14)
+
+
+def test_reference_table_as_columns():
+    columns = [np.array([float(r[k]) for r in REFERENCE]) for k in ("H1", "H2", "C1", "C2")]
+    got = {
+        "counter": kestrine.lmtd(*columns),
+        "parallel": kestrine.lmtd(*columns, flow="parallel"),
+        "Ft": kestrine.correction_factor(*columns),
+        "cross": kestrine.lmtd(*columns, flow="cross"),
+    }
+    for i, row in enumerate(REFERENCE):
+        for label, _, expected in reference_expectations(row):
+            assert_close(f"{row['id']} {label}", got[label][i], expected, 1e-14)
+
+
+# Terminal differences that agree to many digits, where (a - b) / ln(a / b) cancels.
+NEAR_EQUAL = [
+    (152.5, 138.9, 15.6, 29.2),  # ends 123.3 and 123.30000000000001
+    (100.0, 80.0 + 1e-9, 20.0, 40.0),
+    (1000.0, 999.9999999, 0.0, 0.0000001 + 1e-12),
+    (80.0, 60.0, 20.0 + 2.0**-40, 40.0),
+    (-10.0, -30.0 + 1e-7, -50.0, -30.0),
+]
+
+
+@pytest.mark.parametrize("h", NEAR_EQUAL, ids=[str(h) for h in NEAR_EQUAL])
+def test_near_equal_ends_keep_their_digits(h):
+    expected = exact_lmtd(h[0] - h[3], h[1] - h[2])
+    assert_close("counter", kestrine.lmtd(*h), expected, 1e-14)
+    assert_close("array", kestrine.lmtd(*[np.array([x, x]) for x in h])[1], expected, 1e-14)
+
+
+def test_near_equal_case_defeats_the_textbook_formula():
+    a, b = 152.5 - 29.2, 138.9 - 15.6
+    naive = (a - b) / np.log(a / b)
+    assert abs(naive - 123.3) > 1.0  # the cancellation the module avoids
+    assert abs(kestrine.lmtd(152.5, 138.9, 15.6, 29.2) - 123.3) < 1e-12
+
+
+def textbook_lmtd(h1, h2, c1, c2, parallel=False):
+    a, b = (h1 - c1, h2 - c2) if parallel else (h1 - c2, h2 - c1)
+    return (a - b) / np.log(a / b)
+
+
+def test_broadcasting_follows_numpy():
+    h1 = np.array([[90.0], [100.0], [120.0]])  # (3, 1)
+    h2 = np.array([50.0, 55.0, 60.0, 65.0])  # (4,)
+    c1 = 20  # a plain int
+    c2 = [[35.0], [40.0], [45.0]]  # a nested list, (3, 1)
+    for flow, parallel in (("counter", False), ("parallel", True)):
+        out = kestrine.lmtd(h1, h2, c1, c2, flow=flow)
+        assert out.shape == (3, 4) and out.dtype == np.float64
+        np.testing.assert_allclose(out, textbook_lmtd(h1, h2, c1, np.array(c2), parallel),
+                                   rtol=1e-13)
+    cross = kestrine.lmtd(h1, h2, c1, c2, flow="cross")
+    factor = kestrine.correction_factor(h1, h2, c1, c2)
+    assert factor.shape == (3, 4)
+    np.testing.assert_allclose(cross, kestrine.lmtd(h1, h2, c1, c2) * factor, rtol=1e-15)
+    for i in range(3):
+        for j in range(4):
+            assert factor[i, j] == kestrine.correction_factor(h1[i, 0], h2[j], c1, c2[i][0])
+
+
+def test_any_layout_of_the_arguments():
+    # Ranges that keep every combination of the four possible.
+    rng = np.random.default_rng(7)
+    h1 = rng.uniform(150, 200, size=(6, 5, 4))[:, ::2]  # strided: (6, 3, 4)
+    h2 = np.asfortranarray(rng.uniform(80, 100, size=(6, 3, 4)))
+    c1 = rng.uniform(0, 30, size=(4, 3, 6)).transpose()[::-1]  # permuted, reversed
+    c2 = rng.uniform(40, 60, size=(6, 3, 4))
+    big_endian = c2.astype(">f8")
+    out = kestrine.lmtd(h1, h2, c1, big_endian)
+    assert out.shape == (6, 3, 4) and out.flags.c_contiguous
+    np.testing.assert_allclose(out, textbook_lmtd(h1, h2, c1, c2), rtol=1e-13)
+    # One exchanger repeated along a middle dimension.
+    middle = kestrine.lmtd(h1[:, :1, :], h2, c1, c2)
+    np.testing.assert_allclose(middle, textbook_lmtd(h1[:, :1, :], h2, c1, c2), rtol=1e-13)
+
+
+def test_large_arrays_shared_among_threads():
+    # Large enough to be split into parts, at places that fall inside rows.
+    rng = np.random.default_rng(11)
+    h1 = rng.uniform(150, 200, size=(509, 263)).T  # (263, 509), transposed
+    h2 = rng.uniform(80, 100, size=509)
+    c1 = rng.uniform(0, 30, size=(263, 1))
+    c2 = rng.uniform(40, 60, size=(263, 1018))[:, ::2]
+    out = kestrine.lmtd(h1, h2, c1, c2)
+    assert out.shape == (263, 509)
+    # The textbook formula keeps about ten digits over these; one call per element, all.
+    np.testing.assert_allclose(out, textbook_lmtd(h1, h2, c1, c2), rtol=1e-9)
+    one_by_one = [[kestrine.lmtd(h1[i, j], h2[j], c1[i, 0], c2[i, j]) for j in range(509)]
+                  for i in range(263)]
+    assert np.array_equal(out, one_by_one)
+
+
+def test_number_types_and_shapes_of_the_result():
+    assert isinstance(kestrine.lmtd(35, 12, 5, 11), np.float64)
+    assert isinstance(kestrine.lmtd(np.array(35.0), 12, 5, 11), np.float64)
+    assert kestrine.lmtd(np.float32(35), np.int8(12), np.uint16(5), True + 10) == \
+        kestrine.lmtd(35.0, 12.0, 5.0, 11.0)
+    assert kestrine.lmtd((35, 35), 12, 5, 11).shape == (2,)
+    assert kestrine.lmtd([[35]], 12, 5, 11).shape == (1, 1)
+    empty = kestrine.lmtd(np.empty((0, 3)), 12, 5, [11, 11, 11])
+    assert empty.shape == (0, 3) and empty.dtype == np.float64
+    h1 = np.array([35.0, 36.0])
+    out = kestrine.lmtd(h1, 12, 5, 11)
+    out[:] = 0
+    assert h1.tolist() == [35.0, 36.0]  # a new array, the argument untouched
+
+
+# Each row: the four temperatures, the arrangement, and why the calculator gives no value.
+NAN_CASES = [
+    (NAN, 12, 5, 11, "counter", "NaN hot inlet"),
+    (35, INF, 5, 11, "counter", "infinite hot outlet"),
+    (35, 12, -INF, 11, "parallel", "minus infinity"),
+    (35, 12, 5, NAN, "cross", "NaN cold outlet"),
+    (30, 40, 5, 11, "counter", "hot stream heats up (LMTD 26.2 by the formula)"),
+    (100, 50, 40, 30, "counter", "cold stream cools"),
+    (100, 30, 20, 110, "counter", "ends of opposite sign"),
+    (100, 60, 30, 75, "parallel", "outlets cross over"),
+    (40, 35, 50, 60, "counter", "both ends negative"),
+    (100, 60, 30, 75, "cross", "no factor: P beyond what one shell reaches"),
+    (100, 30, 20, 110, "cross", "no factor: P > 1"),
+    (1e308, 0, -1e308, 0, "counter", "inlet difference overflows"),
+    (1.5e308, -1.5e308, -1.6e308, -1.7e308, "parallel", "hot drop overflows"),
+]
+
+
+@pytest.mark.parametrize("h1,h2,c1,c2,flow,why", NAN_CASES, ids=[c[-1] for c in NAN_CASES])
+def test_no_value_is_nan(h1, h2, c1, c2, flow, why):
+    assert math.isnan(kestrine.lmtd(h1, h2, c1, c2, flow=flow))
+    if flow != "parallel":
+        assert math.isnan(kestrine.correction_factor(h1, h2, c1, c2))
+    # Only that element: its neighbours in an array keep their values.
+    out = kestrine.lmtd([35, h1, 35], [12, h2, 12], [5, c1, 5], [11, c2, 11], flow=flow)
+    assert math.isnan(out[1]) and not np.isnan(out[[0, 2]]).any()
+
+
+def test_arguments_by_position_or_name():
+    by_name = kestrine.lmtd(c2=11, c1=5, h2=12, h1=35, shells=2, flow="cross")
+    assert kestrine.lmtd(35, 12, 5, 11, "cross", 2) == by_name
+    assert kestrine.lmtd(35, 12, 5, 11, flow="cross", shells=2) == by_name
+    assert kestrine.correction_factor(35, 12, 5, 11, 2) == \
+        kestrine.correction_factor(h1=35, h2=12, c1=5, c2=11, shells=2)
+    assert kestrine.lmtd(35, 12, 5, 11) == kestrine.lmtd(35, 12, 5, 11, "counter", 1)
+
+
+def test_values_that_stay_finite():
+    assert kestrine.lmtd(30, 20, 10, 30) == 0.0  # hot inlet end 0
+    assert kestrine.lmtd(30, 20, 20, 25) == 0.0  # other end 0
+    assert kestrine.lmtd(50, 30, 20, 40) == 10.0  # equal ends, no logarithm
+    assert kestrine.lmtd(100, 60, 20, 60, flow="parallel") == 0.0
+    assert abs(kestrine.correction_factor(228, 228, 100, 122) - 1.0) < 1e-15  # condensing
+    assert kestrine.correction_factor(150, 100, 80, 80) == 1.0  # boiling cold stream
+    # Two shell passes reach further than one.
+    assert math.isnan(kestrine.correction_factor(100, 60, 30, 75))
+    assert 0.5 < kestrine.correction_factor(100, 60, 30, 75, shells=2) < 1.0
+    assert abs(kestrine.correction_factor(150, 90, 30, 80, shells=2) - 0.96955) < 5e-6
+
+
+ERRORS = [
+    (lambda: kestrine.lmtd("35", 12, 5, 11), TypeError,
+     "^h1 must be a real number or an array of real numbers, not str$"),
+    (lambda: kestrine.lmtd(35, None, 5, 11), TypeError, "h2 must be .*, not NoneType$"),
+    (lambda: kestrine.lmtd(35, 12, 5 + 1j, 11), TypeError, "c1 must be .*, not complex"),
+    (lambda: kestrine.correction_factor(35, 12, 5, np.array(["11"])), TypeError,
+     "c2 must be .*, not an array of <U2"),
+    (lambda: kestrine.lmtd([35, None], 12, 5, 11), TypeError, "h1 must be .*, not list of object$"),
+    (lambda: kestrine.lmtd([[35, 36], [37]], 12, 5, 11), ValueError, "h1: .*inhomogeneous"),
+    (lambda: kestrine.lmtd(np.zeros(2), np.zeros(3), 5, [[1]]), ValueError,
+     r"h1, h2, c1 and c2 cannot be broadcast together: shapes \(2,\), \(3,\), \(\), \(1, 1\)"),
+    (lambda: kestrine.lmtd(35, 12, 5, 11, flow="Counter"), ValueError,
+     "flow must be 'counter', 'parallel' or 'cross', not 'Counter'"),
+    (lambda: kestrine.lmtd(35, 12, 5, 11, flow=None), TypeError, "flow must be a str, not NoneType"),
+    (lambda: kestrine.lmtd(35, 12, 5, 11, flow="cross", shells=0), ValueError,
+     "shells must be a whole number from 1 to 2147483647, not 0"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, shells=2**40), ValueError,
+     "shells must be a whole number from 1 to 2147483647"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, shells=2.0), TypeError,
+     "shells must be an int, not float"),
+    (lambda: kestrine.lmtd(35, 12, 5, 11, shells=2), ValueError,
+     "shells applies to flow='cross' only"),
+    (lambda: kestrine.lmtd(35, 12, 5), TypeError, r"lmtd\(\) missing required argument 'c2'"),
+    (lambda: kestrine.lmtd(35, 12, 5, 11, flw="cross"), TypeError,
+     r"lmtd\(\) got an unexpected keyword argument 'flw'"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, flow="cross"), TypeError,
+     r"correction_factor\(\) got an unexpected keyword argument 'flow'"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, h1=36), TypeError,
+     r"correction_factor\(\) got multiple values for argument 'h1'"),
+    (lambda: kestrine.lmtd(35, 12, 5, 11, "cross", 1, 2), TypeError,
+     r"lmtd\(\) takes at most 6 arguments \(7 given\)"),
+    (lambda: kestrine.solve(h1="35", h2=12, c1=5, c2=11), TypeError,
+     "h1 must be a number or None, not str"),
+    (lambda: kestrine.solve(h1=np.array([35.0, 36.0]), h2=12, c1=5, c2=11), TypeError,
+     "solve takes one exchanger: h1 must be a number or None, not an array"),
+    (lambda: kestrine.solve(h1=35, h2=12, c1=5, c2=11, lmtd=1j), TypeError,
+     "lmtd must be a number or None, not complex"),
+    (lambda: kestrine.solve(h1=35, h2=12, c1=INF, c2=11), ValueError,
+     "c1 must be a finite number, not inf"),
+    (lambda: kestrine.solve(h2=12, c1=5, lmtd=13.8), ValueError,
+     "leave at most one of h1, h2, c1, c2 and lmtd as None; h1, c2 are None"),
+    (lambda: kestrine.solve(h1=35, h2=12, c1=5, c2=11, flow="cocurrent"), ValueError,
+     "flow must be 'counter', 'parallel' or 'cross'"),
+]
+
+
+@pytest.mark.parametrize("call,error,message", ERRORS, ids=[e[2][:40] for e in ERRORS])
+def test_bad_arguments_raise_clear_errors(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
+
+
+def test_the_array_loop_lets_other_threads_run():
+    # With a switch interval this long, the spinner only runs when the main thread lets go of
+    # the interpreter, as the array loop must.
+    big = np.full(4_000_000, 35.0)
+    count = 0
+    stop = threading.Event()
+
+    def spin():
+        nonlocal count
+        while not stop.is_set():
+            count += 1
+            time.sleep(0.0005)
+
+    interval = sys.getswitchinterval()
+    sys.setswitchinterval(100.0)
+    spinner = threading.Thread(target=spin)
+    try:
+        spinner.start()
+        ran = False
+        for _ in range(50):
+            before = count
+            kestrine.lmtd(big, 12, 5, 11)
+            if count != before:
+                ran = True
+                break
+    finally:
+        stop.set()
+        sys.setswitchinterval(interval)
+        spinner.join()
+    assert ran
+
+
+def cli_program():
+    program = os.environ.get("KESTRINE_CLI")
+    if not program:
+        pytest.skip("KESTRINE_CLI (the kestrine-cli to compare with) is not set")
+    return program
+
+
+def test_version_is_the_programs():
+    out = subprocess.run([cli_program(), "version-info", cli_program()], capture_output=True,
+                         text=True, check=True).stdout
+    assert f"file version: {kestrine.__version__}\n" in out
+
+
+def test_help_reads_as_python():
+    text = pydoc.render_doc(kestrine, renderer=pydoc.plaintext)
+    for line in ("lmtd(h1, h2, c1, c2, flow='counter', shells=1)",
+                 "correction_factor(h1, h2, c1, c2, shells=1)",
+                 "solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter')",
+                 "NaN"):
+        assert line in text
+    assert str(inspect.signature(kestrine.lmtd)) == "(h1, h2, c1, c2, flow='counter', shells=1)"
+
+
+@pytest.mark.parametrize("function", [kestrine.lmtd, kestrine.correction_factor, kestrine.solve])
+def test_docstring_examples_hold(function):
+    finder = doctest.DocTestFinder()
+    runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
+    for test in finder.find(function, globs={"kestrine": kestrine}):
+        runner.run(test)
+    assert runner.summarize(verbose=False) == (0, runner.tries) and runner.tries > 0
+
+
+# One calculation each; the keyword arguments of solve.
+SOLVE_CASES = [
+    ("start-up case", dict(h1=35, h2=12, c1=5, c2=11)),
+    ("parallel-flow", dict(h1=100, h2=60, c1=20, c2=50, flow="parallel")),
+    ("cross-flow", dict(h1=35, h2=12, c1=5, c2=11, flow="cross")),
+    ("cross-flow without a factor", dict(h1=100, h2=60, c1=30, c2=75, flow="cross")),
+    ("cross-flow, boiling cold stream", dict(h1=150, h2=100, c1=80, c2=80, flow="cross")),
+    ("cross-flow below zero", dict(h1=-10, h2=-30, c1=-50, c2=-40, flow="cross")),
+    ("LMTD given as well: replaced", dict(h1=35, h2=12, c1=5, c2=11, lmtd=99.5)),
+    ("hot stream heats up", dict(h1=30, h2=40, c1=5, c2=11)),
+    ("near-equal ends", dict(h1=152.5, h2=138.9, c1=15.6, c2=29.2)),
+    ("overflow", dict(h1=1e308, h2=12, c1=5, c2=-1e308)),
+    ("solve hot 1", dict(h2=12, c1=5, c2=11, lmtd=13.8)),
+    ("solve hot 1 for a small LMTD", dict(h2=12, c1=5, c2=11, lmtd=5.0)),
+    ("solve hot 2", dict(h1=35, c1=5, c2=11, lmtd=13.8)),
+    ("solve cold 1", dict(h1=35, h2=12, c2=11, lmtd=10.25)),
+    ("solve cold 2", dict(h1=35, h2=12, c1=5, lmtd=13.8)),
+    ("solve cold 2, far from its start", dict(h1=90, h2=40, c1=20, lmtd=20)),
+    ("solve from parallel-flow", dict(h2=12, c1=5, c2=11, lmtd=13.8, flow="parallel")),
+    ("solve from cross-flow", dict(h1=35, h2=12, c1=5, lmtd=13.8, flow="cross")),
+    ("solve for an LMTD of 0", dict(h2=12, c1=5, c2=11, lmtd=0)),
+    ("solve for a negative LMTD", dict(h1=35, h2=12, c1=5, lmtd=-3, flow="parallel")),
+    ("solve for an unreachable LMTD", dict(h1=35, h2=12, c1=5, lmtd=1000)),
+]
+
+
+def decimal_text(x):
+    """x exactly, without an exponent (the boxes cut exponents beyond 300)."""
+    text = repr(float(x))
+    return format(Decimal(x), "f") if "e" in text else text
+
+
+def run_cli(case, box_format):
+    args = [cli_program(), "solve", "--json", "--format", box_format]
+    known = []
+    for name in TEMPERATURES + ("lmtd",):
+        if case.get(name) is not None:
+            known.append(name)
+            args.append(f"--{name}={decimal_text(case[name])}")
+    args += ["--known", ",".join(known), "--flow", case.get("flow", "counter")]
+    run = subprocess.run(args, capture_output=True, text=True)
+    assert run.returncode in (0, 1, 2), run.stderr
+    return json.loads(run.stdout), run.returncode
+
+
+@pytest.mark.parametrize("name,case", SOLVE_CASES, ids=[c[0] for c in SOLVE_CASES])
+def test_solve_reports_what_the_command_line_tool_reports(name, case):
+    solution = kestrine.solve(**case)
+    # A box cuts an exponent beyond 300, so only a fixed format holds 1e308; the pass writes
+    # nothing in that case, so the format changes nothing else.
+    cli, exit_status = run_cli(case, "%0.1f" if name == "overflow" else "%0.17g")
+    assert solution.as_dict().keys() == cli.keys()
+    for key in TEMPERATURES + ("lmtd",):
+        assert getattr(solution, key) == float(cli[key]), key
+    for key in ("flow", "caption", "status"):
+        assert getattr(solution, key) == cli[key], key
+    assert exit_status == {"Solved...": 0, "Impossible...": 1, "Bad data...": 2}[solution.status]
+
+    differences = ("dta", "dtb", "dth", "dtc", "itd")
+    if cli["dta"] is None:
+        assert all(getattr(solution, d) is None for d in differences)
+        return
+    # The tool prints the differences with one decimal; the module keeps them whole. A
+    # solve takes the counter-flow ends whatever the arrangement.
+    s = solution
+    forward = all(case.get(t) is not None for t in TEMPERATURES)
+    ends = (s.h1 - s.c1, s.h2 - s.c2) if forward and s.flow == "parallel" \
+        else (s.h1 - s.c2, s.h2 - s.c1)
+    exact = ends + (s.h1 - s.h2, s.c2 - s.c1, s.h1 - s.c1)
+    for key, value in zip(differences, exact):
+        assert getattr(solution, key) == value, key
+        assert f"{value:.1f}" == cli[key], key
+
+
+def test_solve_finds_the_temperature_for_the_lmtd():
+    # From the start value 36 the root finder stops at 35.00843; from 36 for an LMTD of 5, at
+    # 14.42292.
+    for lmtd, h1 in ((13.8, 35.00843), (5.0, 14.42292)):
+        s = kestrine.solve(h2=12, c1=5, c2=11, lmtd=lmtd)
+        assert abs(s.h1 - h1) < 5e-6 and s.status == "Solved..."
+        assert abs(kestrine.lmtd(s.h1, 12, 5, 11) - lmtd) <= 1e-6
+        assert s.lmtd == lmtd and s.dta == s.h1 - 11
+    s = kestrine.solve(h1=35, h2=12, c1=5, c2=11, flow="cross")
+    assert s.caption == "Cross-flow  Ft(P 0.20, R 3.83) = 0.851"
+    assert abs(s.lmtd - 11.7389) < 5e-5
+    assert repr(s).startswith("Solution(h1=35.0, h2=12.0, c1=5.0, c2=11.0, lmtd=11.738")

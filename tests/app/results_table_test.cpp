@@ -1,0 +1,32 @@
+#include "app/results_table.h"
+
+#include <gtest/gtest.h>
+
+namespace kestrine {
+namespace {
+
+TEST(ResultsTable, NamesAndValuesAsTwoTabSeparatedRows) {
+    ShownResults shown;
+    shown.values = {"35.0", "12.0", "5.0", "11.0", "11.7"};
+    shown.arrangement = "Cross-flow  Ft(P 0.20, R 3.83) = 0.851";
+    shown.differences = {"dta = 24.0", "dtb = 7.0", "dth = 23.0", "dtc = 6.0", "itd = 30.0"};
+    shown.status = "Solved...";
+    EXPECT_EQ(ResultsTable(shown),
+              "Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\titd\tStatus\n"
+              "35.0\t12.0\t5.0\t11.0\t11.7\tCross-flow  Ft(P 0.20, R 3.83) = 0.851\t24.0\t7.0\t"
+              "23.0\t6.0\t30.0\tSolved...\n");
+}
+
+TEST(ResultsTable, LabelsWithoutValuesAndStrayTabsKeepTheColumns) {
+    ShownResults shown;
+    shown.values = {"35.0", "a\tb", "", "x\ny", "0.0"};
+    shown.arrangement = "Counter-flow";
+    shown.differences = {"dta", "dtb", "dth = -10.0", "dtc", "itd"};
+    shown.status = "Status...";
+    EXPECT_EQ(ResultsTable(shown),
+              "Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\titd\tStatus\n"
+              "35.0\ta b\t\tx y\t0.0\tCounter-flow\t\t\t-10.0\t\t\tStatus...\n");
+}
+
+}  // namespace
+}  // namespace kestrine

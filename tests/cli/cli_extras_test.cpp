@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/commands.h"
+
+// kestrine-cli's shell passes and sizing: --shells, --duty, --ua, --u and their columns.
+namespace kestrine::cli {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun Cli(std::vector<std::string> args, const std::string& input = "") {
+    std::istringstream in(input);
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = RunCli(args, in, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::vector<std::string> With(std::vector<std::string> args, std::vector<std::string> more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// References: the textbook factor with the per-shell reduction of P times the counter-flow
+// LMTD 10 / ln(7/6), evaluated with mpmath at 50 digits.
+TEST(CliShells, SeveralShellsInCaptionAndLmtd) {
+    const std::vector<std::string> cross = {"solve", "--h1",     "150",  "--h2", "90",
+                                            "--c1",  "30",       "--c2", "80",   "--flow",
+                                            "cross", "--format", "%0.6f"};
+    const struct {
+        const char* shells;
+        const char* lmtd;
+        const char* caption;
+    } rows[] = {
+        {"2", "lmtd: 62.896037\n", "caption: Cross-flow  2 shells  Ft(P 0.42, R 1.20) = 0.970\n"},
+        {"3", "lmtd: 64.005846\n", "caption: Cross-flow  3 shells  Ft(P 0.42, R 1.20) = 0.987\n"},
+        {"1", "lmtd: 56.239015\n", "caption: Cross-flow  Ft(P 0.42, R 1.20) = 0.867\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shells);
+        const CliRun r = Cli(With(cross, {"--shells", row.shells}));
+        EXPECT_EQ(r.status, ExitSolved) << r.err;
+        EXPECT_NE(r.out.find(row.lmtd), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find(row.caption), std::string::npos) << r.out;
+    }
+    // One shell is what the tool gave before it knew of shells, byte for byte.
+    EXPECT_EQ(Cli(With(cross, {"--shells", "1"})).out, Cli(cross).out);
+    EXPECT_EQ(Cli({"solve", "--flow", "cross", "--shells=1", "--json"}).out,
+              Cli({"solve", "--flow", "cross", "--json"}).out);
+}
+
+TEST(CliShells, OnlyWholeNumbersFromOne) {
+    for (const char* text :
+         {"0", "-1", "2.5", "2.0", "1e1", "+2", " 2", "two", "", "99999999999"}) {
+        SCOPED_TRACE(text);
+        const CliRun r = Cli({"solve", "--shells", text});
+        EXPECT_EQ(r.status, ExitUsage);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kestrine-cli: solve: --shells: '" + std::string(text) +
+                             "' is not a whole number from 1\n");
+    }
+}
+
+// References: python3 float arithmetic (IEEE double, repr gives the shortest text), on the
+// LMTD the box shows.
+TEST(CliSizing, DutyUaAndAreaBeforeTheStatus) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        int status;
+        const char* tail;  // the output from itd on
+    } rows[] = {
+        {"duty gives UA",
+         {"--duty", "1000"},
+         ExitSolved,
+         "itd: 30.0\nduty: 1000\nua: 72.46376811594203\nu: \narea: \nstatus: Solved...\n"},
+        {"duty and U give the area",
+         {"--duty", "1000", "--u", "50"},
+         ExitSolved,
+         "itd: 30.0\nduty: 1000\nua: 72.46376811594203\nu: 50\narea: 1.4492753623188406\n"
+         "status: Solved...\n"},
+        {"UA gives the duty",
+         {"--ua=72.5", "--u=50"},
+         ExitSolved,
+         "itd: 30.0\nduty: 1000.5\nua: 72.5\nu: 50\narea: 1.45\nstatus: Solved...\n"},
+        {"a solved temperature sizes with the given LMTD",
+         {"--known", "h2,c1,c2,lmtd", "--lmtd", "10", "--duty", "500"},
+         ExitSolved,
+         "itd: 19.8\nduty: 500\nua: 50\nu: \narea: \nstatus: Solved...\n"},
+        {"LMTD 0",
+         {"--h1", "30", "--h2", "20", "--c1", "10", "--c2", "30", "--duty", "1000", "--u", "5"},
+         ExitSolved,
+         "itd: 20.0\nduty: 1000\nua: \nu: 5\narea: \n"
+         "status: Solved... (UA and area not computed: the LMTD is 0)\n"},
+        {"impossible",
+         {"--h1", "30", "--h2", "40", "--ua", "7"},
+         ExitImpossible,
+         "itd: 25.0\nduty: \nua: 7\nu: \narea: \nstatus: Impossible...\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun r = Cli(With({"solve"}, row.args));
+        EXPECT_EQ(r.status, row.status) << r.err;
+        const std::string tail = row.tail;
+        ASSERT_GE(r.out.size(), tail.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(CliSizing, JsonKeysWithNullForNoValue) {
+    const CliRun r = Cli({"solve", "--duty", "1000", "--json"});
+    EXPECT_EQ(r.status, ExitSolved);
+    EXPECT_EQ(r.out,
+              "{\"h1\":\"35.0\",\"h2\":\"12.0\",\"c1\":\"5.0\",\"c2\":\"11.0\","
+              "\"lmtd\":\"13.8\",\"flow\":\"counter\",\"caption\":\"Cross-flow\","
+              "\"dta\":\"24.0\",\"dtb\":\"7.0\",\"dth\":\"23.0\",\"dtc\":\"6.0\",\"itd\":\"30.0\","
+              "\"duty\":\"1000\",\"ua\":\"72.46376811594203\",\"u\":null,\"area\":null,"
+              "\"status\":\"Solved...\"}\n");
+}
+
+TEST(CliSizing, UsageErrors) {
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } rows[] = {
+        {{"--duty", "abc"}, "--duty: 'abc' is not a number"},
+        {{"--ua", "1e400"}, "--ua: '1e400' is not a number"},
+        {{"--u", ""}, "--u: an empty value is not a number"},
+        {{"--duty", "1", "--ua", "2"}, "give the duty or the UA, not both"},
+        {{"--u", "5"}, "U gives an area only with a duty or a UA"},
+        {{"--duty", "-1"}, "the duty must not be negative"},
+        {{"--ua", "-1", "--u", "3"}, "the UA must not be negative"},
+        {{"--duty", "1", "--u", "0"}, "U must be greater than 0"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.err);
+        const CliRun r = Cli(With({"solve"}, row.args));
+        EXPECT_EQ(r.status, ExitUsage);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kestrine-cli: solve: " + std::string(row.err) + "\n");
+    }
+}
+
+constexpr const char* kSizedResults =
+    "h1_out,h2_out,c1_out,c2_out,lmtd_out,flow_out,caption_out,dta_out,dtb_out,dth_out,"
+    "dtc_out,itd_out,duty_out,ua_out,u_out,area_out,status_out\n";
+
+TEST(CliBatch, ShellsAndSizingColumns) {
+    const CliRun r = Cli({"batch"},
+                         "id,h1,flow,shells,duty,ua,u\n"
+                         "a,,,,1000,,\n"
+                         "b,,cross,2,,72.5,50\n"
+                         "c,,,0,,,\n"
+                         "d,,,,1,2,\n"
+                         "e,,,,,,50\n"
+                         "f,,,,x,,\n"
+                         "g,,,,,,\n");
+    EXPECT_EQ(r.status, ExitDataErr);
+    const std::string startUp =
+        "35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,30.0,";
+    const std::string errorResults = std::string(17, ',') + "error\n";  // 16 empty results
+    EXPECT_EQ(r.out, std::string("id,h1,flow,shells,duty,ua,u,") + kSizedResults + "a,,,,1000,,," +
+                         startUp + "1000,72.46376811594203,,,Solved...\n" +
+                         "b,,cross,2,,72.5,50,35.0,12.0,5.0,11.0,13.4,cross,"
+                         "\"Cross-flow  2 shells  Ft(P 0.20, R 3.83) = 0.968\","
+                         "24.0,7.0,23.0,6.0,30.0,971.5,72.5,50,1.45,Solved...\n" +
+                         "c,,,0,,," + errorResults + "d,,,,1,2," + errorResults + "e,,,,,,50" +
+                         errorResults + "f,,,,x,," + errorResults + "g,,,,,,," + startUp +
+                         ",,,,Solved...\n");
+    EXPECT_EQ(r.err,
+              "kestrine-cli: batch: line 4: column 'shells': '0' is not a whole number from 1\n"
+              "kestrine-cli: batch: line 5: give the duty or the UA, not both\n"
+              "kestrine-cli: batch: line 6: U gives an area only with a duty or a UA\n"
+              "kestrine-cli: batch: line 7: column 'duty': 'x' is not a number\n");
+}
+
+TEST(CliBatch, SizingOptionsAreDefaultsForEveryRow) {
+    const CliRun r = Cli({"batch", "--duty", "1000", "--shells", "3", "--flow", "cross"},
+                         "h1,duty,ua_out\n"
+                         ",,x\n"
+                         "150,2000,y\n");
+    EXPECT_EQ(r.status, ExitSolved) << r.err;
+    // An input column named like a result moves every result to the next suffix.
+    EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
+              "h1,duty,ua_out,h1_out2,h2_out2,c1_out2,c2_out2,lmtd_out2,flow_out2,caption_out2,"
+              "dta_out2,dtb_out2,dth_out2,dtc_out2,itd_out2,duty_out2,ua_out2,u_out2,area_out2,"
+              "status_out2");
+    // Start-up temperatures with three shells: LMTD 13.6; 1000 / 13.6 = 73.52941176470588.
+    EXPECT_NE(r.out.find(",13.6,cross,\"Cross-flow  3 shells  Ft(P 0.20, R 3.83) = 0.986\","),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(",1000,73.52941176470588,,,Solved...\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("150,2000,y,"), std::string::npos) << r.out;
+
+    EXPECT_EQ(Cli({"batch", "--duty", "1", "--ua", "2"}, "h1\n1\n").err,
+              "kestrine-cli: batch: give the duty or the UA, not both\n");
+    EXPECT_EQ(Cli({"batch", "--shells", "0"}, "h1\n1\n").status, ExitUsage);
+    // A U alone is a default that rows complete.
+    const CliRun u = Cli({"batch", "--u", "50"}, "h1,duty\n,1000\n,\n");
+    EXPECT_EQ(u.status, ExitDataErr);
+    EXPECT_NE(u.out.find(",1000,72.46376811594203,50,1.4492753623188406,Solved...\n"),
+              std::string::npos)
+        << u.out;
+    EXPECT_EQ(u.err, "kestrine-cli: batch: line 3: U gives an area only with a duty or a UA\n");
+}
+
+}  // namespace
+}  // namespace kestrine::cli
