@@ -25,6 +25,26 @@ void PlainLmtdState::ShowDifferences(const Differences& d) {
     ++displayCount_;
 }
 
+PlainLmtdState::Inputs PlainLmtdState::SaveInputs() const {
+    Inputs inputs{{}, marks_, arrangement_, shells_, caption_};
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        inputs.texts[i] = slots_[i].Text();
+    return inputs;
+}
+
+void PlainLmtdState::RestoreInputs(const Inputs& inputs) {
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        slots_[i].SetText(inputs.texts[i]);
+    marks_ = inputs.marks;
+    arrangement_ = inputs.arrangement;
+    shells_ = inputs.shells;
+    caption_ = inputs.caption;
+    shown_.reset();
+    status_.reset();
+    displayCount_ = 0;
+    nestedPasses_ = 0;
+}
+
 PassOutcome PlainLmtdState::Recalculate() {
     return kestrine::Recalculate(*this, root_);
 }

@@ -33,9 +33,6 @@ class PlainLmtdState : public LmtdState {
     // The window's start-up state: 35, 12, 5 and 11 shown in the box format, the LMTD box
     // "0.0", the four temperatures marked known, counter-flow.
     explicit PlainLmtdState(const BoxFormat& format = {});
-    // The root finder's function refers to this object.
-    PlainLmtdState(const PlainLmtdState&) = delete;
-    PlainLmtdState& operator=(const PlainLmtdState&) = delete;
 
     ValueSlot& Slot(SlotId id) override { return slots_[Index(id)]; }
     bool IsMarkedKnown(SlotId id) const override { return (marks_ & KnownBit(id)) != 0; }
@@ -49,7 +46,23 @@ class PlainLmtdState : public LmtdState {
     // One pass, as the window runs it on every change.
     PassOutcome Recalculate();
 
+    // The inputs of a pass: box texts, marks, arrangement, shell passes (and the caption a
+    // pass may keep).
+    struct Inputs {
+        std::array<std::string, 5> texts;
+        KnownMask marks;
+        FlowArrangement arrangement;
+        int shells;
+        std::string caption;
+    };
+    Inputs SaveInputs() const;
+    // Puts saved inputs back and forgets what earlier passes showed, so that the next pass runs
+    // as on a new state given the same values, without their texts being formatted again: for
+    // many independent passes on one state.
+    void RestoreInputs(const Inputs& inputs);
+
     TextSlot& Box(SlotId id) { return slots_[Index(id)]; }
+    const TextSlot& Box(SlotId id) const { return slots_[Index(id)]; }
     void SetMarks(KnownMask marks) { marks_ = marks; }
     void SetShellPasses(int shells) { shells_ = shells; }
     // Sets the arrangement without announcing it (the state before any pass).

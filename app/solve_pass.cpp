@@ -1,7 +1,9 @@
 #include "app/solve_pass.h"
 
+#include <array>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
 
 #include "entry/format_text.h"
@@ -25,32 +27,79 @@ double Diff(double a, double b) {
     return checked::Finite(a - b);
 }
 
-Temperatures ReadTemperatures(LmtdState& state) {
-    Temperatures t{};
-    t.h1 = ReadNumber(state.Slot(H1));
-    t.c1 = ReadNumber(state.Slot(C1));
-    t.h2 = ReadNumber(state.Slot(H2));
-    t.c2 = ReadNumber(state.Slot(C2));
-    return t;
-}
+// The slots as numbers. Nothing changes a box while a pass runs but the pass's own writes and
+// a nested pass, so a value once read stands until then; re-reading the text on every call of
+// the residual would only repeat the same parse.
+class SlotNumbers {
+  public:
+    explicit SlotNumbers(LmtdState& state) : state_(state) {}
 
-// DT minus the counter-flow LMTD with x in the target's place; every slot is read afresh.
-TRoot::Function Residual(LmtdState& state, SlotId target) {
-    return [&state, target](double x) {
-        const double dt = ReadNumber(state.Slot(DT));
-        const auto value = [&](SlotId id) { return id == target ? x : ReadNumber(state.Slot(id)); };
-        return Diff(dt, LmtdCounterFlow(value(H1), value(H2), value(C1), value(C2)));
-    };
-}
+    double Read(SlotId id) {
+        std::optional<double>& v = values_[Index(id)];
+        if (!v) v = ReadNumber(state_.Slot(id));
+        return *v;
+    }
+    // A written slot reads back as its box shows the value (rounded to the box's format).
+    void Write(SlotId id, double x) {
+        values_[Index(id)].reset();
+        state_.Slot(id).SetValue(x);
+    }
+    // After a nested pass, which may have written any slot.
+    void ForgetAll() { values_.fill(std::nullopt); }
+
+    Temperatures ReadTemperatures() {
+        Temperatures t{};
+        t.h1 = Read(H1);
+        t.c1 = Read(C1);
+        t.h2 = Read(H2);
+        t.c2 = Read(C2);
+        return t;
+    }
+
+  private:
+    static std::size_t Index(SlotId id) { return static_cast<std::size_t>(id); }
+
+    LmtdState& state_;
+    std::array<std::optional<double>, 5> values_;
+};
+
+// DT minus the counter-flow LMTD with x in the target's place and the other slots as read.
+struct Residual {
+    double dt;
+    Temperatures t;
+    SlotId target;
+
+    double operator()(double x) const {
+        const auto value = [&](SlotId id, double shown) { return id == target ? x : shown; };
+        return Diff(dt, LmtdCounterFlow(value(H1, t.h1), value(H2, t.h2), value(C1, t.c1),
+                                        value(C2, t.c2)));
+    }
+};
+
+// Hands the root finder a residual that lives on the pass's stack, and takes it back when
+// the pass leaves its scope, however it leaves.
+class ResidualLease {
+  public:
+    ResidualLease(TRoot& root, const Residual& residual) : root_(root) {
+        root_.SetFunction(std::cref(residual));
+    }
+    ResidualLease(const ResidualLease&) = delete;
+    ResidualLease& operator=(const ResidualLease&) = delete;
+    ~ResidualLease() { root_.SetFunction({}); }
+
+  private:
+    TRoot& root_;
+};
 
 // The fallback when the secant fails. The target sets one end difference e of the LMTD
 // (H1 - C2, H2 - C1, H2 - C1 or H1 - C2 for H1, H2, C1, C2); the other end o stays put. For
 // o > 0 the LMTD rises steadily from 0 at e = 0 and, lying between the geometric and the
 // arithmetic mean of its ends, passes DT before e = DT^2 / o; for o <= 0 it is never
 // positive. So e in [0, 2 DT^2 / o] brackets the only root there is.
-std::optional<double> SolveByBracket(LmtdState& state, SlotId target, const TRoot& root) {
-    const Temperatures t = ReadTemperatures(state);
-    const double dt = ReadNumber(state.Slot(DT));
+std::optional<double> SolveByBracket(const Residual& residual, double tolerance) {
+    const Temperatures& t = residual.t;
+    const double dt = residual.dt;
+    const SlotId target = residual.target;
     const bool hot = target == H1 || target == H2;
     const bool hotInletEnd = target == H1 || target == C2;
     // The target's value at e = 0, and the other end.
@@ -59,7 +108,7 @@ std::optional<double> SolveByBracket(LmtdState& state, SlotId target, const TRoo
     if (!(other > 0.0)) return std::nullopt;
     const double reach = checked::Finite(2.0 * dt * (dt / other));
     const double far = checked::Finite(hot ? anchor + reach : anchor - reach);
-    return BrentRoot(root.Func, anchor, far, root.Tolerance);
+    return BrentRoot(std::cref(residual), anchor, far, tolerance);
 }
 
 }  // namespace
@@ -117,7 +166,8 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
     PassOutcome outcome = poBadData;
     try {
         const KnownMask mask = ReadKnownMask(state);
-        Temperatures t = ReadTemperatures(state);
+        SlotNumbers slots(state);
+        Temperatures t = slots.ReadTemperatures();
         const double P = SafeRatio(Diff(t.c2, t.c1), Diff(t.h1, t.c1), 0.0);
         const double R = SafeRatio(Diff(t.h1, t.h2), Diff(t.c2, t.c1), 0.0);
 
@@ -142,12 +192,15 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
             } else {
                 dt = LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2);
             }
-            state.Slot(DT).SetValue(dt);
+            slots.Write(DT, dt);
         } else if ((mask & KnownBit(DT)) == 0) {
             state.ShowStatus(poNoTarget);
             return poNoTarget;
-        } else if (ReadNumber(state.Slot(DT)) > 0.0) {
+        } else if (slots.Read(DT) > 0.0) {
+            // A change of arrangement runs a nested pass, which writes boxes.
+            const bool nests = state.Arrangement() != faCounterFlow;
             state.ChooseArrangement(faCounterFlow);
+            if (nests) slots.ForgetAll();
             SlotId target = H1;
             for (SlotId id : {H1, H2, C1, C2}) {
                 if ((mask & KnownBit(id)) == 0) {
@@ -155,14 +208,15 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
                     break;
                 }
             }
-            root.SetFunction(Residual(state, target));
+            const Residual residual{slots.Read(DT), slots.ReadTemperatures(), target};
+            const ResidualLease lease(root, residual);
             const double nudge = (target == H1 || target == H2) ? 1.0 : -1.0;
-            std::optional<double> x =
-                root.Solve(checked::Finite(ReadNumber(state.Slot(target)) + nudge));
-            if (root.Status != RootStatus::rsConverged) x = SolveByBracket(state, target, root);
+            std::optional<double> x = root.Solve(checked::Finite(slots.Read(target) + nudge));
+            if (root.Status != RootStatus::rsConverged)
+                x = SolveByBracket(residual, root.Tolerance);
             // Without a root there is no answer: the box keeps its value.
             if (x) {
-                state.Slot(target).SetValue(*x);
+                slots.Write(target, *x);
             } else {
                 noAnswer = true;
             }
@@ -170,14 +224,14 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
 
         // A solve (and the nested pass of its arrangement change) writes temperatures;
         // the forward case writes only the LMTD.
-        if (!forward) t = ReadTemperatures(state);
+        if (!forward) t = slots.ReadTemperatures();
         Differences d;
         d.dta = parallelEnds ? Diff(t.h1, t.c1) : Diff(t.h1, t.c2);
         d.dtb = parallelEnds ? Diff(t.h2, t.c2) : Diff(t.h2, t.c1);
         d.dth = Diff(t.h1, t.h2);
         d.dtc = Diff(t.c2, t.c1);
         d.itd = Diff(t.h1, t.c1);
-        const double dt = ReadNumber(state.Slot(DT));
+        const double dt = slots.Read(DT);
         state.ShowDifferences(d);
         const bool allNonNegative =
             d.dta >= 0.0 && d.dtb >= 0.0 && d.dth >= 0.0 && d.dtc >= 0.0 && dt >= 0.0;

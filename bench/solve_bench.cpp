@@ -5,6 +5,8 @@
 
 #include "app/plain_state.h"
 #include "cli/commands.h"
+#include "numerics/lmtd.h"
+#include "numerics/root_finder.h"
 
 namespace kestrine {
 namespace {
@@ -40,16 +42,43 @@ void BM_InversePass(benchmark::State& st) {
 }
 BENCHMARK(BM_InversePass);
 
+// The same solve with the root finder alone: the residual over constants, from 36. What the
+// pass adds to this is its own cost.
+void BM_InverseRootFinderAlone(benchmark::State& st) {
+    TRoot root;
+    root.SetFunction([](double x) { return 13.8 - LmtdCounterFlow(x, 12.0, 5.0, 11.0); });
+    for (auto _ : st) {
+        benchmark::DoNotOptimize(root.Solve(36.0));
+    }
+}
+BENCHMARK(BM_InverseRootFinderAlone);
+
+// Tables like those of scripts/bench-batch: varied counter-flow rows, and a mix of counter,
+// parallel and cross rows with one inverse row in ten.
+std::string BatchTable(int rows, bool mixed) {
+    std::string input = mixed ? "h1,h2,c1,c2,lmtd,known,flow\n" : "h1,h2,c1,c2\n";
+    for (int i = 0; i < rows; ++i) {
+        const std::string h1 = std::to_string(60 + i % 40) + "." + std::to_string(i % 10);
+        const std::string h2 = std::to_string(30 + i % 7) + ".5";
+        const std::string c1 = std::to_string(10 + i % 5);
+        const std::string c2 = std::to_string(20 + i % 9) + "." + std::to_string(i % 3);
+        input += h1 + "," + h2 + "," + c1 + "," + c2;
+        if (mixed) {
+            if (i % 10 == 9) {
+                input += "," + std::to_string(15 + i % 20) + ",h2+c1+c2+lmtd,";
+            } else {
+                input += ",,,";
+                input += i % 3 == 0 ? "cross" : i % 3 == 1 ? "parallel" : "counter";
+            }
+        }
+        input += "\n";
+    }
+    return input;
+}
+
 void BM_BatchRows(benchmark::State& st) {
     const int rows = 10000;
-    std::string input = "h1,h2,c1,c2,flow\n";
-    for (int i = 0; i < rows; ++i) {
-        input += std::to_string(60 + i % 40) + ",30.5,10," + std::to_string(20 + i % 9) + "," +
-                 (i % 3 == 0   ? "cross"
-                  : i % 3 == 1 ? "parallel"
-                               : "counter") +
-                 "\n";
-    }
+    const std::string input = BatchTable(rows, st.range(0) != 0);
     for (auto _ : st) {
         std::istringstream in(input);
         std::ostringstream out;
@@ -58,7 +87,8 @@ void BM_BatchRows(benchmark::State& st) {
     }
     st.SetItemsProcessed(st.iterations() * rows);
 }
-BENCHMARK(BM_BatchRows)->Unit(benchmark::kMillisecond);
+// 0: counter-flow rows, 1: the mixed set.
+BENCHMARK(BM_BatchRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kestrine

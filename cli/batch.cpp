@@ -190,13 +190,16 @@ std::vector<std::string> BatchOutputHeader(const BatchLayout& layout) {
     return names;
 }
 
-void AppendErrorResults(std::vector<std::string>& row, const BatchLayout& layout) {
+void AppendErrorRow(const std::vector<std::string>& row, const BatchLayout& layout,
+                    std::string& out) {
     const std::size_t results = ResultNames.size() + (layout.sizing ? SizingNames.size() : 0);
-    row.resize(row.size() + results - 1);
-    row.emplace_back("error");
+    AppendCsvFields(out, row, layout.separator);
+    out.append(results, layout.separator);
+    out += "error\n";
 }
 
-std::string SolveBatchRow(std::vector<std::string>& row, const BatchLayout& layout) {
+std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayout& layout,
+                           RowPass& pass, std::string& out) {
     std::string error;
     SolveRequest request;
     if (row.size() != layout.header.size()) {
@@ -206,18 +209,18 @@ std::string SolveBatchRow(std::vector<std::string>& row, const BatchLayout& layo
         error = BuildRequest(row, layout, request);
     }
     if (error.empty()) {
-        const SolveResult result = RunPass(request, layout.format);
-        if (!result.unshown) {
-            for (auto& field : ResultFields(result, layout.sizing))
-                row.push_back(std::move(field.second).value_or(""));
+        const auto unshown = pass.Run(request);
+        if (!unshown) {
+            AppendCsvFields(out, row, layout.separator);
+            pass.AppendResults(out, layout.separator, layout.sizing);
+            out += '\n';
             return {};
         }
-        const std::size_t i = *result.unshown;
-        error = "column " + ColumnName(layout, i) + ": the format " +
+        error = "column " + ColumnName(layout, *unshown) + ": the format " +
                 Quoted(layout.format.FormatStr) + " cannot show " +
-                FormatText("%0.6g", {static_cast<long double>(request.values[i])});
+                FormatText("%0.6g", {request.values[*unshown]});
     }
-    AppendErrorResults(row, layout);
+    AppendErrorRow(row, layout, out);
     return error;
 }
 
@@ -287,24 +290,31 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     WriteCsvRecord(out, BatchOutputHeader(layout), layout.separator);
     if (!out) return OutputError(out, err);
 
+    // Rows go out in chunks of about this size: one write for many rows, and memory that does
+    // not grow with the input.
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    RowPass pass(layout.defaults.values, layout.format);
+    std::string chunk;
+    chunk.reserve(2 * kChunk);
+    const auto writeChunk = [&] {
+        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        chunk.clear();
+        return static_cast<bool>(out);
+    };
     int status = ExitSolved;
     CsvRecord record;
-    std::vector<std::string> row;
     while (reader.Next(record)) {
         if (record.Blank()) continue;
-        row.swap(record.fields);
         std::string error = record.error;
         if (error.empty()) {
-            error = SolveBatchRow(row, layout);
+            error = AppendBatchRow(record.fields, layout, pass, chunk);
         } else {
-            AppendErrorResults(row, layout);
+            AppendErrorRow(record.fields, layout, chunk);
         }
-        if (!error.empty()) {
-            status = dataError(record.line, error);
-        }
-        WriteCsvRecord(out, row, layout.separator);
-        if (!out) return OutputError(out, err);
+        if (!error.empty()) status = dataError(record.line, error);
+        if (chunk.size() >= kChunk && !writeChunk()) return OutputError(out, err);
     }
+    if (!writeChunk()) return OutputError(out, err);
     out.flush();
     if (!out) return OutputError(out, err);
     return status;

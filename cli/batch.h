@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/row_pass.h"
 
 // The parts of `kestrine-cli batch` that know no input or output: what a header says, and
 // one data row turned into its output fields.
@@ -47,11 +48,15 @@ std::vector<std::string> ResultColumns(const BatchLayout& layout);
 // The input's column names, then the result names with the layout's suffix.
 std::vector<std::string> BatchOutputHeader(const BatchLayout& layout);
 
-// row holds a data row's fields; appends its results. Returns "" or, for a row that cannot be
-// computed, what is wrong with it; the results are then empty and the status "error".
-std::string SolveBatchRow(std::vector<std::string>& row, const BatchLayout& layout);
+// Appends a data row's output line to out: its fields as read, then its results, computed by
+// pass. Returns "" or, for a row that cannot be computed, what is wrong with it; its results
+// are then empty and its status "error".
+std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayout& layout,
+                           RowPass& pass, std::string& out);
 
-// Empty results and the status "error" after a row's own fields.
-void AppendErrorResults(std::vector<std::string>& row, const BatchLayout& layout);
+// The output line of a row that could not be read: its fields as read, empty results and the
+// status "error".
+void AppendErrorRow(const std::vector<std::string>& row, const BatchLayout& layout,
+                    std::string& out);
 
 }  // namespace kestrine::cli

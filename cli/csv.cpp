@@ -133,26 +133,34 @@ bool CsvReader::Next(CsvRecord& record) {
     }
 }
 
-void WriteCsvField(std::ostream& out, std::string_view field, char separator) {
-    const char special[] = {separator, '"', '\r', '\n'};
-    if (field.find_first_of(std::string_view(special, 4)) == std::string_view::npos) {
-        out << field;
+void AppendCsvField(std::string& out, std::string_view field, char separator) {
+    bool quote = false;
+    for (const char c : field)
+        quote = quote || c == separator || c == '"' || c == '\r' || c == '\n';
+    if (!quote) {
+        out += field;
         return;
     }
-    out << '"';
-    for (char c : field) {
-        if (c == '"') out << '"';
-        out << c;
+    out += '"';
+    for (const char c : field) {
+        if (c == '"') out += '"';
+        out += c;
     }
-    out << '"';
+    out += '"';
+}
+
+void AppendCsvFields(std::string& out, const std::vector<std::string>& fields, char separator) {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (i > 0) out += separator;
+        AppendCsvField(out, fields[i], separator);
+    }
 }
 
 void WriteCsvRecord(std::ostream& out, const std::vector<std::string>& fields, char separator) {
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (i > 0) out << separator;
-        WriteCsvField(out, fields[i], separator);
-    }
-    out << '\n';
+    std::string line;
+    AppendCsvFields(line, fields, separator);
+    line += '\n';
+    out << line;
 }
 
 }  // namespace kestrine

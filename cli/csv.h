@@ -51,8 +51,13 @@ class CsvReader {
     std::size_t line_ = 1;
 };
 
-// Writes one field, quoted when it holds the separator, a quote or a line break.
-void WriteCsvField(std::ostream& out, std::string_view field, char separator = ',');
+// Appends one field, quoted when it holds the separator, a quote or a line break.
+void AppendCsvField(std::string& out, std::string_view field, char separator = ',');
+// Appends the fields joined by the separator, without a line break.
+void AppendCsvFields(std::string& out, const std::vector<std::string>& fields,
+                     char separator = ',');
+
+// Writes the fields joined by the separator and a line break.
 void WriteCsvRecord(std::ostream& out, const std::vector<std::string>& fields,
                     char separator = ',');
 

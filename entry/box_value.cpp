@@ -20,6 +20,17 @@ std::int64_t RoundToInt64(long double x) {
     return static_cast<std::int64_t>(r);
 }
 
+// The number typed text denotes; raises EConvertError when it denotes none.
+double ParseTyped(std::string_view text) {
+    if (const auto plain = ParsePlainNumber(text)) return *plain;
+    // Cleaning makes a bare sign "0"; as a value it is no number (an empty box is 0).
+    const std::string bare = StripSpaces(text);
+    if (!bare.empty() && bare.find_first_not_of('-') == std::string::npos) {
+        throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
+    }
+    return ParseFloat(CleanNumberText(text));
+}
+
 double StoredDouble(long double x) {
     // A finite long double beyond the double range would round to an infinity.
     constexpr long double max = std::numeric_limits<double>::max();
@@ -38,9 +49,29 @@ double DisplayToBase(long double display, const BoxFormat& fmt) {
     return StoredDouble(ToBase(display, fmt.Factor, fmt.Offset));
 }
 
-std::string DisplayText(long double x, const BoxFormat& fmt) {
+namespace {
+
+// A box without a unit (factor 1, offset 0) converts a double to itself, but for a negative
+// zero, which the display's "+ 0" makes positive; its values skip extended precision.
+bool WithoutUnit(const BoxFormat& fmt) {
+    return fmt.Factor == 1.0 && fmt.Offset == 0.0;
+}
+double ShownValue(double base, const BoxFormat& fmt) {
+    return WithoutUnit(fmt) ? base + 0.0 : BaseToDisplay(base, fmt);
+}
+double BaseValue(double display, const BoxFormat& fmt) {
+    return WithoutUnit(fmt) ? display : DisplayToBase(display, fmt);
+}
+
+}  // namespace
+
+namespace {
+
+// For a double or a long double: a double is formatted without extended precision.
+template <typename Float>
+std::string DisplayText(Float x, const BoxFormat& fmt, const FormatKinds& kinds) {
     using enum TFormatType;
-    if (IsIntegerFormat(fmt.FormatStr)) return FormatText(fmt.FormatStr, {RoundToInt64(x)});
+    if (kinds.integer) return FormatText(fmt.FormatStr, {RoundToInt64(x)});
     const auto autoText = [&] { return FormatText(SigDigitFormat(fmt.SigDigs, 12, x), {x}); };
     switch (fmt.FormatType) {
         case ft_Auto:
@@ -56,11 +87,18 @@ std::string DisplayText(long double x, const BoxFormat& fmt) {
     return FormatText(fmt.FormatStr, {x});
 }
 
+}  // namespace
+
+std::string DisplayText(long double x, const BoxFormat& fmt) {
+    return DisplayText(x, fmt, ClassifyFormat(fmt.FormatStr));
+}
+
 Value ReadBoxValue(std::string_view text, const BoxFormat& fmt) {
     // Each branch fails before its only result is made, so a failure leaves the raw text.
     try {
-        if (IsStringFormat(fmt.FormatStr)) return FormatText(fmt.FormatStr, {std::string(text)});
-        if (IsFractionFormat(fmt.FormatStr)) {
+        const FormatKinds kinds = ClassifyFormat(fmt.FormatStr);
+        if (kinds.text) return FormatText(fmt.FormatStr, {std::string(text)});
+        if (kinds.fraction) {
             double a = 0.0;
             double b = 0.0;
             if (ParseFraction(text, a, b)) {
@@ -69,13 +107,8 @@ Value ReadBoxValue(std::string_view text, const BoxFormat& fmt) {
             }
             return FormatText("%0.4g", {static_cast<long double>(DisplayToBase(a, fmt))});
         }
-        // Cleaning makes a bare sign "0"; as a value it is no number (an empty box is 0).
-        const std::string bare = StripSpaces(text);
-        if (!bare.empty() && bare.find_first_not_of('-') == std::string::npos) {
-            return std::string(text);
-        }
-        const double x = DisplayToBase(ParseFloat(CleanNumberText(text)), fmt);
-        if (IsIntegerFormat(fmt.FormatStr)) {
+        const double x = BaseValue(ParseTyped(text), fmt);
+        if (kinds.integer) {
             const long double r = std::nearbyint(static_cast<long double>(x));
             if (r >= std::numeric_limits<std::int32_t>::min() &&
                 r <= std::numeric_limits<std::int32_t>::max()) {
@@ -90,18 +123,17 @@ Value ReadBoxValue(std::string_view text, const BoxFormat& fmt) {
 
 std::string WriteBoxValue(const Value& v, const BoxFormat& fmt, std::string_view currentText) {
     try {
-        if (IsStringFormat(fmt.FormatStr)) return FormatText(fmt.FormatStr, {ValueToText(v)});
-        if (IsFractionFormat(fmt.FormatStr)) {
+        const FormatKinds kinds = ClassifyFormat(fmt.FormatStr);
+        if (kinds.text) return FormatText(fmt.FormatStr, {ValueToText(v)});
+        if (kinds.fraction) {
             double a = 0.0;
             double b = 0.0;  // a text without "/" shows 0 as its second part
             ParseFraction(ValueToText(v), a, b);
             return FormatText(fmt.FormatStr, {static_cast<long double>(BaseToDisplay(a, fmt)),
                                               static_cast<long double>(BaseToDisplay(b, fmt))});
         }
-        const double x = BaseToDisplay(ValueToDouble(v), fmt);
-        if (IsIntegerFormat(fmt.FormatStr) || IsFloatFormat(fmt.FormatStr)) {
-            return DisplayText(x, fmt);
-        }
+        const double x = ShownValue(ValueToDouble(v), fmt);
+        if (kinds.integer || kinds.floating) return DisplayText(x, fmt, kinds);
         return std::string(currentText);
     } catch (const Exception&) {
         return {};

@@ -1,9 +1,11 @@
 #include "entry/number_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -49,6 +51,38 @@ std::size_t SkipDigits(std::string_view text, std::size_t i) {
 [[noreturn]] void FailInteger(std::string_view text) {
     throw EConvertError("'" + std::string(text) + "' is not a valid integer value");
 }
+
+}  // namespace
+
+// Digits that make an integer below 2^53 with at most 16 decimals: that integer and the power
+// of ten are exact doubles, so one division rounds as a full conversion does.
+std::optional<double> ParsePlainNumber(std::string_view text) {
+    static constexpr std::array<double, 17> kPowers = {
+        1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16};
+    constexpr std::uint64_t kExactLimit = std::uint64_t{1} << 53;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative || (!text.empty() && text[0] == '+')) text.remove_prefix(1);
+    if (text.empty() || text.size() > kPowers.size()) return std::nullopt;
+    std::uint64_t integer = 0;
+    std::size_t point = text.size();  // none
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto digit = static_cast<unsigned>(text[i] - '0');
+        if (digit < 10) {
+            integer = integer * 10 + digit;
+        } else if (text[i] == '.' && point == text.size()) {
+            point = i;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (point < text.size() && text.size() == 1) return std::nullopt;  // a point is no number
+    const std::size_t decimals = point < text.size() ? text.size() - point - 1 : 0;
+    if (integer >= kExactLimit) return std::nullopt;
+    const double magnitude = static_cast<double>(integer) / kPowers[decimals];
+    return negative ? -magnitude : magnitude;
+}
+
+namespace {
 
 std::string CleanPart(std::string s) {
     if (s.empty()) s = "0";
@@ -98,6 +132,30 @@ bool IsFractionFormat(std::string_view format) {
     return Contains(format, '/');
 }
 
+FormatKinds ClassifyFormat(std::string_view format) {
+    // One table look-up a character instead of five searches of the format.
+    enum : std::uint8_t { kText = 1, kInteger = 2, kGeneral = 4, kFloat = 8, kFraction = 16 };
+    static constexpr auto kKinds = [] {
+        std::array<std::uint8_t, 256> t{};
+        t['s'] = t['S'] = kText;
+        t['d'] = t['D'] = kInteger;
+        t['g'] = t['G'] = kGeneral;
+        t['f'] = t['F'] = kFloat;
+        t['/'] = kFraction;
+        return t;
+    }();
+    std::uint8_t seen = 0;
+    for (const char c : format)
+        seen |= kKinds[static_cast<unsigned char>(c)];
+    FormatKinds k;
+    k.text = (seen & kText) != 0;
+    k.integer = (seen & kInteger) != 0;
+    k.general = (seen & kGeneral) != 0;
+    k.floating = (seen & (kFloat | kGeneral)) != 0;
+    k.fraction = (seen & kFraction) != 0;
+    return k;
+}
+
 int FormatDecimals(std::string_view format) {
     const std::size_t point = format.find('.');
     const std::size_t at = point == std::string_view::npos ? 0 : point + 1;
@@ -141,8 +199,8 @@ std::string StripSpaces(std::string_view text) {
 namespace {
 
 // Text such as "35.0" or "-12" that cleaning leaves as it is: digits with at most one
-// point and an optional leading minus. Boxes hold such text almost always.
-bool IsAlreadyClean(std::string_view text) {
+// point and an optional leading minus.
+bool IsCleanNumberText(std::string_view text) {
     std::size_t i = (!text.empty() && text[0] == '-') ? 1 : 0;
     bool digit = false;
     bool point = false;
@@ -162,7 +220,7 @@ bool IsAlreadyClean(std::string_view text) {
 }  // namespace
 
 std::string CleanNumberText(std::string_view text) {
-    if (IsAlreadyClean(text)) return std::string(text);
+    if (IsCleanNumberText(text)) return std::string(text);
     std::string s = StripSpaces(text);
     if (!Contains(s, '/')) return CleanPart(std::move(s));
     KeepFirst(s, '/');
@@ -182,6 +240,7 @@ bool ParseFraction(std::string_view text, double& a, double& b) {
 }
 
 double ParseFloat(std::string_view text) {
+    if (const auto plain = ParsePlainNumber(text)) return *plain;
     const std::string_view body = TrimBlanks(text);
     std::size_t i = 0;
     bool negative = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,16 @@ bool IsIntegerFormat(std::string_view format);   // "d" or "D"
 bool IsGeneralFormat(std::string_view format);   // "g" or "G"
 bool IsFloatFormat(std::string_view format);     // "f" or "F", or a general format
 bool IsFractionFormat(std::string_view format);  // "/"
+
+// All five tests in one look at the format.
+struct FormatKinds {
+    bool text = false;      // IsStringFormat
+    bool integer = false;   // IsIntegerFormat
+    bool general = false;   // IsGeneralFormat
+    bool floating = false;  // IsFloatFormat
+    bool fraction = false;  // IsFractionFormat
+};
+FormatKinds ClassifyFormat(std::string_view format);
 
 // The single digit after the first "." (or the first character when there is none); 0 when
 // that character is not a digit. Never fails.
@@ -48,6 +59,10 @@ bool ParseFraction(std::string_view text, double& a, double& b);
 // no "inf", "nan", hex, grouping or locale. Raise EConvertError, also when the value is out
 // of range; a float too small for a double reads as 0.
 double ParseFloat(std::string_view text);
+// ParseFloat's quick path, for text such as "35.0" or "-12" that boxes hold almost always: an
+// optional sign and digits with at most one point, nothing else, and not too many digits.
+// std::nullopt for any other text. Cleaning leaves such text as it is.
+std::optional<double> ParsePlainNumber(std::string_view text);
 std::int32_t ParseInt(std::string_view text);
 
 }  // namespace kestrine

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -371,6 +372,73 @@ TEST(SolvePass, InverseStartsOneAboveTheHotValue) {
     EXPECT_EQ(s.RootFinder().IterCount, 3);
 }
 
+// The nested pass of the arrangement change solves H1 from 51 and writes 35.0; the outer
+// solve must start from that, not from the 50 it read before.
+TEST(SolvePass, SolveAfterANestedPassStartsFromWhatItWrote) {
+    PlainLmtdState s;
+    s.SetArrangement(faParallelFlow);
+    s.SetMarks(kLmtdKnown | 14);
+    s.Box(H1).SetValue(std::string("50"));
+    s.Box(DT).SetValue(std::string("13.8"));
+    EXPECT_EQ(s.Recalculate(), poSolved);
+    EXPECT_EQ(s.NestedPassCount(), 1);
+    EXPECT_EQ(s.Box(H1).Text(), "35.0");
+    EXPECT_EQ(s.RootFinder().IterCount, 3);
+}
+
+// Counts the reads of each box.
+class CountingState : public PlainLmtdState {
+  public:
+    class CountingSlot : public ValueSlot {
+      public:
+        explicit CountingSlot(TextSlot& box) : box_(box) {}
+        Value GetValue() const override {
+            ++reads;
+            return box_.GetValue();
+        }
+        void SetValue(const Value& v) override { box_.SetValue(v); }
+        mutable int reads = 0;
+
+      private:
+        TextSlot& box_;
+    };
+
+    ValueSlot& Slot(SlotId id) override { return counting_[static_cast<std::size_t>(id)]; }
+    int Reads(SlotId id) const { return counting_[static_cast<std::size_t>(id)].reads; }
+
+  private:
+    std::array<CountingSlot, 5> counting_{CountingSlot(Box(H1)), CountingSlot(Box(H2)),
+                                          CountingSlot(Box(C1)), CountingSlot(Box(C2)),
+                                          CountingSlot(Box(DT))};
+};
+
+// Nothing but the pass changes a box while it runs: a box is read once, and once more only
+// after the pass wrote it (to see the value as the box shows it).
+TEST(SolvePass, ReadsEachBoxOnceAndAgainOnlyAfterWritingIt) {
+    struct Row {
+        const char* name;
+        KnownMask marks;
+        std::array<int, 5> reads;  // H1 H2 C1 C2 DT
+    };
+    const Row rows[] = {
+        {"forward: the LMTD is written, then read", 15, {1, 1, 1, 1, 1}},
+        {"inverse: Hot 1 is read for the start and again after its write",
+         kLmtdKnown | 14,
+         {2, 1, 1, 1, 1}},
+        {"inverse: Cold 2 likewise", kLmtdKnown | 7, {1, 1, 1, 2, 1}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CountingState s;
+        s.SetMarks(row.marks);
+        s.Box(DT).SetValue(std::string("10"));
+        EXPECT_EQ(s.Recalculate(), poSolved);
+        for (SlotId id : AllSlots) {
+            EXPECT_EQ(s.Reads(id), row.reads[static_cast<std::size_t>(id)]);
+        }
+    }
+}
+
 TEST(SolvePass, OnlyTheFirstUnknownIsSolved) {
     PlainLmtdState s;
     s.SetMarks(kLmtdKnown | KnownBit(H2) | KnownBit(C1));
@@ -530,6 +598,52 @@ TEST(SolvePass, FailureInsideTheSolveKeepsWhatWasWritten) {
     EXPECT_EQ(s.Recalculate(), poBadData);
     EXPECT_EQ(s.Arrangement(), faCounterFlow);
     EXPECT_EQ(s.Box(H1).Text(), "50.0");
+}
+
+// One state reused with restored inputs gives what a new state gives for each case, whatever
+// the case before it left behind (a solved box, a caption, a switched arrangement, bad data).
+TEST(PlainLmtdState, RestoredInputsRunAsANewState) {
+    struct Case {
+        const char* h1;
+        const char* dt;
+        KnownMask marks;
+        FlowArrangement flow;
+    };
+    const Case cases[] = {
+        {"35", "0", 15, faCrossFlow},
+        {"50", "13.8", kLmtdKnown | 14, faParallelFlow},
+        {"35", "5", kLmtdKnown | 14, faCounterFlow},
+        {"-", "0", 15, faCounterFlow},
+        {"30", "0", 14, faParallelFlow},
+        {"35", "0", 15, faParallelFlow},
+    };
+    PlainLmtdState reused;
+    const PlainLmtdState::Inputs start = reused.SaveInputs();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.h1);
+        PlainLmtdState fresh;
+        reused.RestoreInputs(start);
+        for (PlainLmtdState* s : {&fresh, &reused}) {
+            s->Box(H1).SetValue(std::string(c.h1));
+            s->Box(DT).SetValue(std::string(c.dt));
+            s->SetMarks(c.marks);
+            s->SetArrangement(c.flow);
+            s->Recalculate();
+        }
+        for (SlotId id : AllSlots) {
+            EXPECT_EQ(reused.Box(id).Text(), fresh.Box(id).Text());
+        }
+        EXPECT_EQ(reused.Arrangement(), fresh.Arrangement());
+        EXPECT_EQ(reused.CrossFlowCaptionText(), fresh.CrossFlowCaptionText());
+        EXPECT_EQ(reused.Status(), fresh.Status());
+        EXPECT_EQ(reused.DisplayCount(), fresh.DisplayCount());
+        EXPECT_EQ(reused.NestedPassCount(), fresh.NestedPassCount());
+        ASSERT_EQ(reused.Shown().has_value(), fresh.Shown().has_value());
+        if (fresh.Shown()) {
+            EXPECT_EQ(reused.Shown()->dta, fresh.Shown()->dta);
+            EXPECT_EQ(reused.Shown()->itd, fresh.Shown()->itd);
+        }
+    }
 }
 
 TEST(SolvePass, StatusTextsAndColours) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
@@ -273,6 +276,166 @@ TEST(CliBatch, MalformedRowsAreReportedAndKept) {
     EXPECT_EQ(rows[3], "3,,,,,,,,,,,,,error");  // the fields read before the fault
     EXPECT_EQ(rows[4].substr(0, 20), "50,,50.0,12.0,5.0,11");
     EXPECT_NE(rows[4].find(",parallel,"), std::string::npos);
+}
+
+// The batch runs its rows on one reused state and writes them in chunks; every row must read
+// as the plain pass of `solve` (a new state for each row) gives it, across chunk boundaries.
+TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
+    struct Row {
+        std::vector<std::string> fields;      // note, h1, h2, c1, c2, lmtd, known, flow
+        std::optional<SolveRequest> request;  // none: an error row
+    };
+    const auto request = [](std::array<double, 5> values, KnownMask known, FlowArrangement flow) {
+        SolveRequest r;
+        r.values = values;
+        r.known = known;
+        r.flow = flow;
+        return std::optional<SolveRequest>(r);
+    };
+    using enum FlowArrangement;
+    const std::vector<Row> rows = {
+        {{"counter", "60", "30.5", "10", "20", "", "", ""},
+         request({60, 30.5, 10, 20, 0}, 15, faCounterFlow)},
+        {{"parallel", "60.25", "30", "10", "20", "", "", "parallel"},
+         request({60.25, 30, 10, 20, 0}, 15, faParallelFlow)},
+        {{"cross, \"quoted\"", "100", "60", "20", "50", "", "", "cross"},
+         request({100, 60, 20, 50, 0}, 15, faCrossFlow)},
+        {{"no factor", "50", "30", "20", "40", "", "", "cross"},
+         request({50, 30, 20, 40, 0}, 15, faCrossFlow)},
+        {{"hot stream warms", "30", "40", "5", "11", "", "", ""},
+         request({30, 40, 5, 11, 0}, 15, faCounterFlow)},
+        {{"solve hot 1", "", "", "", "", "13.8", "h2+c1+c2+lmtd", ""},
+         request({35, 12, 5, 11, 13.8}, 30, faCounterFlow)},
+        {{"solve from parallel", "", "", "", "", "5", "h2+c1+c2+lmtd", "parallel"},
+         request({35, 12, 5, 11, 5}, 30, faParallelFlow)},
+        {{"solve cold 2 from 36", "", "", "", "36", "13.8", "h1+h2+c1+lmtd", ""},
+         request({35, 12, 5, 36, 13.8}, 23, faCounterFlow)},
+        {{"negative lmtd", "", "", "", "", "-5", "h2+c1+c2+lmtd", "cross"},
+         request({35, 12, 5, 11, -5}, 30, faCrossFlow)},
+        {{"nothing to calculate", "", "", "", "", "", "h2+c1+c2", ""},
+         request({35, 12, 5, 11, 0}, 14, faCounterFlow)},
+        {{"overflow", "1e308", "", "", "-1e308", "", "", ""},
+         request({1e308, 12, 5, -1e308, 0}, 15, faCounterFlow)},
+        {{"defaults", "", "", "", "", "", "", ""}, request({35, 12, 5, 11, 0}, 15, faCounterFlow)},
+        {{"letters", "abc", "", "", "", "", "", ""}, std::nullopt},
+        {{"short"}, std::nullopt},
+        {{"unknown name", "", "", "", "", "", "h9", ""}, std::nullopt},
+        {{"unknown flow", "", "", "", "", "", "", "sideways"}, std::nullopt},
+    };
+    for (const auto& [separator, format] :
+         std::vector<std::pair<char, std::string>>{{',', "%0.1f"}, {';', "%0.3f"}}) {
+        SCOPED_TRACE(format);
+        BoxFormat box;
+        box.FormatStr = format;
+        const std::vector<std::string> header = {"note", "h1",   "h2",    "c1",
+                                                 "c2",   "lmtd", "known", "flow"};
+        std::ostringstream input;
+        WriteCsvRecord(input, header, separator);
+        std::vector<std::string> outHeader = header;
+        for (const char* name : ResultNames)
+            outHeader.push_back(std::string(name) + "_out");
+        std::ostringstream expected;
+        WriteCsvRecord(expected, outHeader, separator);
+        // Enough rows for many output chunks.
+        for (int repeat = 0; repeat < 600; ++repeat) {
+            for (const Row& row : rows) {
+                WriteCsvRecord(input, row.fields, separator);
+                std::vector<std::string> line = row.fields;
+                if (row.request) {
+                    const auto texts = ResultTexts(RunPass(*row.request, box));
+                    line.insert(line.end(), texts.begin(), texts.end());
+                } else {
+                    line.resize(line.size() + ResultNames.size() - 1);
+                    line.emplace_back("error");
+                }
+                WriteCsvRecord(expected, line, separator);
+            }
+        }
+        const CliRun r = Cli({"batch", "--format", format}, input.str());
+        EXPECT_EQ(r.status, ExitDataErr);
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4 * 600);
+        // The first line that differs, rather than megabytes of both.
+        std::istringstream got(r.out);
+        std::istringstream want(expected.str());
+        std::string gotLine;
+        std::string wantLine;
+        int lineNumber = 1;
+        while (std::getline(want, wantLine)) {
+            ASSERT_TRUE(std::getline(got, gotLine)) << "output ends before line " << lineNumber;
+            ASSERT_EQ(gotLine, wantLine) << "line " << lineNumber;
+            ++lineNumber;
+        }
+        EXPECT_FALSE(std::getline(got, gotLine)) << "more output than rows";
+    }
+}
+
+// Shell passes and sizing through the same comparison: each row as RunPass gives it.
+TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
+    using enum FlowArrangement;
+    struct Row {
+        std::vector<std::string> fields;  // h1, h2, c1, c2, flow, shells, duty, u
+        std::array<double, 4> values;
+        FlowArrangement flow;
+        int shells;
+        std::optional<double> duty, u;
+    };
+    const Row rows[] = {
+        {{"150", "90", "30", "80", "cross", "2", "1000", "50"},
+         {150, 90, 30, 80},
+         faCrossFlow,
+         2,
+         1000,
+         50},
+        {{"50", "30", "20", "40", "cross", "", "1000", ""},
+         {50, 30, 20, 40},
+         faCrossFlow,
+         1,
+         1000,
+         std::nullopt},
+        {{"35", "12", "5", "11", "", "", "", ""},
+         {35, 12, 5, 11},
+         faCounterFlow,
+         1,
+         std::nullopt,
+         std::nullopt},
+        {{"100", "60", "20", "50", "parallel", "3", "2500.5", "12"},
+         {100, 60, 20, 50},
+         faParallelFlow,
+         3,
+         2500.5,
+         12},
+        {{"30", "40", "5", "11", "", "", "10", ""},
+         {30, 40, 5, 11},
+         faCounterFlow,
+         1,
+         10,
+         std::nullopt},
+    };
+    const std::vector<std::string> header = {"h1", "h2", "c1", "c2", "flow", "shells", "duty", "u"};
+    std::ostringstream input;
+    WriteCsvRecord(input, header);
+    std::vector<std::string> outHeader = header;
+    for (const char* name : {"h1", "h2", "c1", "c2", "lmtd", "flow", "caption", "dta", "dtb", "dth",
+                             "dtc", "itd", "duty", "ua", "u", "area", "status"})
+        outHeader.push_back(std::string(name) + "_out");
+    std::ostringstream expected;
+    WriteCsvRecord(expected, outHeader);
+    for (const Row& row : rows) {
+        WriteCsvRecord(input, row.fields);
+        SolveRequest request;
+        std::copy(row.values.begin(), row.values.end(), request.values.begin());
+        request.flow = row.flow;
+        request.shells = row.shells;
+        request.sizing.duty = row.duty;
+        request.sizing.u = row.u;
+        std::vector<std::string> line = row.fields;
+        for (auto& field : ResultFields(RunPass(request, BoxFormat{}), true))
+            line.push_back(field.second.value_or(""));
+        WriteCsvRecord(expected, line);
+    }
+    const CliRun r = Cli({"batch"}, input.str());
+    EXPECT_EQ(r.status, ExitSolved) << r.err;
+    EXPECT_EQ(r.out, expected.str());
 }
 
 TEST(CliBatch, HeaderProblemsStopTheRun) {

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +124,62 @@ TEST(FormatText, FloatConversionsMatchCPrintf) {
             EXPECT_EQ(FormatText(format, {value}), reference.data());
         }
     }
+}
+
+// The integer method against printf in the C locale over what stresses its rounding: exact
+// halves at each precision and their neighbours, the edges of its range (2^53, the shift of
+// 110 bits, subnormals), and random doubles of every size it takes.
+TEST(AppendFixed, GivesPrintfDigitsForEveryDouble) {
+    std::vector<double> values = {0.0,        0.05,       0.15,
+                                  0.25,       0.35,       0.45,
+                                  2.5,        3.5,        0.125,
+                                  0.375,      1e-17,      5e-18,
+                                  4.5e-18,    13.8,       35.00843,
+                                  1e15,       0x1p52,     0x1p53,
+                                  0x1p53 - 1, 0x1p53 + 2, 1e17,
+                                  1e22,       0x1p-57,    0x1p-58,
+                                  0x1p-60,    4.9e-324,   2.2250738585072014e-308,
+                                  0.5,        9.95,       99.95,
+                                  0.96,       1.0 / 3.0};
+    std::mt19937_64 random(14);
+    for (int i = 0; i < 2000; ++i) {
+        const auto bits = random();
+        // Random mantissas at binary exponents from 2^-70 to 2^60.
+        const int exponent = static_cast<int>(bits % 131) - 70;
+        values.push_back(std::ldexp(1.0 + static_cast<double>(bits >> 12) * 0x1p-52, exponent));
+        // Exact halves of the last decimal: k/2 · 10^-p for small k.
+        const int p = static_cast<int>(bits % 6);
+        values.push_back((static_cast<double>(bits % 20000) + 0.5) / std::pow(10.0, p));
+    }
+    std::array<char, 512> reference;
+    for (const double value : values) {
+        for (const double signed_ : {value, -value}) {
+            for (int decimals = 0; decimals <= 20; ++decimals) {
+                std::snprintf(reference.data(), reference.size(), "%.*f", decimals, signed_);
+                std::string out = "x";
+                AppendFixed(out, signed_, decimals);
+                ASSERT_EQ(out, "x" + std::string(reference.data()))
+                    << std::hexfloat << signed_ << " to " << decimals << " decimals";
+                ASSERT_EQ(FormatText("%." + std::to_string(decimals) + "f", {signed_}),
+                          reference.data());
+            }
+        }
+    }
+}
+
+TEST(AppendFixed, RaisesForInfinityAndNaN) {
+    std::string out = "kept";
+    EXPECT_THROW(AppendFixed(out, std::numeric_limits<double>::infinity(), 1), EConvertError);
+    EXPECT_THROW(AppendFixed(out, std::numeric_limits<double>::quiet_NaN(), 1), EConvertError);
+    EXPECT_EQ(out, "kept");
+}
+
+TEST(AppendFormatText, AppendsAndLeavesTheBufferAsItWasOnFailure) {
+    std::string out = "a,";
+    AppendFormatText(out, "Ft(P %0.2f) = %0.3f", {0.2L, 0.851L});
+    EXPECT_EQ(out, "a,Ft(P 0.20) = 0.851");
+    EXPECT_THROW(AppendFormatText(out, "%0.1f and %0.1f", {1.0L}), EConvertError);
+    EXPECT_EQ(out, "a,Ft(P 0.20) = 0.851");
 }
 
 TEST(FormatText, IntegerConversion) {

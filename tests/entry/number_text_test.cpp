@@ -4,7 +4,11 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
 
 namespace kestrine {
@@ -290,6 +294,68 @@ TEST(ParseFloat, AcceptsDecimalText) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(ParseFloat(row.text), row.value);
+    }
+}
+
+// The quick path against the C library's strtod (C locale) on plain decimal texts of every
+// length it takes and just beyond.
+TEST(ParsePlainNumber, AgreesWithStrtod) {
+    std::mt19937_64 random(14);
+    for (int i = 0; i < 20000; ++i) {
+        const auto bits = random();
+        std::string text = (bits & 1) ? "-" : "";
+        const int digits = 1 + static_cast<int>((bits >> 1) % 19);
+        const int point = static_cast<int>((bits >> 8) % (digits + 2));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + (random() % 10));
+        }
+        SCOPED_TRACE(text);
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const auto quick = ParsePlainNumber(text);
+        if (quick) {
+            EXPECT_EQ(std::memcmp(&*quick, &expected, sizeof expected), 0) << *quick;
+        }
+        EXPECT_EQ(ParseFloat(text), expected);
+    }
+}
+
+TEST(ParsePlainNumber, TakesOnlyASignDigitsAndOnePoint) {
+    struct Row {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Row rows[] = {
+        {"35.0", 35.0},
+        {"-12", -12.0},
+        {"+5", 5.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"-0", -0.0},
+        {"13.8", 13.8},
+        {"9007199254740991", 9007199254740991.0},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {".", std::nullopt},
+        {"-.", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"1e5", std::nullopt},
+        {" 1", std::nullopt},
+        {"1 ", std::nullopt},
+        {"--5", std::nullopt},
+        {"5-", std::nullopt},
+        {"1,5", std::nullopt},
+        {"9007199254740993", std::nullopt},  // beyond 2^53: the full converter rounds it
+        {"0.000000000000000001", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto value = ParsePlainNumber(row.text);
+        ASSERT_EQ(value.has_value(), row.value.has_value());
+        if (value) {
+            EXPECT_EQ(*value, *row.value);
+            EXPECT_EQ(std::signbit(*value), std::signbit(*row.value));
+        }
     }
 }
 

@@ -1,0 +1,72 @@
+#include "cli/row_pass.h"
+
+#include <bit>
+#include <cstdint>
+
+#include "app/solve_pass.h"
+#include "cli/commands.h"
+#include "cli/csv.h"
+#include "entry/format_text.h"
+
+namespace kestrine::cli {
+
+RowPass::RowPass(const std::array<double, 5>& defaults, const BoxFormat& format)
+    : defaults_(defaults), state_(format) {
+    for (SlotId id : AllSlots) {
+        state_.Box(id).SetValue(Value{defaults_[static_cast<std::size_t>(id)]});
+    }
+    start_ = state_.SaveInputs();
+}
+
+std::optional<std::size_t> RowPass::Run(const SolveRequest& request) {
+    state_.RestoreInputs(start_);
+    for (SlotId id : AllSlots) {
+        const auto i = static_cast<std::size_t>(id);
+        const double value = request.values[i];
+        // The same double shows the same text: the default's is in the box already.
+        const bool isDefault =
+            std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(defaults_[i]);
+        if (isDefault && !start_.texts[i].empty()) continue;
+        state_.Box(id).SetValue(Value{value});
+        if (state_.Box(id).Text().empty()) return i;
+    }
+    state_.SetMarks(request.known);
+    state_.SetArrangement(request.flow);
+    state_.SetShellPasses(request.shells);
+    const PassOutcome outcome = state_.Recalculate();
+    // Only a solved pass has an LMTD to size with.
+    const double lmtd =
+        outcome == PassOutcome::poSolved ? ReadNumber(state_.Slot(SlotId::DT)) : 0.0;
+    sizing_ = SizeExchanger(request.sizing, outcome, lmtd);
+    return std::nullopt;
+}
+
+void RowPass::AppendResults(std::string& out, char separator, bool sized) const {
+    for (SlotId id : AllSlots) {
+        out += separator;
+        AppendCsvField(out, state_.Box(id).Text(), separator);
+    }
+    out += separator;
+    out += FlowName(state_.Arrangement());
+    out += separator;
+    AppendCsvField(out, state_.CrossFlowCaptionText(), separator);
+    // The differences as the labels show them; empty when the pass showed none.
+    const std::optional<Differences>& d = state_.Shown();
+    const std::array<double, 5> differences =
+        d ? std::array{d->dta, d->dtb, d->dth, d->dtc, d->itd} : std::array<double, 5>{};
+    for (const double x : differences) {
+        out += separator;
+        if (d) AppendFixed(out, x, 1);
+    }
+    if (sized) {
+        for (const auto& x : {sizing_.duty, sizing_.ua, sizing_.u, sizing_.area}) {
+            out += separator;
+            if (x) out += ValueToText(Value{*x});
+        }
+    }
+    out += separator;
+    AppendCsvField(out, SizingStatusText(state_.Status().value_or(PassOutcome::poBadData), sizing_),
+                   separator);
+}
+
+}  // namespace kestrine::cli

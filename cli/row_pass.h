@@ -1,0 +1,38 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "app/plain_state.h"
+#include "app/sizing.h"
+#include "cli/commands.h"
+#include "entry/box_value.h"
+
+// The batch's pass for one row after another on one state: the default values are written
+// into the boxes once and every row starts from those texts, so a row formats only the values
+// it gives; the results are appended to an output buffer as text, with no field strings.
+namespace kestrine::cli {
+
+class RowPass {
+  public:
+    RowPass(const std::array<double, 5>& defaults, const BoxFormat& format);
+
+    // One pass from the defaults for the request, as RunPass runs it on a new state. Returns
+    // the first value the format cannot show (the pass is not run), or std::nullopt.
+    std::optional<std::size_t> Run(const SolveRequest& request);
+
+    // The results of the last pass, each after the separator: the five boxes, the arrangement,
+    // the cross-flow caption, the five differences (empty when none were shown), when sized
+    // the duty, UA, U and area (empty where not computed), and the status.
+    void AppendResults(std::string& out, char separator, bool sized) const;
+
+  private:
+    std::array<double, 5> defaults_;
+    PlainLmtdState state_;
+    PlainLmtdState::Inputs start_;
+    Sizing sizing_;
+};
+
+}  // namespace kestrine::cli
