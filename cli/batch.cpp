@@ -228,7 +228,7 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
              std::ostream& err) {
     BatchLayout layout;
     std::optional<char> separator;
-    std::vector<OptionSpec> specs = {
+    std::vector<OptionRow> rows = {
         FormatOption(layout.format),
         FlowOption(layout.defaults.flow),
         ShellsOption(layout.defaults.shells),
@@ -243,9 +243,9 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
              return std::string();
          }},
     };
-    for (OptionSpec& spec : SizingOptions(layout.defaults.sizing))
-        specs.push_back(std::move(spec));
-    const OptionsRead read = ReadOptions(args, specs);
+    for (OptionRow& row : SizingOptions(layout.defaults.sizing))
+        rows.push_back(std::move(row));
+    const OptionsRead read = ReadOptions(args, rows);
     if (read.help) {
         out << kBatchUsage;
         return ExitSolved;

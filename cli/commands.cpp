@@ -93,7 +93,7 @@ std::string ShortestText(double x) {
 
 }  // namespace
 
-OptionSpec FlowOption(FlowArrangement& flow) {
+OptionRow FlowOption(FlowArrangement& flow) {
     return {"--flow", true, [&flow](const std::string& value) {
                 const auto fa = ParseFlow(value);
                 if (!fa) return "takes counter, parallel or cross, not " + Quoted(value);
@@ -102,7 +102,7 @@ OptionSpec FlowOption(FlowArrangement& flow) {
             }};
 }
 
-OptionSpec FormatOption(BoxFormat& format) {
+OptionRow FormatOption(BoxFormat& format) {
     return {"--format", true, [&format](const std::string& value) {
                 std::string problem = FormatProblem(value);
                 if (problem.empty()) format.FormatStr = value;
@@ -256,21 +256,21 @@ std::string ParseSizingInto(std::string_view text, std::optional<double>& value)
     return {};
 }
 
-OptionSpec ShellsOption(int& shells) {
+OptionRow ShellsOption(int& shells) {
     return {"--shells", true,
             [&shells](const std::string& v) { return ParseShellsInto(v, shells); }};
 }
 
-std::vector<OptionSpec> SizingOptions(SizingInput& sizing) {
-    std::vector<OptionSpec> specs;
+std::vector<OptionRow> SizingOptions(SizingInput& sizing) {
+    std::vector<OptionRow> rows;
     const std::pair<std::string_view, std::optional<double>*> options[] = {
         {"--duty", &sizing.duty}, {"--ua", &sizing.ua}, {"--u", &sizing.u}};
     for (const auto& option : options) {
         std::optional<double>* value = option.second;
-        specs.push_back({option.first, true,
-                         [value](const std::string& v) { return ParseSizingInto(v, *value); }});
+        rows.push_back({option.first, true,
+                        [value](const std::string& v) { return ParseSizingInto(v, *value); }});
     }
-    return specs;
+    return rows;
 }
 
 std::string FormatProblem(const std::string& format) {
@@ -299,34 +299,34 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     SolveRequest request;
     BoxFormat format;
     bool json = false;
-    std::vector<OptionSpec> specs;
+    std::vector<OptionRow> rows;
     for (std::size_t i = 0; i < 5; ++i) {
-        specs.push_back({kSlotOptions[i], true, [&request, i](const std::string& value) {
-                             const auto x = StrictNumber(value);
-                             if (!x) return NotANumber(value);
-                             request.values[i] = *x;
-                             return std::string();
-                         }});
+        rows.push_back({kSlotOptions[i], true, [&request, i](const std::string& value) {
+                            const auto x = StrictNumber(value);
+                            if (!x) return NotANumber(value);
+                            request.values[i] = *x;
+                            return std::string();
+                        }});
     }
-    specs.push_back({"--known", true, [&request](const std::string& value) {
-                         const auto mask = ParseKnownList(value, ',');
-                         if (!mask) {
-                             return "takes a comma list of h1, h2, c1, c2, lmtd, not " +
-                                    Quoted(value);
-                         }
-                         request.known = *mask;
-                         return std::string();
-                     }});
-    specs.push_back(FlowOption(request.flow));
-    specs.push_back(ShellsOption(request.shells));
-    for (OptionSpec& spec : SizingOptions(request.sizing))
-        specs.push_back(std::move(spec));
-    specs.push_back(FormatOption(format));
-    specs.push_back({"--json", false, [&json](const std::string&) {
-                         json = true;
-                         return std::string();
-                     }});
-    const OptionsRead read = ReadOptions(args, specs);
+    rows.push_back({"--known", true, [&request](const std::string& value) {
+                        const auto mask = ParseKnownList(value, ',');
+                        if (!mask) {
+                            return "takes a comma list of h1, h2, c1, c2, lmtd, not " +
+                                   Quoted(value);
+                        }
+                        request.known = *mask;
+                        return std::string();
+                    }});
+    rows.push_back(FlowOption(request.flow));
+    rows.push_back(ShellsOption(request.shells));
+    for (OptionRow& row : SizingOptions(request.sizing))
+        rows.push_back(std::move(row));
+    rows.push_back(FormatOption(format));
+    rows.push_back({"--json", false, [&json](const std::string&) {
+                        json = true;
+                        return std::string();
+                    }});
+    const OptionsRead read = ReadOptions(args, rows);
     if (read.help) {
         out << kSolveUsage;
         return ExitSolved;

@@ -76,11 +76,11 @@ std::optional<FlowArrangement> ParseFlow(std::string_view name);
 // Slot names h1, h2, c1, c2, lmtd joined by separator; std::nullopt for an unknown name.
 std::optional<KnownMask> ParseKnownList(std::string_view list, char separator);
 // --flow and --format, as solve and batch take them.
-OptionSpec FlowOption(FlowArrangement& flow);
-OptionSpec FormatOption(BoxFormat& format);
+OptionRow FlowOption(FlowArrangement& flow);
+OptionRow FormatOption(BoxFormat& format);
 // --shells, --duty, --ua and --u, as solve and batch take them.
-OptionSpec ShellsOption(int& shells);
-std::vector<OptionSpec> SizingOptions(SizingInput& sizing);
+OptionRow ShellsOption(int& shells);
+std::vector<OptionRow> SizingOptions(SizingInput& sizing);
 // What is wrong with a display format for the boxes, or "" when numbers shown in it read
 // back as themselves.
 std::string FormatProblem(const std::string& format);

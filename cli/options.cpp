@@ -4,8 +4,7 @@
 
 namespace kestrine::cli {
 
-OptionsRead ReadOptions(const std::vector<std::string>& args,
-                        const std::vector<OptionSpec>& specs) {
+OptionsRead ReadOptions(const std::vector<std::string>& args, const std::vector<OptionRow>& rows) {
     OptionsRead read;
     for (std::size_t i = 0; i < args.size() && read.error.empty(); ++i) {
         const std::string& arg = args[i];
@@ -15,23 +14,23 @@ OptionsRead ReadOptions(const std::vector<std::string>& args,
         }
         const auto eq = arg.starts_with("--") ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, eq);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& s : specs) {
-            if (s.name == name) spec = &s;
+        const OptionRow* row = nullptr;
+        for (const OptionRow& s : rows) {
+            if (s.name == name) row = &s;
         }
-        if (!spec) {
+        if (!row) {
             read.error =
                 (arg.starts_with("-") ? "unknown option " : "unexpected argument ") + Quoted(arg);
-        } else if (!spec->takesValue) {
+        } else if (!row->takesValue) {
             if (eq != std::string::npos)
                 read.error = name + " takes no value";
             else
-                read.error = spec->apply({});
+                read.error = row->apply({});
         } else if (eq == std::string::npos && i + 1 == args.size()) {
             read.error = name + " needs a value";
         } else {
             const std::string value = eq != std::string::npos ? arg.substr(eq + 1) : args[++i];
-            if (const std::string problem = spec->apply(value); !problem.empty()) {
+            if (const std::string problem = row->apply(value); !problem.empty()) {
                 read.error = name + ": " + problem;
             }
         }

@@ -11,7 +11,7 @@ namespace kestrine::cli {
 
 // One option of a command. A value may start with "-" (--h1 -5) and may be joined with "="
 // (--h1=-5). apply returns what is wrong with the value, or "" when it is taken.
-struct OptionSpec {
+struct OptionRow {
     std::string_view name;  // "--h1"
     bool takesValue;
     std::function<std::string(const std::string& value)> apply;
@@ -22,7 +22,7 @@ struct OptionsRead {
     std::string error;  // the first problem, "" when every argument was taken
 };
 
-OptionsRead ReadOptions(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs);
+OptionsRead ReadOptions(const std::vector<std::string>& args, const std::vector<OptionRow>& rows);
 
 // A plain decimal number: optional sign, digits with at most one decimal point, an optional
 // exponent, and finite as a double. No blanks, no "inf", "nan", hex, grouping or "5,5".
