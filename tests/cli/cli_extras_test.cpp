@@ -5,24 +5,11 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "tests/cli/cli_run.h"
 
 // kestrine-cli's shell passes and sizing: --shells, --duty, --ua, --u and their columns.
 namespace kestrine::cli {
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunCli(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> With(std::vector<std::string> args, std::vector<std::string> more) {
     args.insert(args.end(), more.begin(), more.end());

@@ -11,23 +11,10 @@
 
 #include "cli/commands.h"
 #include "cli/csv.h"
+#include "tests/cli/cli_run.h"
 
 namespace kestrine::cli {
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Cli(std::vector<std::string> args, const std::string& input = "") {
-    std::istringstream in(input);
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunCli(args, in, out, err);
-    return {status, out.str(), err.str()};
-}
 
 TEST(CliSolve, StartUpValuesPrintEveryField) {
     const CliRun r = Cli({"solve"});
