@@ -5,9 +5,6 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QLabel>
-#include <QLineEdit>
-#include <QRadioButton>
 
 #include "app/window_logic.h"
 
@@ -19,20 +16,15 @@ QString ChooseWithDialog(QWidget* parent, const QString& proposed) {
                                         QStringLiteral("PNG image (*.png)"));
 }
 
-std::string ChildText(const QWidget& window, const char* name) {
-    if (const auto* label = window.findChild<QLabel*>(name)) return label->text().toStdString();
-    if (const auto* box = window.findChild<QLineEdit*>(name)) return box->text().toStdString();
-    return {};
-}
-
 }  // namespace
 
 DiagramMenu::DiagramMenu(DiagramView& view, std::string documentsFolder,
-                         std::function<void(const std::string&)> reportError)
+                         std::function<void(const std::string&)> reportError, ResultsSource results)
     : QObject(&view),
       view_(view),
       documentsFolder_(std::move(documentsFolder)),
       reportError_(std::move(reportError)),
+      results_(std::move(results)),
       chooser_(ChooseWithDialog) {
     setObjectName("DiagramMenu");
     menu_.setObjectName("DiagramMenuPopup");
@@ -73,32 +65,14 @@ void DiagramMenu::SavePicture() {
 }
 
 void DiagramMenu::CopyResults() {
-    const ShownResults shown = ReadShownResults(*view_.window());
-    QApplication::clipboard()->setText(QString::fromStdString(ResultsTable(shown)));
+    QApplication::clipboard()->setText(QString::fromStdString(ResultsTable(results_())));
 }
 
 void InstallDiagramMenu(DiagramView& view, std::string documentsFolder,
-                        std::function<void(const std::string&)> reportError) {
+                        std::function<void(const std::string&)> reportError,
+                        DiagramMenu::ResultsSource results) {
     // The view owns it, as its parent.
-    new DiagramMenu(view, std::move(documentsFolder), std::move(reportError));
-}
-
-ShownResults ReadShownResults(const QWidget& window) {
-    ShownResults shown;
-    const char* boxes[] = {"edH1", "edH2", "edC1", "edC2", "edDT"};
-    for (std::size_t i = 0; i < shown.values.size(); ++i)
-        shown.values[i] = ChildText(window, boxes[i]);
-    for (const char* name : {"RadioButton1", "RadioButton2", "RadioButton3"}) {
-        const auto* button = window.findChild<QRadioButton*>(name);
-        if (button != nullptr && button->isChecked()) {
-            shown.arrangement = button->text().toStdString();
-        }
-    }
-    const char* labels[] = {"Label2", "Label3", "Label4", "Label5", "Label6"};
-    for (std::size_t i = 0; i < shown.differences.size(); ++i)
-        shown.differences[i] = ChildText(window, labels[i]);
-    shown.status = ChildText(window, "Label1");
-    return shown;
+    new DiagramMenu(view, std::move(documentsFolder), std::move(reportError), std::move(results));
 }
 
 }  // namespace kestrine

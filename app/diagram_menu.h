@@ -20,10 +20,12 @@ class DiagramMenu : public QObject {
     // cancels.
     using FileChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
 
+    using ResultsSource = std::function<ShownResults()>;
+
     // documentsFolder (ending with "/") is where saving starts; reportError shows a failure
-    // to save. The results are those of the window the view sits in.
+    // to save; results gives what the window shows when "Copy results" is chosen.
     DiagramMenu(DiagramView& view, std::string documentsFolder,
-                std::function<void(const std::string&)> reportError);
+                std::function<void(const std::string&)> reportError, ResultsSource results);
 
     void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
     QMenu& Menu() { return menu_; }
@@ -39,6 +41,7 @@ class DiagramMenu : public QObject {
     DiagramView& view_;
     std::string documentsFolder_;
     std::function<void(const std::string&)> reportError_;
+    ResultsSource results_;
     FileChooser chooser_;
     QMenu menu_;
     QAction* copyPicture_;
@@ -47,9 +50,7 @@ class DiagramMenu : public QObject {
 
 // Gives the view its menu, owned by the view.
 void InstallDiagramMenu(DiagramView& view, std::string documentsFolder,
-                        std::function<void(const std::string&)> reportError);
-
-// What the calculator window shows, read from its controls by their names.
-ShownResults ReadShownResults(const QWidget& window);
+                        std::function<void(const std::string&)> reportError,
+                        DiagramMenu::ResultsSource results);
 
 }  // namespace kestrine

@@ -119,7 +119,8 @@ TMainForm::TMainForm(MainFormContext context, QWidget* parent)
             ValueRow{&edC2, &CheckBox4}, ValueRow{&edDT, &CheckBox5}} {
     BuildControls();
     WireHandlers();
-    InstallDiagramMenu(Image1, context_.DocumentsFolder, context_.ReportError);
+    InstallDiagramMenu(Image1, context_.DocumentsFolder, context_.ReportError,
+                       [this] { return Shown(); });
     Guarded([this] { FormCreate(); });
 }
 
@@ -416,6 +417,19 @@ void TMainForm::BoxKeyDown(const ValueRow& row, int& key, Qt::KeyboardModifiers 
         focusNextChild();
         key = 0;
     }
+}
+
+ShownResults TMainForm::Shown() const {
+    ShownResults shown;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        shown.values[i] = rows_[i].box->text().toStdString();
+    if (const QAbstractButton* chosen = arrangementGroup_.checkedButton())
+        shown.arrangement = chosen->text().toStdString();
+    const std::array<const QLabel*, 5> labels = {&Label2, &Label3, &Label4, &Label5, &Label6};
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        shown.differences[i] = labels[i]->text().toStdString();
+    shown.status = Label1.text().toStdString();
+    return shown;
 }
 
 void TMainForm::SetCaptionBold(QCheckBox& mark, bool bold) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/lmtd_state.h"
+#include "app/results_table.h"
 #include "draw/bevel.h"
 #include "draw/diagram_view.h"
 #include "entry/fmt_edit.h"
@@ -141,6 +142,8 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void Guarded(const std::function<void()>& handler, bool holdReport = false);
     void ReportHeldError();
     void SetCaptionBold(QCheckBox& mark, bool bold);
+    // What the window shows now, for "Copy results".
+    ShownResults Shown() const;
     // The outer size asked for, as a client size for the frame known now.
     void ApplyOuterSize();
     void ApplyOuterSizeOnceFramed();

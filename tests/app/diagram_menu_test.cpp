@@ -160,7 +160,9 @@ TEST_F(DiagramMenuTest, SaveCancelledOrImpossible) {
 TEST(DiagramMenu, NoPictureBeforeTheFirstDrawing) {
     DiagramView view;
     std::vector<std::string> errors;
-    InstallDiagramMenu(view, "/tmp/", [&](const std::string& m) { errors.push_back(m); });
+    InstallDiagramMenu(
+        view, "/tmp/", [&](const std::string& m) { errors.push_back(m); },
+        [] { return ShownResults{}; });
     view.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     QMenu* menu = OpenMenu(view);
