@@ -15,16 +15,10 @@
 
 #include "../env/temp_folder.h"
 #include "app/main_form.h"
+#include "tests/app/find_control.h"
 
 namespace kestrine {
 namespace {
-
-template <typename T>
-T& Find(QObject& parent, const char* name) {
-    T* child = parent.findChild<T*>(name);
-    if (child == nullptr) throw std::runtime_error(std::string("no object ") + name);
-    return *child;
-}
 
 bool SamePixels(const QImage& a, const QImage& b) {
     return a.size() == b.size() &&

@@ -14,16 +14,10 @@
 #include "../env/temp_folder.h"
 #include "draw/qimage_canvas.h"
 #include "draw/text_contrast.h"
+#include "tests/app/find_control.h"
 
 namespace kestrine {
 namespace {
-
-template <typename T>
-T& Find(QWidget& window, const char* name) {
-    T* widget = window.findChild<T*>(name);
-    if (widget == nullptr) throw std::runtime_error(std::string("no control ") + name);
-    return *widget;
-}
 
 class MainFormTest : public testing::Test {
   protected:
