@@ -23,7 +23,7 @@ NAN = math.nan
 INF = math.inf
 HERE = os.path.dirname(os.path.abspath(__file__))
 REFERENCE_DIR = os.environ.get(
-    "KESTRINE_REFERENCE_DIR", os.path.join(HERE, "..", "..", "..", "shared", "reference"))
+    "KESTRINE_REFERENCE_DIR", os.path.join(HERE, "..", "..", "tests", "reference"))
 TEMPERATURES = ("h1", "h2", "c1", "c2")
 
 
