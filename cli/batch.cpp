@@ -179,6 +179,7 @@ std::string DecimalPointText(std::string_view text, char separator) {
 }
 
 std::optional<double> CellNumber(std::string_view text, char separator) {
+    if (separator == ',' || text.find(',') == std::string_view::npos) return StrictNumber(text);
     return StrictNumber(DecimalPointText(text, separator));
 }
 

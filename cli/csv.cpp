@@ -22,13 +22,16 @@ void CsvReader::EndLine(int c) {
     ++line_;
 }
 
-// Follows the record's quoting to its end, keeping its text in rest when given (up to the
-// record limit). A stray quote inside an unquoted field is data here, so that it cannot
-// swallow the lines after it.
-void CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart, std::string* rest) {
+// Follows the record's quoting to its end, keeping its text in rest when given; false when
+// that text did not fit the record limit. A stray quote inside an unquoted field is data here,
+// so that it cannot swallow the lines after it.
+bool CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart, std::string* rest) {
+    bool whole = true;
     for (int c = Get(); c != kEof; c = Get()) {
-        if (rest && rest->size() < maxRecordBytes_ && (quoted || (c != '\n' && c != '\r')))
-            *rest += static_cast<char>(c);
+        if (rest && (quoted || (c != '\n' && c != '\r'))) {
+            whole = whole && rest->size() < maxRecordBytes_;
+            if (whole) *rest += static_cast<char>(c);
+        }
         if (quoted) {
             if (c == '"') {
                 if (Peek() == '"') {
@@ -43,11 +46,12 @@ void CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart, std::string* rest
         }
         if (c == '\n' || c == '\r') {
             EndLine(c);
-            return;
+            return whole;
         }
         if (c == '"' && fieldStart) quoted = true;
         fieldStart = c == separator_;
     }
+    return whole;
 }
 
 bool CsvReader::NextLine(std::string& line, bool& tooLong) {
@@ -91,7 +95,10 @@ bool CsvReader::Next(CsvRecord& record) {
     const auto fail = [&](const char* why, int c) {
         record.error = keep ? why : "record too long";
         if (keep) record.rest += static_cast<char>(c);
-        SkipRestOfRecord(quoted, fieldStart, keep ? &record.rest : nullptr);
+        if (!SkipRestOfRecord(quoted, fieldStart, keep ? &record.rest : nullptr)) {
+            record.error = "record too long";
+            record.rest.clear();
+        }
         return true;
     };
     for (;;) {

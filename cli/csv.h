@@ -45,7 +45,7 @@ class CsvReader {
   private:
     int Get();
     int Peek();
-    void SkipRestOfRecord(bool quoted, bool fieldStart, std::string* rest);
+    bool SkipRestOfRecord(bool quoted, bool fieldStart, std::string* rest);
     void EndLine(int c);
 
     std::streambuf* buf_;

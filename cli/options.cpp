@@ -63,8 +63,8 @@ void AppendEscapedBytes(std::string& out, std::string_view bytes) {
     }
 }
 
-// Appends text from i up to (not beyond) limit bytes, whole characters only; returns where
-// it stopped.
+// Appends text escaped, character by character, up to the first character that starts at or
+// beyond limit; returns where it stopped.
 std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t limit) {
     std::size_t i = 0;
     while (i < text.size() && i < limit) {

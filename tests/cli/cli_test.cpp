@@ -1075,6 +1075,13 @@ INSTANTIATE_TEST_SUITE_P(
                 {"text after a closing quote", "", ""},
                 {1, 2, 3},
                 {"b\"c,40", "", ""}},
+        // The text after the fault counts towards the limit as well.
+        CsvCase{"OverlongTextAfterAFault",
+                "\"a\"b" + std::string(70, 'x') + "\ny\n",
+                {{"a"}, {"y"}},
+                {"record too long", ""},
+                {1, 2},
+                {"", ""}},
         CsvCase{"StrayQuotesInAnUnquotedField",
                 "a\"b\"c,40\nx\n",
                 {{"a"}, {"x"}},
