@@ -45,7 +45,7 @@ constexpr const char* kBatchUsage =
     "(-5, 12.5, 1e3), finite in double precision; under a separator other than a\n"
     "comma a decimal comma (12,5) is read too. shells is a whole number from 1;\n"
     "known and flow are read in any case. A value whose box text would read back\n"
-    "as another number (1e301 under %0.17g: the box keeps two exponent digits)\n"
+    "as another number (1e301 under %0.17g: the box cuts an exponent beyond 300)\n"
     "or that the format cannot show (1e30 under %d) is refused: an error row, or\n"
     "for an option exit 64.\n"
     "\n"

@@ -57,7 +57,7 @@ struct SolveResult {
 SolveResult RunPass(const SolveRequest& request, const BoxFormat& format);
 // Whether a box showing text reads it back as the number the text denotes, so that the pass
 // computes with the value as shown. False for an empty text (the format could not show the
-// value) and for text the box's cleaning would change (an exponent of three digits).
+// value) and for text the box's cleaning would change (an exponent beyond 300).
 bool BoxTextReadsBack(const std::string& text, const BoxFormat& format);
 // The texts of the ResultNames fields; the status says why a sizing asked for is empty.
 std::array<std::string, ResultNames.size()> ResultTexts(const SolveResult& r);

@@ -261,8 +261,7 @@ TEST(CliSolveRefuses, FormatsWhoseTextDoesNotReadBack) {
 }
 
 // A box that cannot hold a value would hand the pass another number: text the format cannot
-// show reads as 0, and an exponent beyond two digits is cut by the box's cleaning (1e301 as
-// 1e30... read as 1000).
+// show reads as 0, and the box's cleaning cuts an exponent beyond 300 (1e+301 read as 1000).
 TEST(CliSolveRefuses, ValueTheBoxCannotHold) {
     const struct {
         std::vector<std::string> args;
