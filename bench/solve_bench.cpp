@@ -90,5 +90,22 @@ void BM_BatchRows(benchmark::State& st) {
 // 0: counter-flow rows, 1: the mixed set.
 BENCHMARK(BM_BatchRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A header that already holds the result names many times over (status_out, status_out2, ...):
+// choosing the results' suffix should cost about the header's width, not its square.
+void BM_WideHeaderOfResultNames(benchmark::State& st) {
+    const auto columns = static_cast<int>(st.range(0));
+    std::string input = "h1,h2,c1,c2,status_out";
+    for (int i = 2; i < columns; ++i)
+        input += ",status_out" + std::to_string(i);
+    input += "\n40,12,5,11" + std::string(static_cast<std::size_t>(columns - 3), ',') + "\n";
+    for (auto _ : st) {
+        std::istringstream in(input);
+        std::ostringstream out;
+        std::ostringstream err;
+        benchmark::DoNotOptimize(cli::RunBatch({}, in, out, err));
+    }
+}
+BENCHMARK(BM_WideHeaderOfResultNames)->Arg(1000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kestrine

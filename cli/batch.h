@@ -15,6 +15,9 @@ namespace kestrine::cli {
 // Result columns are named ResultNames + suffix; the suffix grows to "_out2", "_out3", ...
 // while an input column already has one of those names (compared without regard to case).
 inline constexpr const char* ResultSuffix = "_out";
+// The result field before the status: what is wrong with a row that was not computed, as
+// standard error says it; empty for a computed row.
+inline constexpr const char* MessageName = "message";
 
 // The columns batch reads (named in any case): the five values, the known list, the
 // arrangement, the shell passes and the sizing inputs. A header must name at least one of
@@ -33,13 +36,20 @@ struct BatchLayout {
     std::array<std::optional<std::size_t>, InputColumns.size()> columns;
     std::string suffix = ResultSuffix;
     char separator = ',';
-    SolveRequest defaults;  // what an empty cell or a missing column gives
+    // What an empty cell or a missing column gives: the known list, the arrangement, the
+    // shells and the sizing inputs; the five values come from the options only.
+    SolveRequest defaults;
+    // --h1, --h2, --c1, --c2, --lmtd: a value no column gives must come from these.
+    std::array<std::optional<double>, ValueColumns> values;
     BoxFormat format;
     // Whether the results hold the sizing fields: a sizing column or default was given.
     bool sizing = false;
+    // The decimal mark of the numbers written, '.' or ','.
+    char decimal = '.';
 };
 
-// Takes the header into layout; returns what is wrong with it, or "".
+// Takes the header into layout; returns what is wrong with it, or "". Every temperature
+// must come from a column or an option: a pass always reads all four.
 std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout);
 
 // The names of the result columns without their suffix, in output order.
@@ -49,14 +59,19 @@ std::vector<std::string> ResultColumns(const BatchLayout& layout);
 std::vector<std::string> BatchOutputHeader(const BatchLayout& layout);
 
 // Appends a data row's output line to out: its fields as read, then its results, computed by
-// pass. Returns "" or, for a row that cannot be computed, what is wrong with it; its results
-// are then empty and its status "error".
+// pass. Returns "" or, for a row that cannot be computed, what is wrong with it, as
+// AppendErrorRow gives it.
 std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayout& layout,
                            RowPass& pass, std::string& out);
 
-// The output line of a row that could not be read: its fields as read, empty results and the
-// status "error".
-void AppendErrorRow(const std::vector<std::string>& row, const BatchLayout& layout,
-                    std::string& out);
+// Appends the output line of a row that could not be computed, as wide as every other: its
+// fields in place (empty where it has too few), empty results, the message and the status
+// "error". Fields beyond the header's width go into the message, which is returned.
+std::string AppendErrorRow(const std::vector<std::string>& row, const BatchLayout& layout,
+                           std::string message, std::string& out);
+
+// The decimal mark ('.' or ',') of the first value cell of the row that has one and reads as
+// a number; std::nullopt when none has.
+std::optional<char> DecimalMarkOf(const std::vector<std::string>& row, const BatchLayout& layout);
 
 }  // namespace kestrine::cli

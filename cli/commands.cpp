@@ -1,11 +1,13 @@
 #include "cli/commands.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <istream>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <variant>
 
 #include "app/plain_state.h"
 #include "app/solve_pass.h"
@@ -51,9 +53,10 @@ constexpr const char* kSolveUsage =
     "                          (defaults 35, 12, 5, 11)\n"
     "  --lmtd T                the LMTD box (default 0)\n"
     "  --known LIST            values marked known, a comma list of h1,h2,c1,c2,lmtd\n"
-    "                          (default h1,h2,c1,c2); with the LMTD known and a\n"
-    "                          temperature not, that temperature is solved\n"
-    "  --flow F                counter (default), parallel or cross\n"
+    "                          in any case (default h1,h2,c1,c2); with the LMTD\n"
+    "                          known and a temperature not, that temperature is\n"
+    "                          solved\n"
+    "  --flow F                counter (default), parallel or cross, in any case\n"
     "  --shells N              shell passes of the cross-flow exchanger, a whole\n"
     "                          number from 1 (default 1); the caption names them\n"
     "                          when there is more than one\n"
@@ -70,6 +73,11 @@ constexpr const char* kSolveUsage =
     "precision. Anything else (an empty value, 'abc', '5,5', 'inf', '0x5') is a\n"
     "usage error; the window, by contrast, takes its arguments as typed text.\n"
     "Values may be negative: --h1 -5 and --h1=-5 both work.\n"
+    "The pass computes with a value as its box shows it, rounded to the format.\n"
+    "A value the box cannot hold is a usage error, never replaced: one the format\n"
+    "cannot show (1e30 under %d) and one whose box text would read back as\n"
+    "another number (1e301 or 1e-305 under %0.17g: the box cuts an exponent\n"
+    "beyond 300 and would read 1e+301 as 1000).\n"
     "\n"
     "Sizing uses the LMTD as the box shows it (for cross-flow with its correction\n"
     "factor) in whatever units you keep consistent, e.g. W, W/K, W/(m2 K), m2.\n"
@@ -79,6 +87,15 @@ constexpr const char* kSolveUsage =
     "\n"
     "Exit status: 0 Solved, 1 Impossible, 2 Bad data, 3 nothing to calculate,\n"
     "64 usage error, 74 standard output could not be written.\n";
+
+// Equal but for the case of ASCII letters.
+bool SameLetters(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
 
 bool IsDifference(std::size_t field) {
     return field >= 7 && field < 12;
@@ -125,7 +142,7 @@ const char* FlowName(FlowArrangement flow) {
 std::optional<FlowArrangement> ParseFlow(std::string_view name) {
     for (auto fa : {FlowArrangement::faCounterFlow, FlowArrangement::faParallelFlow,
                     FlowArrangement::faCrossFlow}) {
-        if (name == FlowName(fa)) return fa;
+        if (SameLetters(name, FlowName(fa))) return fa;
     }
     return std::nullopt;
 }
@@ -137,7 +154,7 @@ std::optional<KnownMask> ParseKnownList(std::string_view list, char separator) {
         const std::string_view name = list.substr(0, end);
         bool found = false;
         for (std::size_t i = 0; i < kSlotNames.size(); ++i) {
-            if (name == kSlotNames[i]) {
+            if (SameLetters(name, kSlotNames[i])) {
                 mask |= KnownMask{1} << i;
                 found = true;
             }
@@ -164,13 +181,28 @@ int ExitStatus(PassOutcome outcome) {
     return ExitBadData;
 }
 
+bool BoxTextReadsBack(const std::string& text, const BoxFormat& format) {
+    if (text.empty()) return false;
+    // Cleaning leaves a plain number as it is.
+    if (ParsePlainNumber(text)) return true;
+    double denoted = 0.0;
+    try {
+        denoted = ParseFloat(text);
+    } catch (const EConvertError&) {
+        return false;
+    }
+    // The tool's boxes have no unit: the display value is the value.
+    const Value read = ReadBoxValue(text, format);
+    return !std::holds_alternative<std::string>(read) && ValueToDouble(read) == denoted;
+}
+
 SolveResult RunPass(const SolveRequest& request, const BoxFormat& format) {
     SolveResult r;
     PlainLmtdState state(format);
     for (SlotId id : AllSlots) {
         const auto i = static_cast<std::size_t>(id);
         state.Box(id).SetValue(Value{request.values[i]});
-        if (state.Box(id).Text().empty()) {
+        if (!BoxTextReadsBack(state.Box(id).Text(), format)) {
             r.unshown = i;
             r.outcome = PassOutcome::poBadData;
             return r;
@@ -256,6 +288,19 @@ std::string ParseSizingInto(std::string_view text, std::optional<double>& value)
     return {};
 }
 
+std::vector<OptionRow> ValueOptions(const std::function<void(std::size_t, double)>& set) {
+    std::vector<OptionRow> rows;
+    for (std::size_t i = 0; i < kSlotOptions.size(); ++i) {
+        rows.push_back({kSlotOptions[i], true, [set, i](const std::string& value) {
+                            const auto x = StrictNumber(value);
+                            if (!x) return NotANumber(value);
+                            set(i, *x);
+                            return std::string();
+                        }});
+    }
+    return rows;
+}
+
 OptionRow ShellsOption(int& shells) {
     return {"--shells", true,
             [&shells](const std::string& v) { return ParseShellsInto(v, shells); }};
@@ -299,15 +344,8 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     SolveRequest request;
     BoxFormat format;
     bool json = false;
-    std::vector<OptionRow> rows;
-    for (std::size_t i = 0; i < 5; ++i) {
-        rows.push_back({kSlotOptions[i], true, [&request, i](const std::string& value) {
-                            const auto x = StrictNumber(value);
-                            if (!x) return NotANumber(value);
-                            request.values[i] = *x;
-                            return std::string();
-                        }});
-    }
+    std::vector<OptionRow> rows =
+        ValueOptions([&request](std::size_t i, double x) { request.values[i] = x; });
     rows.push_back({"--known", true, [&request](const std::string& value) {
                         const auto mask = ParseKnownList(value, ',');
                         if (!mask) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
@@ -48,12 +49,16 @@ struct SolveResult {
     bool shown = false;                      // whether the pass displayed differences
     PassOutcome outcome = PassOutcome::poBadData;
     Sizing sizing;
-    // The first box that cannot show its value in the format (it would read as 0); the pass
-    // is not run then.
+    // The first box that cannot hold its value: the format cannot show it, or the text shown
+    // would read back as another number than it denotes; the pass is not run then.
     std::optional<std::size_t> unshown;
 };
 
 SolveResult RunPass(const SolveRequest& request, const BoxFormat& format);
+// Whether a box showing text reads it back as the number the text denotes, so that the pass
+// computes with the value as shown. False for an empty text (the format could not show the
+// value) and for text the box's cleaning would change (an exponent beyond 300).
+bool BoxTextReadsBack(const std::string& text, const BoxFormat& format);
 // The texts of the ResultNames fields; the status says why a sizing asked for is empty.
 std::array<std::string, ResultNames.size()> ResultTexts(const SolveResult& r);
 // Name and text of every result field in output order: the ResultNames fields with, when
@@ -72,9 +77,13 @@ int ExitStatus(PassOutcome outcome);
 
 // "counter", "parallel", "cross".
 const char* FlowName(FlowArrangement flow);
+// One of FlowName's names in any case.
 std::optional<FlowArrangement> ParseFlow(std::string_view name);
-// Slot names h1, h2, c1, c2, lmtd joined by separator; std::nullopt for an unknown name.
+// Slot names h1, h2, c1, c2, lmtd (in any case) joined by separator; std::nullopt for an
+// unknown name.
 std::optional<KnownMask> ParseKnownList(std::string_view list, char separator);
+// --h1, --h2, --c1, --c2 and --lmtd: a plain number each, handed to set with its slot.
+std::vector<OptionRow> ValueOptions(const std::function<void(std::size_t, double)>& set);
 // --flow and --format, as solve and batch take them.
 OptionRow FlowOption(FlowArrangement& flow);
 OptionRow FormatOption(BoxFormat& format);

@@ -22,10 +22,16 @@ void CsvReader::EndLine(int c) {
     ++line_;
 }
 
-// Follows the record's quoting to its end without keeping anything. A stray quote inside an
-// unquoted field is data here, so that it cannot swallow the lines after it.
-void CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart) {
+// Follows the record's quoting to its end, keeping its text in rest when given; false when
+// that text did not fit the record limit. A stray quote inside an unquoted field is data here,
+// so that it cannot swallow the lines after it.
+bool CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart, std::string* rest) {
+    bool whole = true;
     for (int c = Get(); c != kEof; c = Get()) {
+        if (rest && (quoted || (c != '\n' && c != '\r'))) {
+            whole = whole && rest->size() < maxRecordBytes_;
+            if (whole) *rest += static_cast<char>(c);
+        }
         if (quoted) {
             if (c == '"') {
                 if (Peek() == '"') {
@@ -40,11 +46,12 @@ void CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart) {
         }
         if (c == '\n' || c == '\r') {
             EndLine(c);
-            return;
+            return whole;
         }
         if (c == '"' && fieldStart) quoted = true;
         fieldStart = c == separator_;
     }
+    return whole;
 }
 
 bool CsvReader::NextLine(std::string& line, bool& tooLong) {
@@ -68,6 +75,7 @@ bool CsvReader::NextLine(std::string& line, bool& tooLong) {
 bool CsvReader::Next(CsvRecord& record) {
     record.fields.assign(1, std::string());
     record.error.clear();
+    record.rest.clear();
     record.line = line_;
     if (Peek() == kEof) return false;
 
@@ -84,9 +92,13 @@ bool CsvReader::Next(CsvRecord& record) {
         if (!keep) record.error = "record too long";
         return true;
     };
-    const auto fail = [&](const char* why) {
+    const auto fail = [&](const char* why, int c) {
         record.error = keep ? why : "record too long";
-        SkipRestOfRecord(quoted, fieldStart);
+        if (keep) record.rest += static_cast<char>(c);
+        if (!SkipRestOfRecord(quoted, fieldStart, keep ? &record.rest : nullptr)) {
+            record.error = "record too long";
+            record.rest.clear();
+        }
         return true;
     };
     for (;;) {
@@ -121,9 +133,9 @@ bool CsvReader::Next(CsvRecord& record) {
             EndLine(c);
             return end();
         }
-        if (afterQuote) return fail("text after a closing quote");
+        if (afterQuote) return fail("text after a closing quote", c);
         if (c == '"') {
-            if (!fieldStart) return fail("quote inside an unquoted field");
+            if (!fieldStart) return fail("quote inside an unquoted field", c);
             quoted = true;
             fieldStart = false;
             continue;

@@ -15,6 +15,9 @@ struct CsvRecord {
     std::vector<std::string> fields;
     std::size_t line = 0;  // line on which the record starts, from 1
     std::string error;     // why the record is malformed; empty when it is well formed
+    // Of a malformed record, the text from the fault to the record's end as it stands (line
+    // break excluded); nothing when the record is too long.
+    std::string rest;
     // An empty line: no data, not a record.
     bool Blank() const { return error.empty() && fields.size() == 1 && fields[0].empty(); }
 };
@@ -42,7 +45,7 @@ class CsvReader {
   private:
     int Get();
     int Peek();
-    void SkipRestOfRecord(bool quoted, bool fieldStart);
+    bool SkipRestOfRecord(bool quoted, bool fieldStart, std::string* rest);
     void EndLine(int c);
 
     std::streambuf* buf_;

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/commands.h"
+#include "cli/options.h"
 #include "data/refrig_lib.h"
 #include "env/company_info.h"
 #include "env/ver_info.h"
@@ -49,8 +50,9 @@ bool IsHelp(const std::vector<std::string>& args) {
     return args.size() == 1 && (args[0] == "--help" || args[0] == "-h");
 }
 
+// A name and its value, which may come from a file: nothing in it may drive the terminal.
 void Line(std::ostream& out, std::string_view name, std::string_view value) {
-    out << name << ": " << value << '\n';
+    out << Escaped(name) << ": " << Escaped(value) << '\n';
 }
 
 std::string FileState(const std::filesystem::path& file) {
@@ -114,7 +116,7 @@ int RunInfo(const std::vector<std::string>& args, const PathsPlatform& platform,
 
         const std::unique_ptr<TRefrigLib> refrig = CreateRefrigLib(paths.DataFolder);
         if (!refrig->FileWarning().empty())
-            err << "kestrine-cli info: " << refrig->FileWarning() << '\n';
+            err << "kestrine-cli info: " << Escaped(refrig->FileWarning()) << '\n';
         for (const auto& [name, value] : RefrigLibSummary(*refrig))
             Line(out, name, value);
 
@@ -123,7 +125,7 @@ int RunInfo(const std::vector<std::string>& args, const PathsPlatform& platform,
         Line(out, "registered organization", registered.Organization);
         return 0;
     } catch (const Exception& e) {
-        err << "kestrine-cli info: " << e.what() << '\n';
+        err << "kestrine-cli info: " << Escaped(e.what()) << '\n';
         return 1;
     }
 }
@@ -148,7 +150,7 @@ int RunVersionInfo(const std::vector<std::string>& args, std::ostream& out, std:
             Line(out, key, text);
         return 0;
     } catch (const Exception& e) {
-        err << "kestrine-cli version-info: " << args[0] << ": " << e.what() << '\n';
+        err << "kestrine-cli version-info: " << Escaped(args[0]) << ": " << e.what() << '\n';
         return 1;
     }
 }

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include "entry/number_text.h"
+#include "entry/utf8.h"
 
 namespace kestrine::cli {
 
@@ -50,21 +51,50 @@ std::optional<double> StrictNumber(std::string_view text) {
     }
 }
 
-std::string Quoted(std::string_view text) {
-    constexpr std::size_t kShown = 40;
+namespace {
+
+void AppendEscapedBytes(std::string& out, std::string_view bytes) {
     constexpr char hex[] = "0123456789abcdef";
-    std::string out = "'";
-    for (std::size_t i = 0; i < text.size() && i < kShown; ++i) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7f) {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
+    for (const char b : bytes) {
+        const auto c = static_cast<unsigned char>(b);
+        out += "\\x";
+        out += hex[c >> 4];
+        out += hex[c & 15];
+    }
+}
+
+// Appends text escaped, character by character, up to the first character that starts at or
+// beyond limit; returns where it stopped.
+std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t limit) {
+    std::size_t i = 0;
+    while (i < text.size() && i < limit) {
+        const std::size_t at = i;
+        char32_t cp = 0;
+        const bool valid = NextUtf8(text, i, cp);
+        const std::string_view bytes = text.substr(at, i - at);
+        if (!valid || cp < 0x20 || (cp >= 0x7f && cp <= 0x9f)) {
+            AppendEscapedBytes(out, bytes);
         } else {
-            out += static_cast<char>(c);
+            out += bytes;
         }
     }
-    if (text.size() > kShown) out += "... (" + std::to_string(text.size()) + " bytes)";
+    return i;
+}
+
+}  // namespace
+
+std::string Escaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text, text.size());
+    return out;
+}
+
+std::string Quoted(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    std::string out = "'";
+    const std::size_t shown = AppendEscaped(out, text, kShown);
+    if (shown < text.size()) out += "... (" + std::to_string(text.size()) + " bytes)";
     return out + "'";
 }
 

@@ -28,7 +28,11 @@ OptionsRead ReadOptions(const std::vector<std::string>& args, const std::vector<
 // exponent, and finite as a double. No blanks, no "inf", "nan", hex, grouping or "5,5".
 std::optional<double> StrictNumber(std::string_view text);
 
-// 'text' for a one-line message: control bytes escaped, a long text shortened.
+// text as it may reach a terminal: control characters (C0, DEL and the C1 controls such as
+// CSI, U+009B) and bytes that are not UTF-8 as \xNN, one per byte; the rest as it is.
+std::string Escaped(std::string_view text);
+
+// 'text' for a one-line message: escaped as above, a long text shortened.
 std::string Quoted(std::string_view text);
 
 // "'abc' is not a number"; empty text is named as such.

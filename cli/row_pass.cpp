@@ -1,7 +1,10 @@
 #include "cli/row_pass.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "app/solve_pass.h"
 #include "cli/commands.h"
@@ -11,7 +14,7 @@
 namespace kestrine::cli {
 
 RowPass::RowPass(const std::array<double, 5>& defaults, const BoxFormat& format)
-    : defaults_(defaults), state_(format) {
+    : defaults_(defaults), format_(format), state_(format) {
     for (SlotId id : AllSlots) {
         state_.Box(id).SetValue(Value{defaults_[static_cast<std::size_t>(id)]});
     }
@@ -28,7 +31,7 @@ std::optional<std::size_t> RowPass::Run(const SolveRequest& request) {
             std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(defaults_[i]);
         if (isDefault && !start_.texts[i].empty()) continue;
         state_.Box(id).SetValue(Value{value});
-        if (state_.Box(id).Text().empty()) return i;
+        if (!BoxTextReadsBack(state_.Box(id).Text(), format_)) return i;
     }
     state_.SetMarks(request.known);
     state_.SetArrangement(request.flow);
@@ -41,10 +44,25 @@ std::optional<std::size_t> RowPass::Run(const SolveRequest& request) {
     return std::nullopt;
 }
 
-void RowPass::AppendResults(std::string& out, char separator, bool sized) const {
+namespace {
+
+// Appends a number's text as a field, with the decimal mark given in place of the point.
+void AppendNumber(std::string& out, std::string_view text, char separator, char decimal) {
+    if (decimal == '.') {
+        AppendCsvField(out, text, separator);
+        return;
+    }
+    std::string converted(text);
+    std::replace(converted.begin(), converted.end(), '.', decimal);
+    AppendCsvField(out, converted, separator);
+}
+
+}  // namespace
+
+void RowPass::AppendResults(std::string& out, char separator, bool sized, char decimal) const {
     for (SlotId id : AllSlots) {
         out += separator;
-        AppendCsvField(out, state_.Box(id).Text(), separator);
+        AppendNumber(out, state_.Box(id).Text(), separator, decimal);
     }
     out += separator;
     out += FlowName(state_.Arrangement());
@@ -56,14 +74,19 @@ void RowPass::AppendResults(std::string& out, char separator, bool sized) const 
         d ? std::array{d->dta, d->dtb, d->dth, d->dtc, d->itd} : std::array<double, 5>{};
     for (const double x : differences) {
         out += separator;
-        if (d) AppendFixed(out, x, 1);
+        if (!d) continue;
+        const std::size_t start = out.size();
+        AppendFixed(out, x, 1);
+        if (decimal != '.')
+            std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', decimal);
     }
     if (sized) {
         for (const auto& x : {sizing_.duty, sizing_.ua, sizing_.u, sizing_.area}) {
             out += separator;
-            if (x) out += ValueToText(Value{*x});
+            if (x) AppendNumber(out, ValueToText(Value{*x}), separator, decimal);
         }
     }
+    out += separator;  // no message
     out += separator;
     AppendCsvField(out, SizingStatusText(state_.Status().value_or(PassOutcome::poBadData), sizing_),
                    separator);

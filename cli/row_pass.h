@@ -20,16 +20,18 @@ class RowPass {
     RowPass(const std::array<double, 5>& defaults, const BoxFormat& format);
 
     // One pass from the defaults for the request, as RunPass runs it on a new state. Returns
-    // the first value the format cannot show (the pass is not run), or std::nullopt.
+    // the first value whose box cannot hold it (the pass is not run), or std::nullopt.
     std::optional<std::size_t> Run(const SolveRequest& request);
 
     // The results of the last pass, each after the separator: the five boxes, the arrangement,
     // the cross-flow caption, the five differences (empty when none were shown), when sized
-    // the duty, UA, U and area (empty where not computed), and the status.
-    void AppendResults(std::string& out, char separator, bool sized) const;
+    // the duty, UA, U and area (empty where not computed), an empty message and the status.
+    // Numbers are written with the decimal mark given ('.' or ',').
+    void AppendResults(std::string& out, char separator, bool sized, char decimal) const;
 
   private:
     std::array<double, 5> defaults_;
+    BoxFormat format_;
     PlainLmtdState state_;
     PlainLmtdState::Inputs start_;
     Sizing sizing_;

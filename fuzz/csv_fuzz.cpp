@@ -1,7 +1,8 @@
 // Arbitrary bytes as a CSV batch: the reader and the batch command must neither crash nor
-// hang, every well-formed record must survive a write and a re-read unchanged, and no row
-// with a value (or shells or sizing) cell that is neither empty nor a plain finite number may
-// come out computed.
+// hang, every well-formed record must survive a write and a re-read unchanged, every output
+// row must be as wide as the header, and no row with a value (or shells or sizing) cell that
+// is neither empty nor a plain finite number may come out computed.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -29,10 +30,15 @@ std::string Trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-// Told apart from the batch's own parser: a pattern and the C library's strtod.
-bool EmptyOrPlainNumber(const std::string& cell) {
+// Told apart from the batch's own parser: a pattern and the C library's strtod. Under a
+// separator other than a comma, one decimal comma stands for the point.
+bool EmptyOrPlainNumber(const std::string& cell, char separator) {
     static const std::regex plain(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][+-]?[0-9]+)?)");
-    const std::string text = Trim(cell);
+    std::string text = Trim(cell);
+    if (separator != ',' && std::count(text.begin(), text.end(), ',') == 1 &&
+        text.find('.') == std::string::npos) {
+        text[text.find(',')] = '.';
+    }
     if (text.empty()) return true;
     if (!std::regex_match(text, plain)) return false;
     return std::isfinite(std::strtod(text.c_str(), nullptr));
@@ -54,11 +60,13 @@ void CheckComputedRows(const std::string& output) {
         header.fields.size() < kestrine::cli::ResultNames.size()) {
         std::abort();
     }
-    // With sizing, area comes just before the status, under the same suffix.
+    // The message comes just before the status and, with sizing, area before the message,
+    // under the same suffix.
     const std::string suffix = header.fields.back().substr(std::string("status").size());
-    const bool sizing = header.fields.end()[-2] == "area" + suffix;
+    if (header.fields.end()[-2] != "message" + suffix) std::abort();
+    const bool sizing = header.fields.end()[-3] == "area" + suffix;
     const std::size_t results =
-        kestrine::cli::ResultNames.size() + (sizing ? kestrine::cli::SizingNames.size() : 0);
+        kestrine::cli::ResultNames.size() + 1 + (sizing ? kestrine::cli::SizingNames.size() : 0);
     if (header.fields.size() < results) std::abort();
     const std::size_t inputColumns = header.fields.size() - results;
     std::vector<std::size_t> valueColumns;
@@ -70,12 +78,11 @@ void CheckComputedRows(const std::string& output) {
     }
     kestrine::CsvRecord row;
     while (reader.Next(row)) {
-        if (!row.error.empty() || row.fields.empty()) std::abort();
+        if (!row.error.empty() || row.fields.size() != header.fields.size()) std::abort();
         if (row.fields.back() == "error") continue;
-        // A computed row: full width, and every value cell empty or a number.
-        if (row.fields.size() != header.fields.size()) std::abort();
+        // A computed row: every value cell empty or a number.
         for (const std::size_t column : valueColumns) {
-            if (!EmptyOrPlainNumber(row.fields[column])) std::abort();
+            if (!EmptyOrPlainNumber(row.fields[column], first[status - 1])) std::abort();
         }
     }
 }
@@ -105,7 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::istringstream in(input);
     std::ostringstream out;
     std::ostringstream err;
-    const int status = kestrine::cli::RunBatch({}, in, out, err);
+    // Options give the temperatures a header leaves out, so that most inputs reach their rows.
+    const int status = kestrine::cli::RunBatch(
+        {"--h1", "35", "--h2", "12", "--c1", "5", "--c2", "11"}, in, out, err);
     if (status != kestrine::cli::ExitSolved && status != kestrine::cli::ExitDataErr) std::abort();
     CheckComputedRows(out.str());
     return 0;

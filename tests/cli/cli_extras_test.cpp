@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/commands.h"
+#include "cli/csv.h"
 #include "tests/cli/cli_run.h"
 
 // kestrine-cli's shell passes and sizing: --shells, --duty, --ua, --u and their columns.
@@ -87,6 +88,14 @@ TEST(CliSizing, DutyUaAndAreaBeforeTheStatus) {
          ExitSolved,
          "itd: 20.0\nduty: 1000\nua: \nu: 5\narea: \n"
          "status: Solved... (UA and area not computed: the LMTD is 0)\n"},
+        {"duty 0",
+         {"--duty", "0"},
+         ExitSolved,
+         "itd: 30.0\nduty: 0\nua: 0\nu: \narea: \nstatus: Solved...\n"},
+        {"duty 0 with U",
+         {"--duty", "0", "--u", "5"},
+         ExitSolved,
+         "itd: 30.0\nduty: 0\nua: 0\nu: 5\narea: 0\nstatus: Solved...\n"},
         {"impossible",
          {"--h1", "30", "--h2", "40", "--ua", "7"},
          ExitImpossible,
@@ -139,10 +148,15 @@ TEST(CliSizing, UsageErrors) {
 
 constexpr const char* kSizedResults =
     "h1_out,h2_out,c1_out,c2_out,lmtd_out,flow_out,caption_out,dta_out,dtb_out,dth_out,"
-    "dtc_out,itd_out,duty_out,ua_out,u_out,area_out,status_out\n";
+    "dtc_out,itd_out,duty_out,ua_out,u_out,area_out,message_out,status_out\n";
+
+// The window's start-up temperatures, which batch takes only as options.
+std::vector<std::string> BatchFromStartUp(std::vector<std::string> more = {}) {
+    return With({"batch", "--h1", "35", "--h2", "12", "--c1", "5", "--c2", "11"}, more);
+}
 
 TEST(CliBatch, ShellsAndSizingColumns) {
-    const CliRun r = Cli({"batch"},
+    const CliRun r = Cli(BatchFromStartUp(),
                          "id,h1,flow,shells,duty,ua,u\n"
                          "a,,,,1000,,\n"
                          "b,,cross,2,,72.5,50\n"
@@ -154,24 +168,35 @@ TEST(CliBatch, ShellsAndSizingColumns) {
     EXPECT_EQ(r.status, ExitDataErr);
     const std::string startUp =
         "35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,30.0,";
-    const std::string errorResults = std::string(17, ',') + "error\n";  // 16 empty results
+    const std::string messages[] = {
+        "column 'shells': '0' is not a whole number from 1",
+        "give the duty or the UA, not both",
+        "U gives an area only with a duty or a UA",
+        "column 'duty': 'x' is not a number",
+    };
+    // 16 empty results, the message and the status.
+    const auto errorResults = [](const std::string& message) {
+        std::string line(17, ',');
+        AppendCsvField(line, message);
+        return line + ",error\n";
+    };
     EXPECT_EQ(r.out, std::string("id,h1,flow,shells,duty,ua,u,") + kSizedResults + "a,,,,1000,,," +
-                         startUp + "1000,72.46376811594203,,,Solved...\n" +
+                         startUp + "1000,72.46376811594203,,,,Solved...\n" +
                          "b,,cross,2,,72.5,50,35.0,12.0,5.0,11.0,13.4,cross,"
                          "\"Cross-flow  2 shells  Ft(P 0.20, R 3.83) = 0.968\","
-                         "24.0,7.0,23.0,6.0,30.0,971.5,72.5,50,1.45,Solved...\n" +
-                         "c,,,0,,," + errorResults + "d,,,,1,2," + errorResults + "e,,,,,,50" +
-                         errorResults + "f,,,,x,," + errorResults + "g,,,,,,," + startUp +
-                         ",,,,Solved...\n");
-    EXPECT_EQ(r.err,
-              "kestrine-cli: batch: line 4: column 'shells': '0' is not a whole number from 1\n"
-              "kestrine-cli: batch: line 5: give the duty or the UA, not both\n"
-              "kestrine-cli: batch: line 6: U gives an area only with a duty or a UA\n"
-              "kestrine-cli: batch: line 7: column 'duty': 'x' is not a number\n");
+                         "24.0,7.0,23.0,6.0,30.0,971.5,72.5,50,1.45,,Solved...\n" +
+                         "c,,,0,,," + errorResults(messages[0]) + "d,,,,1,2," +
+                         errorResults(messages[1]) + "e,,,,,,50" + errorResults(messages[2]) +
+                         "f,,,,x,," + errorResults(messages[3]) + "g,,,,,,," + startUp +
+                         ",,,,,Solved...\n");
+    EXPECT_EQ(r.err, "kestrine-cli: batch: line 4: " + messages[0] +
+                         "\nkestrine-cli: batch: line 5: " + messages[1] +
+                         "\nkestrine-cli: batch: line 6: " + messages[2] +
+                         "\nkestrine-cli: batch: line 7: " + messages[3] + "\n");
 }
 
 TEST(CliBatch, SizingOptionsAreDefaultsForEveryRow) {
-    const CliRun r = Cli({"batch", "--duty", "1000", "--shells", "3", "--flow", "cross"},
+    const CliRun r = Cli(BatchFromStartUp({"--duty", "1000", "--shells", "3", "--flow", "cross"}),
                          "h1,duty,ua_out\n"
                          ",,x\n"
                          "150,2000,y\n");
@@ -180,21 +205,21 @@ TEST(CliBatch, SizingOptionsAreDefaultsForEveryRow) {
     EXPECT_EQ(r.out.substr(0, r.out.find('\n')),
               "h1,duty,ua_out,h1_out2,h2_out2,c1_out2,c2_out2,lmtd_out2,flow_out2,caption_out2,"
               "dta_out2,dtb_out2,dth_out2,dtc_out2,itd_out2,duty_out2,ua_out2,u_out2,area_out2,"
-              "status_out2");
+              "message_out2,status_out2");
     // Start-up temperatures with three shells: LMTD 13.6; 1000 / 13.6 = 73.52941176470588.
     EXPECT_NE(r.out.find(",13.6,cross,\"Cross-flow  3 shells  Ft(P 0.20, R 3.83) = 0.986\","),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find(",1000,73.52941176470588,,,Solved...\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(",1000,73.52941176470588,,,,Solved...\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("150,2000,y,"), std::string::npos) << r.out;
 
     EXPECT_EQ(Cli({"batch", "--duty", "1", "--ua", "2"}, "h1\n1\n").err,
               "kestrine-cli: batch: give the duty or the UA, not both\n");
     EXPECT_EQ(Cli({"batch", "--shells", "0"}, "h1\n1\n").status, ExitUsage);
     // A U alone is a default that rows complete.
-    const CliRun u = Cli({"batch", "--u", "50"}, "h1,duty\n,1000\n,\n");
+    const CliRun u = Cli(BatchFromStartUp({"--u", "50"}), "h1,duty\n,1000\n,\n");
     EXPECT_EQ(u.status, ExitDataErr);
-    EXPECT_NE(u.out.find(",1000,72.46376811594203,50,1.4492753623188406,Solved...\n"),
+    EXPECT_NE(u.out.find(",1000,72.46376811594203,50,1.4492753623188406,,Solved...\n"),
               std::string::npos)
         << u.out;
     EXPECT_EQ(u.err, "kestrine-cli: batch: line 3: U gives an area only with a duty or a UA\n");

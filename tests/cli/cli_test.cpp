@@ -16,6 +16,31 @@
 namespace kestrine::cli {
 namespace {
 
+// The window's start-up temperatures, which batch takes only as options.
+const std::vector<std::string> kStartUpOptions = {"--h1", "35", "--h2", "12",
+                                                  "--c1", "5",  "--c2", "11"};
+
+std::vector<std::string> Batch(std::vector<std::string> options = {}) {
+    std::vector<std::string> args = {"batch"};
+    args.insert(args.end(), options.begin(), options.end());
+    return args;
+}
+std::vector<std::string> BatchFromStartUp(const std::vector<std::string>& more = {}) {
+    std::vector<std::string> args = Batch(kStartUpOptions);
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+// The result names of a batch without sizing, in output order, with their suffix.
+std::vector<std::string> BatchResultNames(const std::string& suffix = "_out") {
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i + 1 < ResultNames.size(); ++i)
+        names.push_back(ResultNames[i] + suffix);
+    names.push_back("message" + suffix);
+    names.push_back("status" + suffix);
+    return names;
+}
+
 TEST(CliSolve, StartUpValuesPrintEveryField) {
     const CliRun r = Cli({"solve"});
     EXPECT_EQ(r.status, ExitSolved);
@@ -100,6 +125,21 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--known", "h1,h2"},
                   ExitNoTarget,
                   {"status: What do you want to calculate?..."}},
+        SolveCase{"ChoicesInAnyCase",
+                  {"--flow", "Cross", "--known", "H2,C1,c2,LMTD", "--lmtd", "13.8"},
+                  ExitSolved,
+                  {"h1: 35.0", "flow: counter"}},
+        SolveCase{
+            "FlowInCapitals", {"--flow=PARALLEL"}, ExitSolved, {"lmtd: 8.5", "flow: parallel"}},
+        // 1e300 keeps three exponent digits the box can read; a point format shows every digit.
+        SolveCase{"LargestExponentTheBoxReads",
+                  {"--h1", "1e300", "--format", "%0.17g"},
+                  ExitSolved,
+                  {"h1: 1.0000000000000001e+300"}},
+        SolveCase{"HugeValueInFullDigits",
+                  {"--h1", "1e301", "--h2", "1e301", "--c1", "1", "--c2", "2", "--format", "%0.1f"},
+                  ExitSolved,
+                  {"dtc: 1.0", "status: Solved..."}},
         SolveCase{"NoFactorIsImpossible",
                   {"--h1=50", "--h2=30", "--c1=20", "--c2=40", "--flow=cross"},
                   ExitImpossible,
@@ -123,6 +163,11 @@ TEST(CliUsage, ErrorsGoToStandardErrorWithStatus64) {
              {"batch", "--flow", "diagonal"},
              {"batch", "--separator", "|"},
              {"batch", "--format", "x%0.1fy"},
+             {"batch", "--decimal", "dot"},
+             {"batch", "--h1", "abc"},
+             {"batch", "--c2=5,5"},
+             {"batch", "--h1", "1e301", "--format", "%0.17g"},
+             {"batch", "--lmtd", "1e30", "--format", "%d"},
              {"solve", "--json=1"},
              {"--version", "x"},
          }) {
@@ -153,10 +198,23 @@ const std::vector<std::pair<std::string, std::string>> kNotNumbers = {
     {"1.2.3", "'1.2.3'"},
     {"1e", "'1e'"},
     {"--5", "'--5'"},
+    // Bytes that are no UTF-8 and control sequences (ESC, the C1 CSI as UTF-8 and as a byte)
+    // must not reach the terminal.
     {"\xff"
      "5",
-     "'\xff"
-     "5'"},
+     "'\\xff5'"},
+    {"\x1b[31m5", "'\\x1b[31m5'"},
+    {"\xc2\x9b"
+     "2J5",
+     "'\\xc2\\x9b2J5'"},
+    {"\x9b"
+     "5",
+     "'\\x9b5'"},
+    {"5\xc3", "'5\\xc3'"},
+    {"\xc2\xb0"
+     "5",
+     "'\xc2\xb0"
+     "5'"},  // a degree sign is text
     {std::string("5\0", 2), "'5\\x00'"},
     {"5\n", "'5\\x0a'"},
     {std::string(131000, '9'), "'" + std::string(40, '9') + "... (131000 bytes)'"},
@@ -202,11 +260,31 @@ TEST(CliSolveRefuses, FormatsWhoseTextDoesNotReadBack) {
     EXPECT_NE(zero.out.find("lmtd: 13.80\n"), std::string::npos) << zero.out;
 }
 
-TEST(CliSolveRefuses, ValueTheFormatCannotShow) {
-    const CliRun r = Cli({"solve", "--format", "%d", "--h1", "1e30"});
-    EXPECT_EQ(r.status, ExitUsage);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "kestrine-cli: solve: --h1: the format '%d' cannot show 1e+30\n");
+// A box that cannot hold a value would hand the pass another number: text the format cannot
+// show reads as 0, and the box's cleaning cuts an exponent beyond 300 (1e+301 read as 1000).
+TEST(CliSolveRefuses, ValueTheBoxCannotHold) {
+    const struct {
+        std::vector<std::string> args;
+        const char* err;
+    } rows[] = {
+        {{"--format", "%d", "--h1", "1e30"}, "--h1: the format '%d' cannot show 1e+30"},
+        {{"--format", "%0.17g", "--h1=1e301"}, "--h1: the format '%0.17g' cannot show 1e+301"},
+        {{"--format", "%0.17g", "--h2=-1e301"}, "--h2: the format '%0.17g' cannot show -1e+301"},
+        {{"--format", "%0.17g", "--c1=1e-305"}, "--c1: the format '%0.17g' cannot show 1e-305"},
+        {{"--format", "%0.17g", "--known", "h2,c1,c2,lmtd", "--lmtd", "1e306"},
+         "--lmtd: the format '%0.17g' cannot show 1e+306"},
+        {{"--format", "%0.6g", "--c2", "2.5e-310"},
+         "--c2: the format '%0.6g' cannot show 2.5e-310"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.err);
+        std::vector<std::string> args = {"solve"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        const CliRun r = Cli(args);
+        EXPECT_EQ(r.status, ExitUsage);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kestrine-cli: solve: " + std::string(row.err) + "\n");
+    }
 }
 
 TEST(CliUsage, HelpForEachCommand) {
@@ -219,7 +297,7 @@ TEST(CliUsage, HelpForEachCommand) {
 }
 
 TEST(CliBatch, OnePassPerRowWithEveryInputColumn) {
-    const CliRun r = Cli({"batch"},
+    const CliRun r = Cli(BatchFromStartUp(),
                          "id,h1,flow,known,lmtd\r\n"
                          "a,,,,\r\n"
                          "b,,parallel,,\r\n"
@@ -229,18 +307,41 @@ TEST(CliBatch, OnePassPerRowWithEveryInputColumn) {
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
               "id,h1,flow,known,lmtd,h1_out,h2_out,c1_out,c2_out,lmtd_out,flow_out,caption_out,"
-              "dta_out,dtb_out,dth_out,dtc_out,itd_out,status_out\n"
-              "a,,,,,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,30.0,Solved...\n"
-              "b,,parallel,,,35.0,12.0,5.0,11.0,8.5,parallel,Cross-flow,30.0,1.0,23.0,6.0,30.0,"
+              "dta_out,dtb_out,dth_out,dtc_out,itd_out,message_out,status_out\n"
+              "a,,,,,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,30.0,,Solved...\n"
+              "b,,parallel,,,35.0,12.0,5.0,11.0,8.5,parallel,Cross-flow,30.0,1.0,23.0,6.0,30.0,,"
               "Solved...\n"
               "\"c, quoted\",40,cross,,,40.0,12.0,5.0,11.0,13.2,cross,"
-              "\"Cross-flow  Ft(P 0.17, R 4.67) = 0.852\",29.0,7.0,28.0,6.0,35.0,Solved...\n"
+              "\"Cross-flow  Ft(P 0.17, R 4.67) = 0.852\",29.0,7.0,28.0,6.0,35.0,,Solved...\n"
               "d,,parallel,h2+c1+c2+lmtd,5,14.4,12.0,5.0,11.0,5.0,counter,Cross-flow,3.4,7.0,2.4,"
-              "6.0,9.4,Solved...\n");
+              "6.0,9.4,,Solved...\n");
+}
+
+// An error row as wide as the header: its fields, empty results, the message and "error".
+std::vector<std::string> ErrorRow(std::vector<std::string> fields, std::size_t width,
+                                  const std::string& message, std::size_t results = 12) {
+    fields.resize(width + results);
+    fields.push_back(message);
+    fields.emplace_back("error");
+    return fields;
+}
+
+std::string CsvLine(const std::vector<std::string>& fields, char separator = ',') {
+    std::ostringstream out;
+    WriteCsvRecord(out, fields, separator);
+    return out.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 TEST(CliBatch, MalformedRowsAreReportedAndKept) {
-    const CliRun r = Cli({"batch", "--flow", "parallel"},
+    const CliRun r = Cli(Batch({"--flow", "parallel", "--h2", "12", "--c1", "5", "--c2", "11"}),
                          "h1,flow\n"
                          "30\n"
                          "30,sideways\n"
@@ -248,19 +349,20 @@ TEST(CliBatch, MalformedRowsAreReportedAndKept) {
                          "\n"
                          "50,\n");
     EXPECT_EQ(r.status, ExitDataErr);
-    EXPECT_NE(r.err.find("line 2: expected 2 fields, found 1"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("line 3: column 'flow': 'sideways'"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("line 4: quote inside an unquoted field"), std::string::npos) << r.err;
-    std::istringstream lines(r.out);
-    std::string line;
-    std::vector<std::string> rows;
-    while (std::getline(lines, line))
-        rows.push_back(line);
+    const std::string messages[] = {
+        "expected 2 fields, found 1",
+        "column 'flow': 'sideways' is not counter, parallel or cross",
+        "quote inside an unquoted field; the record from there on: '\"0,counter'",
+    };
+    EXPECT_EQ(r.err, "kestrine-cli: batch: line 2: " + messages[0] +
+                         "\nkestrine-cli: batch: line 3: " + messages[1] +
+                         "\nkestrine-cli: batch: line 4: " + messages[2] + "\n");
+    const auto rows = Lines(r.out);
     ASSERT_EQ(rows.size(), 5u) << r.out;
-    // An error row keeps its own fields, however many; its status is the last field.
-    EXPECT_EQ(rows[1], "30,,,,,,,,,,,,,error");
-    EXPECT_EQ(rows[2], "30,sideways,,,,,,,,,,,,,error");
-    EXPECT_EQ(rows[3], "3,,,,,,,,,,,,,error");  // the fields read before the fault
+    // An error row has the header's width: its fields in place, then the message.
+    EXPECT_EQ(rows[1] + "\n", CsvLine(ErrorRow({"30"}, 2, messages[0])));
+    EXPECT_EQ(rows[2] + "\n", CsvLine(ErrorRow({"30", "sideways"}, 2, messages[1])));
+    EXPECT_EQ(rows[3] + "\n", CsvLine(ErrorRow({"3"}, 2, messages[2])));  // read before the fault
     EXPECT_EQ(rows[4].substr(0, 20), "50,,50.0,12.0,5.0,11");
     EXPECT_NE(rows[4].find(",parallel,"), std::string::npos);
 }
@@ -271,6 +373,7 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
     struct Row {
         std::vector<std::string> fields;      // note, h1, h2, c1, c2, lmtd, known, flow
         std::optional<SolveRequest> request;  // none: an error row
+        std::string message = "";             // of an error row
     };
     const auto request = [](std::array<double, 5> values, KnownMask known, FlowArrangement flow) {
         SolveRequest r;
@@ -304,10 +407,16 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
         {{"overflow", "1e308", "", "", "-1e308", "", "", ""},
          request({1e308, 12, 5, -1e308, 0}, 15, faCounterFlow)},
         {{"defaults", "", "", "", "", "", "", ""}, request({35, 12, 5, 11, 0}, 15, faCounterFlow)},
-        {{"letters", "abc", "", "", "", "", "", ""}, std::nullopt},
-        {{"short"}, std::nullopt},
-        {{"unknown name", "", "", "", "", "", "h9", ""}, std::nullopt},
-        {{"unknown flow", "", "", "", "", "", "", "sideways"}, std::nullopt},
+        {{"letters", "abc", "", "", "", "", "", ""},
+         std::nullopt,
+         "column 'h1': 'abc' is not a number"},
+        {{"short"}, std::nullopt, "expected 8 fields, found 1"},
+        {{"unknown name", "", "", "", "", "", "h9", ""},
+         std::nullopt,
+         "column 'known': 'h9' is not a '+' list of h1, h2, c1, c2, lmtd"},
+        {{"unknown flow", "", "", "", "", "", "", "sideways"},
+         std::nullopt,
+         "column 'flow': 'sideways' is not counter, parallel or cross"},
     };
     for (const auto& [separator, format] :
          std::vector<std::pair<char, std::string>>{{',', "%0.1f"}, {';', "%0.3f"}}) {
@@ -319,8 +428,8 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
         std::ostringstream input;
         WriteCsvRecord(input, header, separator);
         std::vector<std::string> outHeader = header;
-        for (const char* name : ResultNames)
-            outHeader.push_back(std::string(name) + "_out");
+        for (const std::string& name : BatchResultNames())
+            outHeader.push_back(name);
         std::ostringstream expected;
         WriteCsvRecord(expected, outHeader, separator);
         // Enough rows for many output chunks.
@@ -329,16 +438,17 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
                 WriteCsvRecord(input, row.fields, separator);
                 std::vector<std::string> line = row.fields;
                 if (row.request) {
-                    const auto texts = ResultTexts(RunPass(*row.request, box));
-                    line.insert(line.end(), texts.begin(), texts.end());
+                    auto texts = ResultTexts(RunPass(*row.request, box));
+                    line.insert(line.end(), texts.begin(), texts.end() - 1);
+                    line.emplace_back();  // no message
+                    line.push_back(texts.back());
                 } else {
-                    line.resize(line.size() + ResultNames.size() - 1);
-                    line.emplace_back("error");
+                    line = ErrorRow(row.fields, header.size(), row.message);
                 }
                 WriteCsvRecord(expected, line, separator);
             }
         }
-        const CliRun r = Cli({"batch", "--format", format}, input.str());
+        const CliRun r = Cli(BatchFromStartUp({"--lmtd", "0", "--format", format}), input.str());
         EXPECT_EQ(r.status, ExitDataErr);
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 4 * 600);
         // The first line that differs, rather than megabytes of both.
@@ -403,7 +513,7 @@ TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
     WriteCsvRecord(input, header);
     std::vector<std::string> outHeader = header;
     for (const char* name : {"h1", "h2", "c1", "c2", "lmtd", "flow", "caption", "dta", "dtb", "dth",
-                             "dtc", "itd", "duty", "ua", "u", "area", "status"})
+                             "dtc", "itd", "duty", "ua", "u", "area", "message", "status"})
         outHeader.push_back(std::string(name) + "_out");
     std::ostringstream expected;
     WriteCsvRecord(expected, outHeader);
@@ -418,6 +528,7 @@ TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
         std::vector<std::string> line = row.fields;
         for (auto& field : ResultFields(RunPass(request, BoxFormat{}), true))
             line.push_back(field.second.value_or(""));
+        line.insert(line.end() - 1, "");  // no message
         WriteCsvRecord(expected, line);
     }
     const CliRun r = Cli({"batch"}, input.str());
@@ -425,23 +536,163 @@ TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
     EXPECT_EQ(r.out, expected.str());
 }
 
+// A value the pass uses comes from a column or an option, never from the window's start-up
+// values: a header typo used to make c1 silently 5. Reference: 90, 40, 20, 35 counter-flow
+// gives LMTD 35 / ln(55 / 20) = 34.60.
+TEST(CliBatch, ATemperatureNeitherColumnNorOptionGivesStopsTheRun) {
+    const std::string every = ", and no --c1 is given: every row needs h1, h2, c1 and c2";
+    const struct {
+        std::string input;
+        std::vector<std::string> options;
+        std::string err;  // after "kestrine-cli: batch: line 1: "; "" for a run that computes
+    } cases[] = {
+        {"h1,h2,cl,c2\n90,40,20,35\n",
+         {},
+         "the header has no column c1 ('cl' may be meant)" + every},
+        {"h1,h2,C1 ,c2\n90,40,20,35\n", {}, ""},
+        {"h1,h2,C 1,c2\n90,40,20,35\n",
+         {},
+         "the header has no column c1 ('C 1' may be meant)" + every},
+        {"h1,h2,c_1,c2\n90,40,20,35\n",
+         {},
+         "the header has no column c1 ('c_1' may be meant)" + every},
+        {"h1,h2,cI,c2\n90,40,20,35\n",
+         {},
+         "the header has no column c1 ('cI' may be meant)" + every},
+        {"h1,h2,1c,c2\n90,40,20,35\n",
+         {},
+         "the header has no column c1 ('1c' may be meant)" + every},
+        {"h1,h2,c,c2\n90,40,20,35\n", {}, "the header has no column c1 ('c' may be meant)" + every},
+        {"h1,h2,c11,c2\n90,40,20,35\n",
+         {},
+         "the header has no column c1 ('c11' may be meant)" + every},
+        {"h1,h2,cold,c2\n90,40,20,35\n", {}, "the header has no column c1" + every},
+        {std::string("h1,h2,c\0"
+                     "1,c2\n90,40,20,35\n",
+                     21),
+         {},
+         "the header has no column c1 ('c\\x001' may be meant)" + every},
+        {std::string("h1,h2,c1\0,c2\n90,40,20,35\n", 21),
+         {},
+         "the header has no column c1 ('c1\\x00' may be meant)" + every},
+        {"h1,h2,cl,c2\n90,40,20,35\n", {"--c1", "20"}, ""},
+        {"h1,h2\n90,40\n",
+         {},
+         "the header has no column c1 or c2, and no --c1 or --c2 is given: every row needs h1, "
+         "h2, c1 and c2"},
+        {"hl,h2\n90,40\n",
+         {"--c1", "20"},
+         "the header has no column h1 ('hl' may be meant) or c2, and no --h1 or --c2 is given: "
+         "every row needs h1, h2, c1 and c2"},
+        {"h1,h2,lmtd,c2\n90,40,20,35\n", {}, "the header has no column c1" + every},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const CliRun r = Cli(Batch(c.options), c.input);
+        if (c.err.empty()) {
+            EXPECT_EQ(r.status, ExitSolved) << r.err;
+            EXPECT_NE(r.out.find(",90.0,40.0,20.0,35.0,34.6,counter,"), std::string::npos) << r.out;
+            continue;
+        }
+        EXPECT_EQ(r.status, ExitDataErr);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "kestrine-cli: batch: line 1: " + c.err + "\n");
+    }
+}
+
+// Rows that cannot be computed among rows that can: each an error row of the header's width
+// with its message, the others computed. References: 41 against 12, 5 and 11 gives LMTD
+// 23 / ln(30 / 7) = 15.80; 40 gives 22 / ln(29 / 7) = 15.48.
+TEST(CliBatch, ErrorRowsAmongComputedRows) {
+    const std::string solved40 =
+        "40.0,12.0,5.0,11.0,15.5,counter,Cross-flow,29.0,7.0,28.0,6.0,35.0,";
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string input;
+        std::vector<std::string> rows;  // after the header
+        std::string err;
+    } cases[] = {
+        // A decimal comma under commas makes a field too many.
+        {"DecimalCommaUnderCommas",
+         {"--c1", "5", "--c2", "11"},
+         "h1,h2\n40,5,12\n40,12\n",
+         {"40,5,,,,,,,,,,,,,\"expected 2 fields, found 3; beyond the header's 2 fields: '12'\","
+          "error",
+          "40,12," + solved40 + ",Solved..."},
+         "kestrine-cli: batch: line 2: expected 2 fields, found 3; beyond the header's 2 fields: "
+         "'12'\n"},
+        {"FormatCannotShow",
+         {"--format", "%d", "--h1", "35", "--h2", "12", "--c2", "11"},
+         "c1\n-1e30\n5\n",
+         {"-1e30,,,,,,,,,,,,,column 'c1': the format '%d' cannot show -1e+30,error",
+          "5,35,12,5,11,14,counter,Cross-flow,24.0,7.0,23.0,6.0,30.0,,Solved..."},
+         "kestrine-cli: batch: line 2: column 'c1': the format '%d' cannot show -1e+30\n"},
+        {"BoxWouldCutTheExponent",
+         {"--format", "%0.17g", "--h2", "12", "--c1", "5", "--c2", "11"},
+         "h1\n1e301\n1e300\n",
+         {"1e301,,,,,,,,,,,,,column 'h1': the format '%0.17g' cannot show 1e+301,error",
+          "1e300,1.0000000000000001e+300,12,5,11,"},
+         "kestrine-cli: batch: line 2: column 'h1': the format '%0.17g' cannot show 1e+301\n"},
+        // The quoted line break of a rejected record makes no row of its own.
+        {"StrayQuoteUnderSemicolons",
+         {"--h2", "12", "--c1", "5", "--c2", "11"},
+         "id;h1\n\"a\"b;\"x\ny\";40\nz;41\n",
+         {"a;;;;;;;;;;;;;;\"text after a closing quote; the record from there on: "
+          "'b;\"\"x\\x0ay\"\";40'\";error",
+          "z;41;41.0;12.0;5.0;11.0;15.8;counter;Cross-flow;30.0;7.0;29.0;6.0;36.0;;Solved..."},
+         "kestrine-cli: batch: line 2: text after a closing quote; the record from there on: "
+         "'b;\"x\\x0ay\";40'\n"},
+        {"EmptyCellWithoutOption",
+         {"--h2", "12", "--c1", "5"},
+         "h1,c2\n40,\n40,11\n",
+         {"40,,,,,,,,,,,,,,column 'c2' is empty and no --c2 is given,error",
+          "40,11," + solved40 + ",Solved..."},
+         "kestrine-cli: batch: line 2: column 'c2' is empty and no --c2 is given\n"},
+        // The LMTD only where a row solves with it.
+        {"LmtdWithoutColumn",
+         {},
+         "h1,h2,c1,c2,known,lmdt\n40,12,5,11,h2+c1+c2+lmtd,13.8\n40,12,5,11,,x\n"
+         "40,12,5,11,h1+h2+c1+c2+lmtd,\n40,12,5,11,h1+h2+c1,\n",
+         {"40,12,5,11,h2+c1+c2+lmtd,13.8,,,,,,,,,,,,,\"the row solves with a known LMTD, but the "
+          "header has no column lmtd ('lmdt' may be meant) and no --lmtd is given\",error",
+          "40,12,5,11,,x," + solved40 + ",Solved...",
+          "40,12,5,11,h1+h2+c1+c2+lmtd,," + solved40 + ",Solved...",
+          "40,12,5,11,h1+h2+c1,,40.0,12.0,5.0,11.0,0.0,counter,Cross-flow,,,,,,,"
+          "What do you want to calculate?..."},
+         "kestrine-cli: batch: line 2: the row solves with a known LMTD, but the header has no "
+         "column lmtd ('lmdt' may be meant) and no --lmtd is given\n"},
+        {"LmtdEmptyCell",
+         {"--h1", "35"},
+         "h1,h2,c1,c2,known,lmtd\n,12,5,11,h2+c1+c2+lmtd,\n,12,5,11,h2+c1+c2+lmtd,13.8\n",
+         {",12,5,11,h2+c1+c2+lmtd,,,,,,,,,,,,,,column 'lmtd' is empty and no --lmtd is given,"
+          "error",
+          ",12,5,11,h2+c1+c2+lmtd,13.8,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,"
+          "6.0,30.0,,Solved..."},
+         "kestrine-cli: batch: line 2: column 'lmtd' is empty and no --lmtd is given\n"},
+        {"ChoicesInAnyCase",
+         {"--h2", "12", "--c1", "5", "--c2", "11"},
+         "h1,flow,known,lmtd\n40,Counter,,\n35,,H2+C1+c2+LMTD,13.8\n",
+         {"40,Counter,,," + solved40 + ",Solved...",
+          "35,,H2+C1+c2+LMTD,13.8,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,"
+          "30.0,,Solved..."},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CliRun r = Cli(Batch(c.options), c.input);
+        EXPECT_EQ(r.status, c.err.empty() ? ExitSolved : ExitDataErr);
+        EXPECT_EQ(r.err, c.err);
+        auto lines = Lines(r.out);
+        ASSERT_EQ(lines.size(), c.rows.size() + 1) << r.out;
+        for (std::size_t i = 0; i < c.rows.size(); ++i)
+            EXPECT_TRUE(lines[i + 1].starts_with(c.rows[i])) << lines[i + 1];
+    }
+}
+
 TEST(CliBatch, HeaderProblemsStopTheRun) {
     EXPECT_EQ(Cli({"batch"}, "").status, ExitDataErr);
     EXPECT_EQ(Cli({"batch"}, "h1,H1\n1,2\n").status, ExitDataErr);
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
-
-std::string CsvLine(const std::vector<std::string>& fields, char separator = ',') {
-    std::ostringstream out;
-    WriteCsvRecord(out, fields, separator);
-    return out.str();
 }
 
 TEST(CliBatch, ACellThatIsNoNumberMakesItsRowAnErrorRow) {
@@ -450,21 +701,19 @@ TEST(CliBatch, ACellThatIsNoNumberMakesItsRowAnErrorRow) {
     const std::string good = "good,h2+c1+c2+lmtd,,,,,13.8\n";
     const std::string goodOut =
         "good,h2+c1+c2+lmtd,,,,,13.8,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,"
-        "6.0,30.0,Solved...";
+        "6.0,30.0,,Solved...";
     for (std::size_t column = 2; column < header.size(); ++column) {
         for (const auto& [text, quoted] : kNotNumbers) {
             if (text.starts_with(" ") || text.ends_with("\n") || text.size() > 100) continue;
             std::vector<std::string> bad = {"bad", "h2+c1+c2+lmtd", "", "", "", "", "13.8"};
             bad[column] = text;
-            const CliRun r = Cli({"batch"}, CsvLine(header) + good + CsvLine(bad) + good);
+            const CliRun r = Cli(BatchFromStartUp(), CsvLine(header) + good + CsvLine(bad) + good);
             const std::string what = header[column] + " " + quoted;
             EXPECT_EQ(r.status, ExitDataErr) << what;
-            EXPECT_EQ(r.err, "kestrine-cli: batch: line 3: column '" + header[column] +
-                                 "': " + quoted + " is not a number\n")
-                << what;
-            std::vector<std::string> expected = bad;
-            expected.resize(bad.size() + ResultNames.size() - 1);
-            expected.emplace_back("error");
+            const std::string message =
+                "column '" + header[column] + "': " + quoted + " is not a number";
+            EXPECT_EQ(r.err, "kestrine-cli: batch: line 3: " + message + "\n") << what;
+            const auto expected = ErrorRow(bad, bad.size(), message);
             const auto lines = Lines(r.out);
             ASSERT_EQ(lines.size(), 4u) << what << "\n" << r.out;
             EXPECT_EQ(lines[1], goodOut);
@@ -474,16 +723,17 @@ TEST(CliBatch, ACellThatIsNoNumberMakesItsRowAnErrorRow) {
     }
 }
 
-TEST(CliBatch, EmptyAndBlankCellsKeepTheDefaults) {
-    const CliRun r = Cli({"batch"}, "h1,h2,c1,c2\n, ,\t,\n");
+TEST(CliBatch, EmptyAndBlankCellsTakeTheOptions) {
+    const CliRun r = Cli(BatchFromStartUp(), "h1,h2,c1,c2\n, ,\t,\n");
     EXPECT_EQ(r.status, ExitSolved) << r.err;
     EXPECT_EQ(Lines(r.out).at(1),
               ", ,\t,,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,"
-              "23.0,6.0,30.0,Solved...");
+              "23.0,6.0,30.0,,Solved...");
 }
 
 TEST(CliBatch, ByteOrderMarkBeforeTheHeaderIsSkipped) {
-    const CliRun r = Cli({"batch"}, "\xEF\xBB\xBFh1,id\n40,a\n");
+    const CliRun r =
+        Cli(Batch({"--h2", "12", "--c1", "5", "--c2", "11"}), "\xEF\xBB\xBFh1,id\n40,a\n");
     EXPECT_EQ(r.status, ExitSolved) << r.err;
     const auto lines = Lines(r.out);
     ASSERT_EQ(lines.size(), 2u);
@@ -503,7 +753,7 @@ TEST(CliBatch, HeaderNamingNoValueColumnIsRefused) {
              {"known,flow\nh1+h2+c1+c2,cross\n", "separator ',': 'known', 'flow'"},
              {"\n\nh1|h2|c1\n1|2|3\n", "separator ',': 'h1|h2|c1'"},
          }) {
-        const CliRun r = Cli({"batch"}, c.input);
+        const CliRun r = Cli(Batch({"--h2", "12", "--c1", "5", "--c2", "11"}), c.input);
         if (c.read.empty()) {
             EXPECT_EQ(r.status, ExitSolved) << c.input << r.err;
             continue;
@@ -530,9 +780,13 @@ TEST(CliBatch, SemicolonsAndTabsSeparateAHeaderWithoutCommas) {
     for (const Case& c : std::vector<Case>{
              {"Semicolons", {}, "H1;H2;C1;C2\r\n40;12;5;11\r\n", ';'},
              {"Tabs", {}, "h1\th2\tc1\tc2\n40\t12\t5\t11\n", '\t'},
-             {"Given", {"--separator", ";"}, "h1;h2;c1;c2,x\n40;12;5;11,y\n", ';'},
-             {"GivenTab", {"--separator=tab"}, "h1\th2\tc1\tc2;x\n40\t12\t5\t11;y\n", '\t'},
-             {"CommaWinsWhenPresent", {}, "h1,h2,c1,c2;x\n40,12,5,11;y\n", ','},
+             // The last column is no c2; --c2 gives it.
+             {"Given", {"--separator", ";", "--c2", "11"}, "h1;h2;c1;c2,x\n40;12;5;11,y\n", ';'},
+             {"GivenTab",
+              {"--separator=tab", "--c2=11"},
+              "h1\th2\tc1\tc2;x\n40\t12\t5\t11;y\n",
+              '\t'},
+             {"CommaWinsWhenPresent", {"--c2", "11"}, "h1,h2,c1,c2;x\n40,12,5,11;y\n", ','},
          }) {
         std::vector<std::string> args = {"batch"};
         args.insert(args.end(), c.args.begin(), c.args.end());
@@ -541,9 +795,9 @@ TEST(CliBatch, SemicolonsAndTabsSeparateAHeaderWithoutCommas) {
         const auto lines = Lines(r.out);
         ASSERT_EQ(lines.size(), 2u) << c.name << r.out;
         // 29 and 7 at the ends: LMTD 22 / ln(29/7) = 15.48.
-        std::vector<std::string> results = {"40.0",    "12.0",       "5.0",      "11.0", "15.5",
-                                            "counter", "Cross-flow", "29.0",     "7.0",  "28.0",
-                                            "6.0",     "35.0",       "Solved..."};
+        std::vector<std::string> results = {"40.0",    "12.0",       "5.0",  "11.0",     "15.5",
+                                            "counter", "Cross-flow", "29.0", "7.0",      "28.0",
+                                            "6.0",     "35.0",       "",     "Solved..."};
         const std::string tail = CsvLine(results, c.separator);
         EXPECT_TRUE((lines[1] + "\n").ends_with(std::string(1, c.separator) + tail))
             << c.name << ": " << lines[1];
@@ -553,11 +807,90 @@ TEST(CliBatch, SemicolonsAndTabsSeparateAHeaderWithoutCommas) {
     }
 }
 
-TEST(CliBatch, DecimalCommaUnderSemicolonsIsAnErrorRow) {
-    const CliRun r = Cli({"batch"}, "h1;h2\n40,5;12\n");
-    EXPECT_EQ(r.status, ExitDataErr);
-    EXPECT_EQ(r.err, "kestrine-cli: batch: line 2: column 'h1': '40,5' is not a number\n");
-    EXPECT_EQ(Lines(r.out).at(1), "40,5;12;;;;;;;;;;;;;error");
+// A spreadsheet that writes semicolons writes decimal commas; the results go back the same way.
+// References: 40.5 against 5 and 11 gives LMTD 22.5 / ln(29.5 / 7) = 15.64; 40 gives 15.48;
+// a duty of 1000.5 over 15.6 (as the box shows it) is 64.13461538461539 (python3 floats).
+TEST(CliBatch, DecimalCommasUnderAnotherSeparator) {
+    const struct {
+        const char* name;
+        std::vector<std::string> options;
+        std::string input;
+        std::vector<std::string> rows;  // the output after the header
+        std::string err;
+    } cases[] = {
+        {"Semicolons",
+         {},
+         "h1;h2\n40,5;12\n",
+         {"40,5;12;40,5;12,0;5,0;11,0;15,6;counter;Cross-flow;29,5;7,0;28,5;6,0;35,5;;Solved..."},
+         ""},
+        {"Tabs",
+         {},
+         "h1\th2\n 40,5\t12\n",
+         {" 40,5\t12\t40,5\t12,0\t5,0\t11,0\t15,6\tcounter\tCross-flow\t29,5\t7,0\t28,5\t6,0\t"
+          "35,5\t\tSolved..."},
+         ""},
+        // Rows are held until a cell shows the mark: the first is written with commas too.
+        {"FirstMarkDecidesForEveryRow",
+         {},
+         "h1;h2\n40;12\n40,5;12\n",
+         {"40;12;40,0;12,0;5,0;11,0;15,5;counter;Cross-flow;29,0;7,0;28,0;6,0;35,0;;Solved...",
+          "40,5;12;40,5;12,0;5,0;11,0;15,6;counter;Cross-flow;29,5;7,0;28,5;6,0;35,5;;Solved..."},
+         ""},
+        {"PointsFirst",
+         {},
+         "h1;h2\n40.0;12\n40,5;12\n",
+         {"40.0;12;40.0;12.0;5.0;11.0;15.5;counter;Cross-flow;29.0;7.0;28.0;6.0;35.0;;Solved...",
+          "40,5;12;40.5;12.0;5.0;11.0;15.6;counter;Cross-flow;29.5;7.0;28.5;6.0;35.5;;Solved..."},
+         ""},
+        {"NoMarkMeansPoints",
+         {},
+         "h1;h2\n40;12\n",
+         {"40;12;40.0;12.0;5.0;11.0;15.5;counter;Cross-flow;29.0;7.0;28.0;6.0;35.0;;Solved..."},
+         ""},
+        {"ChosenComma",
+         {"--decimal", "comma"},
+         "h1;h2\n40;12\n",
+         {"40;12;40,0;12,0;5,0;11,0;15,5;counter;Cross-flow;29,0;7,0;28,0;6,0;35,0;;Solved..."},
+         ""},
+        {"ChosenPoint",
+         {"--decimal=point"},
+         "h1;h2\n40,5;12\n",
+         {"40,5;12;40.5;12.0;5.0;11.0;15.6;counter;Cross-flow;29.5;7.0;28.5;6.0;35.5;;Solved..."},
+         ""},
+        {"SizingCell",
+         {},
+         "h1;h2;duty\n40,5;12;1000,5\n",
+         {"40,5;12;1000,5;40,5;12,0;5,0;11,0;15,6;counter;Cross-flow;29,5;7,0;28,5;6,0;35,5;"
+          "1000,5;64,13461538461539;;;;Solved..."},
+         ""},
+        // Under commas a comma is never a decimal mark; grouping and two commas are no number.
+        {"QuotedUnderCommas",
+         {},
+         "h1,h2\n\"40,5\",12\n",
+         {"\"40,5\",12,,,,,,,,,,,,,\"column 'h1': '40,5' is not a number\",error"},
+         "kestrine-cli: batch: line 2: column 'h1': '40,5' is not a number\n"},
+        {"Grouping",
+         {},
+         "h1;h2\n1.040,5;12\n4,0,5;12\n",
+         {"1.040,5;12;;;;;;;;;;;;;column 'h1': '1.040,5' is not a number;error",
+          "4,0,5;12;;;;;;;;;;;;;column 'h1': '4,0,5' is not a number;error"},
+         "kestrine-cli: batch: line 2: column 'h1': '1.040,5' is not a number\n"
+         "kestrine-cli: batch: line 3: column 'h1': '4,0,5' is not a number\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> options = {"--c1", "5", "--c2", "11"};
+        options.insert(options.end(), c.options.begin(), c.options.end());
+        const CliRun r = Cli(Batch(options), c.input);
+        EXPECT_EQ(r.status, c.err.empty() ? ExitSolved : ExitDataErr);
+        EXPECT_EQ(r.err, c.err);
+        auto lines = Lines(r.out);
+        ASSERT_FALSE(lines.empty());
+        lines.erase(lines.begin());
+        EXPECT_EQ(lines, c.rows);
+    }
+    EXPECT_EQ(Cli(Batch({"--decimal", "comma", "--c1", "5", "--c2", "11"}), "h1,h2\n40,12\n").err,
+              "kestrine-cli: batch: --decimal comma needs a separator other than ','\n");
 }
 
 TEST(CliBatch, OutputColumnNamesNeverClash) {
@@ -570,12 +903,14 @@ TEST(CliBatch, OutputColumnNamesNeverClash) {
              {"h1,H1_OUT", "_out2"},
              {"h1,status_out,Flow_Out2", "_out3"},
              {"h1,dta", "_out"},
+             {"h1,Message_Out", "_out2"},
+             {"h1,status_out,message_out2,itd_out3", "_out4"},
          }) {
-        const CliRun r = Cli({"batch"}, c.header + "\n");
+        const CliRun r = Cli(Batch({"--h2", "12", "--c1", "5", "--c2", "11"}), c.header + "\n");
         EXPECT_EQ(r.status, ExitSolved) << r.err;
         std::string expected = c.header;
-        for (const char* name : ResultNames)
-            expected += "," + std::string(name) + c.suffix;
+        for (const std::string& name : BatchResultNames(c.suffix))
+            expected += "," + name;
         EXPECT_EQ(r.out, expected + "\n");
         std::istringstream in(r.out);
         CsvReader reader(in);
@@ -591,22 +926,58 @@ TEST(CliBatch, OutputColumnNamesNeverClash) {
     }
 }
 
-TEST(CliBatch, ErrorRowsAreNeverPaddedToTheHeader) {
-    std::string header = "h1";
+// Every row as wide as the header, so that any CSV reader takes the whole output; what a row
+// has beyond the header stays in its message.
+TEST(CliBatch, ErrorRowsHaveTheHeadersWidth) {
+    std::vector<std::string> header = {"h1", "note"};
     for (int i = 0; i < 1000; ++i)
-        header += ",x" + std::to_string(i);
-    const CliRun r = Cli({"batch"}, header + "\n40\n\n1,2,3\n");
+        header.push_back("x" + std::to_string(i));
+    const std::size_t width = header.size();
+    std::string wide = "41,a";
+    for (std::size_t i = 2; i < width; ++i)
+        wide += ",";
+    const CliRun r = Cli(BatchFromStartUp(), CsvLine(header) +
+                                                 "40\n"
+                                                 "\n"
+                                                 "1,2,3\n" +
+                                                 wide + ",\"more\nlines\",\x1b[2J\n" +
+                                                 "42,\"b\"c,\"d\ne\",f\n" + wide + "\n");
     EXPECT_EQ(r.status, ExitDataErr);
-    const auto lines = Lines(r.out);
-    ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[1], "40,,,,,,,,,,,,,error");
-    EXPECT_EQ(lines[2], "1,2,3,,,,,,,,,,,,,error");
+    const std::string messages[] = {
+        "expected 1002 fields, found 1",
+        "expected 1002 fields, found 3",
+        "expected 1002 fields, found 1004; beyond the header's 1002 fields: "
+        "'\"more\\x0alines\",\\x1b[2J'",
+        "text after a closing quote; the record from there on: 'c,\"d\\x0ae\",f'",
+    };
+    EXPECT_EQ(r.err, "kestrine-cli: batch: line 2: " + messages[0] +
+                         "\nkestrine-cli: batch: line 4: " + messages[1] +
+                         "\nkestrine-cli: batch: line 5: " + messages[2] +
+                         "\nkestrine-cli: batch: line 7: " + messages[3] + "\n");
+    std::istringstream in(r.out);
+    CsvReader reader(in);
+    std::vector<std::vector<std::string>> rows;
+    for (CsvRecord record; reader.Next(record);) {
+        EXPECT_EQ(record.error, "");
+        EXPECT_EQ(record.fields.size(), width + BatchResultNames().size()) << record.line;
+        rows.push_back(record.fields);
+    }
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1], ErrorRow({"40"}, width, messages[0]));
+    EXPECT_EQ(rows[2], ErrorRow({"1", "2", "3"}, width, messages[1]));
+    std::vector<std::string> kept(width);
+    kept[0] = "41";
+    kept[1] = "a";
+    EXPECT_EQ(rows[3], ErrorRow(kept, width, messages[2]));
+    EXPECT_EQ(rows[4], ErrorRow({"42", "b"}, width, messages[3]));
+    EXPECT_EQ(rows[5][width], "41.0");
+    EXPECT_EQ(rows[5].back(), "Solved...");
 }
 
 TEST(CliBatch, TextInsideAnOverlongQuotedFieldIsNoRow) {
     const std::string longField(CsvReader::DefaultMaxRecordBytes + 10, 'x');
     const CliRun r =
-        Cli({"batch"}, "id,h1\n\"" + longField + "\n1000,-1000,phantom\n\",5\nlast,40\n");
+        Cli(BatchFromStartUp(), "id,h1\n\"" + longField + "\n1000,-1000,phantom\n\",5\nlast,40\n");
     EXPECT_EQ(r.status, ExitDataErr);
     EXPECT_EQ(r.err, "kestrine-cli: batch: line 2: record too long\n");
     const auto lines = Lines(r.out);
@@ -621,7 +992,8 @@ struct CsvCase {
     std::string input;
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> errors;
-    std::vector<std::size_t> lines;  // where each record starts, counting every line break
+    std::vector<std::size_t> lines;       // where each record starts, counting every line break
+    std::vector<std::string> rests = {};  // when given: the text after each record's fault
 };
 
 void PrintTo(const CsvCase& c, std::ostream* os) {
@@ -638,14 +1010,19 @@ TEST_P(CsvRead, SplitsRecordsAndFields) {
     std::vector<std::vector<std::string>> records;
     std::vector<std::string> errors;
     std::vector<std::size_t> lines;
+    std::vector<std::string> rests;
     while (reader.Next(rec)) {
         records.push_back(rec.fields);
         errors.push_back(rec.error);
         lines.push_back(rec.line);
+        rests.push_back(rec.rest);
     }
     EXPECT_EQ(records, c.records);
     EXPECT_EQ(errors, c.errors);
     EXPECT_EQ(lines, c.lines);
+    if (!c.rests.empty()) {
+        EXPECT_EQ(rests, c.rests);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -688,7 +1065,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "a,\"b\"c,\"d\ne\",f\ng\n",
                 {{"a", "b"}, {"g"}},
                 {"text after a closing quote", ""},
-                {1, 3}},
+                {1, 3},
+                {"c,\"d\ne\",f", ""}},
+        // A quote inside a field of a rejected record opens nothing.
+        CsvCase{"StrayQuoteInARejectedRecord",
+                "\"a\"b\"c,40\nx,41\ny,42\n",
+                {{"a"}, {"x", "41"}, {"y", "42"}},
+                {"text after a closing quote", "", ""},
+                {1, 2, 3},
+                {"b\"c,40", "", ""}},
+        // The text after the fault counts towards the limit as well.
+        CsvCase{"OverlongTextAfterAFault",
+                "\"a\"b" + std::string(70, 'x') + "\ny\n",
+                {{"a"}, {"y"}},
+                {"record too long", ""},
+                {1, 2},
+                {"", ""}},
+        CsvCase{"StrayQuotesInAnUnquotedField",
+                "a\"b\"c,40\nx\n",
+                {{"a"}, {"x"}},
+                {"quote inside an unquoted field", ""},
+                {1, 2},
+                {"\"b\"c,40", ""}},
         CsvCase{
             "NulBytes", std::string("a\0b,c\n", 6), {{std::string("a\0b", 3), "c"}}, {""}, {1}}),
     [](const testing::TestParamInfo<CsvCase>& info) { return info.param.name; });

@@ -116,5 +116,27 @@ TEST(VersionInfoCommand, ReportsAFileWithoutABlockAndUsage) {
     EXPECT_EQ(RunVersionInfo({}, out, err), ExitUsage);
 }
 
+// A file name can hold escape sequences and line breaks; printed raw, it would drive the
+// terminal or forge lines.
+TEST(VersionInfoCommand, FileNameIsEscaped) {
+    TempFolder temp;
+    const std::vector<std::uint8_t> block =
+        BuildVersionBlock(KestrineVersionBlockSpec({2, 10, 0, 300}, "2.10", "Marrowfield"));
+    const std::string name = "k\x1b]0;title\x07\nfile version: 9\xc2\x9b";
+    const std::string escaped = "k\\x1b]0;title\\x07\\x0afile version: 9\\xc2\\x9b";
+    const std::string path = temp.Write(name, std::string(block.begin(), block.end())).string();
+    const std::string folder = temp.Write("x", "").parent_path().string();
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(RunVersionInfo({path}, out, err), 0) << err.str();
+    EXPECT_TRUE(
+        out.str().starts_with("file: " + folder + "/" + escaped + "\nfile version: 2.10.0.300\n"))
+        << out.str();
+    const std::string missing = path + "\x9b" + "x";
+    EXPECT_EQ(RunVersionInfo({missing}, out, err), 1);
+    EXPECT_EQ(err.str(), "kestrine-cli version-info: " + folder + "/" + escaped +
+                             "\\x9bx: No Version Info Available.\n");
+}
+
 }  // namespace
 }  // namespace kestrine::cli

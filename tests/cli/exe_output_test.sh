@@ -41,12 +41,12 @@ done
   echo "id,h1"
   for i in $(seq 1 20000); do echo "$i,$((40 + i % 30))"; done
 } >"$work/in.csv"
-expect 74 "$full" -- sh -c '"$0" batch >/dev/full' "$cli"
+expect 74 "$full" -- sh -c '"$0" batch --h2 12 --c1 5 --c2 11 >/dev/full' "$cli"
 [ "$(grep -c . "$work/err")" -eq 1 ] || fail "batch >/dev/full: more than one message"
 
 # A reader that goes away ends the writer by SIGPIPE, as for any filter; a caller that
 # ignores SIGPIPE (inherited) sees the failed write instead.
-"$cli" batch <"$work/in.csv" 2>"$work/err" | head -1 >"$work/head"
+"$cli" batch --h2 12 --c1 5 --c2 11 <"$work/in.csv" 2>"$work/err" | head -1 >"$work/head"
 status=${PIPESTATUS[0]}
 ignored=$(( 0x$(awk '/^SigIgn:/ {print $2}' /proc/$$/status) >> 12 & 1 ))
 if [ "$ignored" -eq 0 ]; then
@@ -59,7 +59,7 @@ fi
 grep -q '^id,h1,h1_out,' "$work/head" || fail "batch | head -1: '$(cat "$work/head")'"
 
 # Written in full: the ordinary statuses.
-expect 0 '' -- sh -c '"$0" batch >/dev/null' "$cli"
+expect 0 '' -- sh -c '"$0" batch --h2 12 --c1 5 --c2 11 >/dev/null' "$cli"
 expect 1 '' -- sh -c '"$0" solve --h1 -5 >/dev/null' "$cli"
 
 exit $((failures > 0))
