@@ -116,6 +116,23 @@ double LmtdCounterFlow(double H1, double H2, double C1, double C2) {
     return Div(d, LogOfRatio(a, b, d));
 }
 
+long double LmtdOfEndsExtended(long double a, long double b) {
+    if (a == 0.0L || b == 0.0L || (a > 0.0L) != (b > 0.0L)) return 0.0L;
+    const long double d = a - b;
+    if (d == 0.0L) return a;
+    // As LogOfRatio, one precision up.
+    const long double r = a / b;
+    long double logRatio;
+    if (r >= 0.5L && r <= 2.0L) {
+        logRatio = std::log1p(d / b);
+    } else if (r >= LDBL_MIN && r <= LDBL_MAX) {
+        logRatio = std::log(r);
+    } else {
+        logRatio = std::log(std::fabs(a)) - std::log(std::fabs(b));
+    }
+    return d / logRatio;
+}
+
 double LmtdParallelFlow(double H1, double H2, double C1, double C2) {
     return LmtdCounterFlow(H1, H2, C2, C1);
 }
