@@ -1,10 +1,13 @@
 #include "app/solve_pass.h"
 
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include "entry/format_text.h"
 #include "numerics/brent_root.h"
@@ -91,24 +94,87 @@ class ResidualLease {
     TRoot& root_;
 };
 
-// The fallback when the secant fails. The target sets one end difference e of the LMTD
-// (H1 - C2, H2 - C1, H2 - C1 or H1 - C2 for H1, H2, C1, C2); the other end o stays put. For
-// o > 0 the LMTD rises steadily from 0 at e = 0 and, lying between the geometric and the
-// arithmetic mean of its ends, passes DT before e = DT^2 / o; for o <= 0 it is never
-// positive. So e in [0, 2 DT^2 / o] brackets the only root there is.
-std::optional<double> SolveByBracket(const Residual& residual, double tolerance) {
+// Where the root lies. The target sets one end difference e of the LMTD (H1 - C2, H2 - C1,
+// H2 - C1 or H1 - C2 for H1, H2, C1, C2); the other end o stays put. For o > 0 the LMTD rises
+// steadily from 0 at e = 0 and, lying between the geometric and the arithmetic mean of its
+// ends, passes DT before e = DT^2 / o; for o <= 0 it is never positive. So e in
+// [0, 2 DT^2 / o] brackets the only root there is: the residual is DT > 0 at the first end
+// (the anchor) and negative at the far one.
+struct Bracket {
+    double anchor;
+    double far;
+};
+
+bool TargetIsHot(SlotId target) {
+    return target == H1 || target == H2;
+}
+// Whether the target sets the end difference at the hot inlet.
+bool TargetsHotInletEnd(SlotId target) {
+    return target == H1 || target == C2;
+}
+// The target's value at e = 0.
+double Anchor(const Residual& residual) {
+    const Temperatures& t = residual.t;
+    switch (residual.target) {
+        case H1:
+            return t.c2;
+        case H2:
+            return t.c1;
+        case C1:
+            return t.h2;
+        default:
+            return t.h1;
+    }
+}
+
+std::optional<Bracket> RootBracket(const Residual& residual) {
     const Temperatures& t = residual.t;
     const double dt = residual.dt;
-    const SlotId target = residual.target;
-    const bool hot = target == H1 || target == H2;
-    const bool hotInletEnd = target == H1 || target == C2;
-    // The target's value at e = 0, and the other end.
-    const double anchor = target == H1 ? t.c2 : target == H2 ? t.c1 : target == C1 ? t.h2 : t.h1;
-    const double other = hotInletEnd ? Diff(t.h2, t.c1) : Diff(t.h1, t.c2);
+    const double anchor = Anchor(residual);
+    const double other = TargetsHotInletEnd(residual.target) ? Diff(t.h2, t.c1) : Diff(t.h1, t.c2);
     if (!(other > 0.0)) return std::nullopt;
     const double reach = checked::Finite(2.0 * dt * (dt / other));
-    const double far = checked::Finite(hot ? anchor + reach : anchor - reach);
-    return BrentRoot(std::cref(residual), anchor, far, tolerance);
+    return Bracket{anchor,
+                   checked::Finite(TargetIsHot(residual.target) ? anchor + reach : anchor - reach)};
+}
+
+// One Newton step from x with the residual in extended precision. In doubles the residual
+// pins the root down only as well as the LMTD is rounded (a few ulps of it); the step takes
+// x to the double closest to the root, unless x is so much smaller than the end difference
+// it sets that extended precision cannot hold that difference to x's last bit either.
+double Polish(const Residual& residual, double x) {
+    using L = long double;
+    const Temperatures& t = residual.t;
+    const bool hot = TargetIsHot(residual.target);
+    // e and o, exact unless x is far below e, and de/dx = +-1.
+    const L e = hot ? L{x} - Anchor(residual) : L{Anchor(residual)} - x;
+    const L o = TargetsHotInletEnd(residual.target) ? L{t.h2} - t.c1 : L{t.h1} - t.c2;
+    const L lmtd = LmtdOfEndsExtended(e, o);
+    if (!(e > 0.0L && lmtd > 0.0L)) return x;
+    // dLMTD/de = LMTD (e - LMTD) / (e (e - o)), which tends to 1/2 as the ends meet.
+    const L slope = std::fabs(e - o) <= 1e-4L * e ? 0.5L : lmtd * (e - lmtd) / (e * (e - o));
+    const L step = (L{residual.dt} - lmtd) / (hot ? slope : -slope);
+    // Only the last digits move; anything more would be no rounding error of the residual.
+    const L reach = 64.0L * DBL_EPSILON * (std::fabs(L{x}) + e + lmtd / slope);
+    return std::fabs(step) <= reach ? static_cast<double>(x + step) : x;
+}
+
+// The root itself, to the closest double: the secant stops once the LMTD is within 1e-6 of
+// DT, which can leave a temperature of 25 3e-8 off, and where it fails it may stop anywhere.
+// Searched in the bracket, on the side of the secant's estimate x (with f(x)) that holds it
+// when there is one, down to what the residual in doubles can tell, then polished.
+std::optional<double> ClosestRoot(const Residual& residual,
+                                  std::optional<std::pair<double, double>> estimate) {
+    const std::optional<Bracket> bracket = RootBracket(residual);
+    if (!bracket) return std::nullopt;
+    double from = bracket->anchor;
+    double to = bracket->far;
+    if (estimate) (estimate->second > 0.0 ? from : to) = estimate->first;
+    // The LMTD is rounded to a few ulps, so below this the residual's sign says little.
+    const double noise = 8.0 * DBL_EPSILON * residual.dt;
+    const std::optional<double> x = BrentRootClosest(std::cref(residual), from, to, noise);
+    if (!x) return std::nullopt;
+    return Polish(residual, *x);
 }
 
 }  // namespace
@@ -211,15 +277,23 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
             const Residual residual{slots.Read(DT), slots.ReadTemperatures(), target};
             const ResidualLease lease(root, residual);
             const double nudge = (target == H1 || target == H2) ? 1.0 : -1.0;
-            std::optional<double> x = root.Solve(checked::Finite(slots.Read(target) + nudge));
-            if (root.Status != RootStatus::rsConverged)
-                x = SolveByBracket(residual, root.Tolerance);
+            const double estimate = root.Solve(checked::Finite(slots.Read(target) + nudge));
+            const std::optional<double> x =
+                ClosestRoot(residual, root.Status == RootStatus::rsConverged
+                                          ? std::optional(std::pair(estimate, root.LastF))
+                                          : std::nullopt);
             // Without a root there is no answer: the box keeps its value.
             if (x) {
                 slots.Write(target, *x);
             } else {
                 noAnswer = true;
             }
+        } else {
+            // Nothing is solved, so "Solved..." needs temperatures that, as they stand, give
+            // the LMTD shown. A negative LMTD fails below anyway; 0 passes only with a zero or
+            // a crossed end. Compared as numbers: the LMTD of temperatures shown in the LMTD
+            // box's format is 0 or at least one unit of its last digit, never shown as 0.
+            noAnswer = LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2) != slots.Read(DT);
         }
 
         // A solve (and the nested pass of its arrangement change) writes temperatures;

@@ -263,16 +263,22 @@ void FormatString(std::string& out, const Conversion& c, const std::string& text
     if (c.leftAlign) out.append(fill, ' ');
 }
 
-// The precision of "%.1f" or "%0.3f" (one digit), the format of every box and label; -1 for
-// any other format.
+}  // namespace
+
 int PlainFixedPrecision(std::string_view format) {
-    if (format.starts_with("%0.")) format.remove_prefix(1);
-    if (format.size() != 4 || format[0] != '%' || format[1] != '.' || !IsDigit(format[2]) ||
-        format[3] != 'f') {
+    // Without a width the "0" flag pads nothing: "%0.1f" is "%.1f".
+    if (format.starts_with("%0.")) {
+        format.remove_prefix(3);
+    } else if (format.starts_with("%.")) {
+        format.remove_prefix(2);
+    } else {
         return -1;
     }
-    return format[2] - '0';
+    if (format.size() != 2 || !IsDigit(format[0]) || format[1] != 'f') return -1;
+    return format[0] - '0';
 }
+
+namespace {
 
 void AppendFormatted(std::string& out, std::string_view format,
                      std::initializer_list<FormatArg> args) {

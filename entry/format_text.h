@@ -25,6 +25,10 @@ std::string FormatText(std::string_view format, std::initializer_list<FormatArg>
 void AppendFormatText(std::string& out, std::string_view format,
                       std::initializer_list<FormatArg> args);
 
+// The precision of a plain fixed format, "%.3f" or "%0.1f" (one digit), which every box and
+// label uses and which FormatText writes without parsing; -1 for any other format.
+int PlainFixedPrecision(std::string_view format);
+
 // "%.<decimals>f" of x appended to out: printf's digits, rounded from the exact binary value
 // (an exact half to even). Raises EConvertError for an infinity or a NaN.
 void AppendFixed(std::string& out, double x, int decimals);

@@ -6,8 +6,33 @@
 
 namespace kestrine {
 
-std::optional<double> BrentRoot(const std::function<double(double)>& f, double a, double b,
-                                double tolerance, int maxCalls) {
+namespace {
+
+// Between adjacent numbers b and c, or bisected down to them: the one where abs(f) is smaller.
+std::optional<double> Closest(const std::function<double(double)>& f, double b, double fb, double c,
+                              double fc, int calls, int maxCalls) {
+    for (;;) {
+        const double m = b + 0.5 * (c - b);
+        if (m == b || m == c) break;
+        if (calls >= maxCalls) return std::nullopt;
+        const double fm = f(m);
+        ++calls;
+        if (fm == 0.0) return m;
+        if ((fm < 0.0) == (fb < 0.0)) {
+            b = m;
+            fb = fm;
+        } else {
+            c = m;
+            fc = fm;
+        }
+    }
+    return std::fabs(fb) <= std::fabs(fc) ? b : c;
+}
+
+// closest: a bracket closed to a few numbers is bisected to adjacent ones instead of giving
+// nothing.
+std::optional<double> Brent(const std::function<double(double)>& f, double a, double b,
+                            double tolerance, int maxCalls, bool closest) {
     double fa = f(a);
     if (std::fabs(fa) <= tolerance) return a;
     double fb = f(b);
@@ -37,7 +62,10 @@ std::optional<double> BrentRoot(const std::function<double(double)>& f, double a
         // Halved separately: c - b may exceed the largest double.
         const double halfWidth = 0.5 * c - 0.5 * b;
         const double minStep = 2.0 * DBL_EPSILON * std::fabs(b) + DBL_MIN;
-        if (std::fabs(halfWidth) <= minStep) return std::nullopt;  // no number is close enough
+        if (std::fabs(halfWidth) <= minStep) {
+            if (closest) return Closest(f, b, fb, c, fc, calls, maxCalls);
+            return std::nullopt;  // no number is close enough
+        }
 
         double next = halfWidth;  // bisection, unless interpolation promises better
         if (std::fabs(lastStep) >= minStep && std::fabs(fa) > std::fabs(fb)) {
@@ -80,6 +108,18 @@ std::optional<double> BrentRoot(const std::function<double(double)>& f, double a
         if (std::fabs(fb) <= tolerance) return b;
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<double> BrentRoot(const std::function<double(double)>& f, double a, double b,
+                                double tolerance, int maxCalls) {
+    return Brent(f, a, b, tolerance, maxCalls, false);
+}
+
+std::optional<double> BrentRootClosest(const std::function<double(double)>& f, double a, double b,
+                                       double tolerance, int maxCalls) {
+    return Brent(f, a, b, tolerance, maxCalls, true);
 }
 
 }  // namespace kestrine

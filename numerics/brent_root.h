@@ -13,4 +13,10 @@ namespace kestrine {
 std::optional<double> BrentRoot(const std::function<double(double)>& f, double a, double b,
                                 double tolerance, int maxCalls = 200);
 
+// The same without giving up where no number meets the tolerance: then the sign change of f
+// is pinned down to two adjacent numbers, and of those comes the one where abs(f) is smaller.
+// Gives nothing only when the ends do not bracket a sign change or after maxCalls calls of f.
+std::optional<double> BrentRootClosest(const std::function<double(double)>& f, double a, double b,
+                                       double tolerance = 0.0, int maxCalls = 200);
+
 }  // namespace kestrine

@@ -1,5 +1,6 @@
 #include "numerics/lmtd.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -9,65 +10,77 @@ namespace kestrine {
 
 namespace {
 
-// One shell pass seen by the factor: its effectiveness P and 1 - R P, the latter carried
-// separately because it is the small difference that decides the logarithms near the
-// limit of the arrangement, and it can be had without cancelling.
+// ln(a / b) for a and b of one sign, neither 0, with d = a - b.
+double LogOfRatio(double a, double b, double d) {
+    const double r = a / b;
+    // d is exact here (Sterbenz); ln(a/b) = log1p(d/b) keeps the digits that log(a/b) loses
+    // when a and b nearly agree.
+    if (r >= 0.5 && r <= 2.0) return std::log1p(d / b);
+    if (r >= DBL_MIN && r <= DBL_MAX) return std::log(r);
+    // a/b overflowed or went subnormal; the logarithm of the ratio is still finite.
+    return std::log(std::fabs(a)) - std::log(std::fabs(b));
+}
+
+// One shell pass seen by the factor: the temperature differences of an exchanger with its P
+// and R, all scaled alike and signed so that the cold rise c is positive. a and b are the
+// terminal differences (hot inlet end, hot outlet end), dh the hot drop and e = b - c the
+// hot outlet less the cold outlet, none of them from a cancelling difference: each is within
+// `roundings` roundings of its own size (e of eScale).
 struct ShellPass {
-    double P;
-    double oneMinusRP;
+    double a, b, c, dh, e;
+    double eScale;
+    double roundings;
 };
 
-// Relative rounding bound of each term of the denominator below, in units of the unit
-// roundoff u = 2^-53, to first order. 2(1-RP) carries three roundings (two differences and
-// their quotient); P(1 + S - R) at most twelve (P three, R three, then R^2, +1, the square
-// root, R + S, its reciprocal, the sum and the product); the difference one more. The
-// reduction of N shell passes to one (logarithm, exponential and two quotients, none of
-// them cancelling) at most doubles that. So the computed denominator is within
-// 32u (|2(1-RP)| + |P(1+S-R)|) of the exact one, and inside that band its sign is unknown.
+// Rounding of a + b - s below, in units of the unit roundoff u = 2^-53 and relative to the
+// magnitudes it is summed from, to first order: a, b, c and e one rounding each (times
+// `roundings`), the sum of two of them one; s - c = dh^2/(s + c) or s - dh at most eight (c
+// and dh, the hypotenuse, the sum, the quotient, the product); the difference one. So the
+// computed a + b - s is within 16u of the sum of those magnitudes; twice that for margin,
+// and inside that band its sign is unknown.
 constexpr double kDenominatorRoundings = 32.0;
 constexpr double kUnitRoundoff = DBL_EPSILON / 2.0;
 
-// Ft of one shell pass with an even number of tube passes:
-//   Ft = S/(R-1) ln((1-P)/(1-RP)) / ln((2-P(1+R-S)) / (2-P(1+R+S))),  S = sqrt(R^2+1).
-// Rewritten so that neither logarithm loses digits to cancellation: R = 1 (0/0 in the
-// textbook form) and R near 1 come out as accurately as any other R.
-// 0 where no factor exists: 1 - RP <= 0 is the caller's to refuse; 2 - P(1+R+S) <= 0 (as
-// far as rounding can tell) is the limit of what the shell can reach, where Ft goes to 0.
-double OnePassFactor(ShellPass pass, double R) {
+// Ft of one shell pass with an even number of tube passes. The textbook form
+//   Ft = S/(R-1) ln((1-P)/(1-RP)) / ln((2-P(1+R-S)) / (2-P(1+R+S))),  S = sqrt(R^2+1),
+// multiplied out into the differences, is Ft = s / (LMTD(a, b) ln((a+b+s) / (a+b-s))) with
+// s = sqrt(c^2 + dh^2). R = 1 (0/0 in the textbook form) is just a = b, and the ratio a/b
+// (near P = 1 a small number) comes from the differences. a + b - s is summed in whichever
+// of two forms cancels less: a + e - (s - c) where P is near 1 with R small, and
+// 2b - c - (s - dh) where R is large. 0 where no factor exists: a + b - s <= 0 (as far as
+// rounding can tell) is the limit of what the shell can reach, where Ft goes to 0.
+double OnePassFactor(const ShellPass& pass) {
     using namespace checked;
-    const double P = pass.P;
-    // Beyond 1e150, R^2 would overflow and S rounds to |R| anyway.
-    const double S = std::fabs(R) < 1e150 ? std::sqrt(R * R + 1.0) : std::fabs(R);
-
-    // 2 - P(1+R+S) = 2(1-RP) - P(1+S-R), with S-R = 1/(R+S) when R >= 0. The two
-    // arguments of the logarithm differ by exactly 2PS.
-    const double SminusR = R >= 0.0 ? Div(1.0, R + S) : S - R;
-    const double twiceOneMinusRP = 2.0 * pass.oneMinusRP;
-    const double shellTerm = Finite(P * (1.0 + SminusR));
-    const double den = twiceOneMinusRP - shellTerm;
-    const double roundingBand =
-        kDenominatorRoundings * kUnitRoundoff * (std::fabs(twiceOneMinusRP) + std::fabs(shellTerm));
-    if (den <= roundingBand) return 0.0;
-    const double logArgument = Div(2.0 * P * S, den);
-    if (logArgument <= -1.0) return 0.0;
-    const double denominator = std::log1p(logArgument);
-
-    // S/(R-1) ln((1-P)/(1-RP)) = S P/(1-RP) * log1p(q)/q with q = (R-1)P/(1-RP); the
-    // factor log1p(q)/q tends to 1 as R -> 1 and stays accurate however R-1 was rounded.
-    const double q = Div((R - 1.0) * P, pass.oneMinusRP);
-    const double g = q == 0.0 ? 1.0 : Log1p(q) / q;
-    const double numerator = Finite(Div(S * P, pass.oneMinusRP) * g);
-
-    return Div(numerator, denominator);
+    const auto [a, b, c, dh, e, eScale, roundings] = pass;
+    if (!(a > 0.0 && b > 0.0 && c > 0.0)) return 0.0;
+    // hypot is the slow way round what only magnitudes beyond 1e150 (or below 1e-150) need.
+    const double big = std::max(c, std::fabs(dh));
+    const double s =
+        big < 1e150 && big > 1e-150 ? std::sqrt(c * c + dh * dh) : Finite(std::hypot(c, dh));
+    const double sMinusC = Finite(dh * (dh / (s + c)));
+    const double sMinusDh = dh >= 0.0 ? c * (c / (s + dh)) : Finite(s - dh);
+    const double coldScale = roundings * (a + eScale) + sMinusC;
+    const double hotScale = Finite(roundings * (2.0 * b + c) + sMinusDh);
+    const double den =
+        coldScale <= hotScale ? Finite(a + e) - sMinusC : Finite(2.0 * b - c) - sMinusDh;
+    const double band = kDenominatorRoundings * kUnitRoundoff * std::min(coldScale, hotScale);
+    if (den <= band) return 0.0;
+    // ln((a+b+s)/(a+b-s)): the two arguments differ by 2s.
+    const double denominator = std::log1p(Div(2.0 * s, den));
+    const double d = a - b;
+    const double lmtd = d == 0.0 ? a : Div(d, LogOfRatio(a, b, d));
+    return Div(Div(s, lmtd), denominator);
 }
 
-// The single-pass equivalent of N shell passes in series:
-// P1 = (1-X)/(R-X), X = ((1-RP)/(1-P))^(1/N); 1-RP > 0 and 1-P > 0 here.
+// The single-pass equivalent of N shell passes in series: P1 = (1-X)/(R-X) with
+// X = ((1-RP)/(1-P))^(1/N), so 1 - P1 = (R-1)/(R-X) and 1 - RP1 = X(R-1)/(R-X); as
+// differences scaled by |R - X|. 1-RP > 0 and 1-P > 0 here.
 ShellPass PerShellPass(int N, double P, double R, double oneMinusP, double oneMinusRP) {
     using namespace checked;
     if (R == 1.0) {
-        const double P1 = Div(P, N * oneMinusP + P);
-        return {P1, 1.0 - P1};
+        // X = 1: P1 = P/(N(1-P) + P), scaled by N(1-P) + P.
+        const double a = Finite(N * oneMinusP);
+        return {a, a, P, P, a - P, a + P, 3.0};
     }
     // ln X = ln(1 + w)/N with w = (1-R)P/(1-P). X and 1 - X both come from it, so neither
     // cancels when X is close to 1; and (1-X) share a sign. Below w = -1/2 the
@@ -77,9 +90,17 @@ ShellPass PerShellPass(int N, double P, double R, double oneMinusP, double oneMi
     const double t = logBase / N;
     const double X = Finite(std::exp(t));
     const double oneMinusX = Finite(-std::expm1(t));
-    const double span = Finite((R - 1.0) + oneMinusX);
-    // 1 - R P1 = X (R-1) / ((R-1) + (1-X))
-    return {Div(oneMinusX, span), Div(X * (R - 1.0), span)};
+    const double sign = oneMinusX > 0.0 ? 1.0 : -1.0;  // that of R - X
+    const double a = sign * (R - 1.0);
+    const double b = Finite(X * a);
+    const double c = sign * oneMinusX;
+    const double dh = Finite(R * c);
+    // e = sign (XR - 1) = b - c: whichever form rounds less.
+    const double XR = Finite(X * R);
+    const bool direct = std::fabs(XR) + 1.0 <= b + c;
+    const double e = direct ? sign * (XR - 1.0) : b - c;
+    // X carries the rounding of its logarithm, magnified by |t|.
+    return {a, b, c, dh, e, direct ? std::fabs(XR) + 1.0 : b + c, 3.0 + std::fabs(t)};
 }
 
 }  // namespace
@@ -92,20 +113,24 @@ double LmtdCounterFlow(double H1, double H2, double C1, double C2) {
     if ((a > 0.0) != (b > 0.0)) return 0.0;
     const double d = a - b;
     if (d == 0.0) return a;
+    return Div(d, LogOfRatio(a, b, d));
+}
 
-    const double r = a / b;
-    double logRatio;
-    if (r >= 0.5 && r <= 2.0) {
-        // d is exact here (Sterbenz); ln(a/b) = log1p(d/b) keeps the digits that
-        // log(a/b) loses when a and b nearly agree.
+long double LmtdOfEndsExtended(long double a, long double b) {
+    if (a == 0.0L || b == 0.0L || (a > 0.0L) != (b > 0.0L)) return 0.0L;
+    const long double d = a - b;
+    if (d == 0.0L) return a;
+    // As LogOfRatio, one precision up.
+    const long double r = a / b;
+    long double logRatio;
+    if (r >= 0.5L && r <= 2.0L) {
         logRatio = std::log1p(d / b);
-    } else if (r >= DBL_MIN && r <= DBL_MAX) {
+    } else if (r >= LDBL_MIN && r <= LDBL_MAX) {
         logRatio = std::log(r);
     } else {
-        // a/b overflowed or went subnormal; the logarithm of the ratio is still finite.
         logRatio = std::log(std::fabs(a)) - std::log(std::fabs(b));
     }
-    return Div(d, logRatio);
+    return d / logRatio;
 }
 
 double LmtdParallelFlow(double H1, double H2, double C1, double C2) {
@@ -129,16 +154,21 @@ double CrossFlowFactor(int N, double H1, double H2, double C1, double C2) {
         if (P == 0.0 || std::isinf(R)) return 1.0;
         // Likewise a hot stream at constant temperature, right up to P = 1.
         if (R == 0.0) return 1.0;
-        // 1-P and 1-RP straight from the temperatures: no cancellation near P = 1 or
-        // near the hot outlet meeting the cold inlet.
-        const double oneMinusP = Div(Finite(H1 - C2), hotInletDiff);
-        const double oneMinusRP = Div(Finite(H2 - C1), hotInletDiff);
+        // The terminal differences a and b give 1-P and 1-RP straight from the temperatures:
+        // no cancellation near P = 1 or near the hot outlet meeting the cold inlet.
+        const double a = Finite(H1 - C2);
+        const double b = Finite(H2 - C1);
+        const double oneMinusP = Div(a, hotInletDiff);
+        const double oneMinusRP = Div(b, hotInletDiff);
         // The hot outlet at or beyond the cold inlet: ln((1-P)/(1-RP)) has no value.
         if (oneMinusRP <= 0.0) return 0.0;
-
-        const ShellPass pass =
-            N == 1 ? ShellPass{P, oneMinusRP} : PerShellPass(N, P, R, oneMinusP, oneMinusRP);
-        return OnePassFactor(pass, R);
+        if (N != 1) return OnePassFactor(PerShellPass(N, P, R, oneMinusP, oneMinusRP));
+        // One shell: its differences are the temperatures' own, signed so that the cold
+        // stream rises.
+        const double sign = coldRise > 0.0 ? 1.0 : -1.0;
+        const double e = Finite(H2 - C2);
+        return OnePassFactor({sign * a, sign * b, sign * coldRise, sign * Finite(H1 - H2), sign * e,
+                              std::fabs(e), 1.0});
     } catch (const EMathError&) {
         return 0.0;
     }

@@ -12,6 +12,12 @@ namespace kestrine {
 // Does not catch: an overflow with enormous inputs raises EMathError.
 double LmtdCounterFlow(double H1, double H2, double C1, double C2);
 
+// The LMTD of two end differences a and b, with LmtdCounterFlow's guards, in extended
+// precision (long double): a residual accurate beyond a double's last bit, as pinning a root
+// down to the closest double needs. Where long double is double it is as accurate as
+// LmtdCounterFlow.
+long double LmtdOfEndsExtended(long double a, long double b);
+
 // LMTD of co-current streams: LmtdCounterFlow(H1, H2, C2, C1).
 double LmtdParallelFlow(double H1, double H2, double C1, double C2);
 

@@ -596,7 +596,9 @@ Where the calculator would report "Impossible..." (a negative temperature
 difference at either end or along either stream, or no correction factor for
 these temperatures), for input that is not a finite number, and where a
 result would overflow, they return NaN, numpy's "no value", rather than the
-calculator's 0. An LMTD of exactly 0 (one terminal difference is 0) stays 0.
+calculator's 0. An LMTD of exactly 0 (one terminal difference is 0) stays 0 in
+counter- and parallel-flow; in cross-flow no correction factor exists there, so
+it is NaN.
 )";
 
 constexpr const char* kLmtdDoc = R"(lmtd(h1, h2, c1, c2, flow='counter', shells=1)
@@ -622,7 +624,8 @@ numpy.ndarray of float64 in the broadcast shape, or numpy.float64 when every
 temperature is a scalar. NaN where the calculator would say "Impossible..."
 (h1 < h2, c2 < c1, a negative terminal difference, no correction factor),
 where an input is NaN or infinite, and on overflow. 0 where a terminal
-difference is exactly 0.
+difference is exactly 0, but NaN with flow='cross': no correction factor
+exists there.
 
 Raises
 ------
@@ -641,6 +644,10 @@ Examples
 123.3...
 >>> kestrine.lmtd([100, 150], 60, 20, 50, flow='parallel')
 array([33.66288..., 46.78454...])
+>>> kestrine.lmtd(35, 5, 5, 11)               # hot outlet at the cold inlet
+0.0
+>>> kestrine.lmtd(35, 5, 5, 11, flow='cross')
+nan
 )";
 
 constexpr const char* kFactorDoc = R"(correction_factor(h1, h2, c1, c2, shells=1)
@@ -654,13 +661,18 @@ times this factor.
 Takes and returns numbers and arrays as lmtd does. NaN where no factor exists
 (P at or beyond what the shells can reach), where the calculator would say
 "Impossible..." for these temperatures (a negative temperature difference),
-and where an input is NaN or infinite. An isothermal stream (h1 == h2 or
-c1 == c2) gives 1.
+and where an input is NaN or infinite. An isothermal cold stream (c1 == c2)
+gives 1, and so does an isothermal hot stream (h1 == h2) while h1 > c2; at
+h1 == c2, P = 1, which no exchanger of finite size reaches, so NaN.
 
 Raises TypeError or ValueError for arguments as lmtd does.
 
 >>> kestrine.correction_factor(100, 60, 20, 50)
 0.890605...
+>>> kestrine.correction_factor(50, 50, 0, 40)      # isothermal hot stream
+1.0
+>>> kestrine.correction_factor(50, 50, 0, 50)      # and P = 1
+nan
 )";
 
 constexpr const char* kSolveDoc =
@@ -686,7 +698,11 @@ number in full precision rather than rounded to the window's one decimal
                          when the calculator shows none ("Bad data...")
   status                 "Solved...", "Impossible..." or "Bad data..."
 
-An unsolvable case is a status, not an error.
+A solved temperature is the root itself: the double closest to it (where the
+temperature is much closer to 0 than the temperature differences, within about
+1e-19 of their size). With an LMTD of 0 or less nothing is solved, and the
+status is "Impossible..." unless the temperatures as given have that LMTD. An
+unsolvable case is a status, not an error.
 
 Raises TypeError for a value that is not a number or None (or is an array:
 use lmtd for arrays) and ValueError for a value that is NaN or infinite, for
@@ -694,6 +710,8 @@ more than one None, or for an unknown flow.
 
 >>> kestrine.solve(h2=12, c1=5, c2=11, lmtd=13.8).h1
 35.0084281...
+>>> kestrine.solve(h2=12, c1=5, c2=11, lmtd=0).status    # 35, 12, 5, 11 give 13.8
+'Impossible...'
 )";
 
 }  // namespace

@@ -529,6 +529,41 @@ def test_solve_reports_what_the_command_line_tool_reports(name, case):
         assert f"{value:.1f}" == cli[key], key
 
 
+# The roots of LMTD = the value given, with mpmath at 50 digits: a solved temperature is the
+# double closest to the root, whichever temperature, whether the root finder's secant
+# converged or its bracket took over.
+ROOTS = [
+    (dict(h2=12, c1=5, c2=11, lmtd=10), "h1", "24.754715929321077498827126826939479077413573058173"),
+    (dict(h2=12, c1=5, c2=11, lmtd=13.8), "h1", "35.0084281202795480862381185046"),
+    (dict(h1=35, c1=5, c2=11, lmtd=11), "h2", "8.83913995646885383682920969348"),
+    (dict(h1=35, h2=12, c2=11, lmtd=10), "c1", "9.0862996745785831130648564729"),
+    (dict(h1=35, h2=12, c1=5, lmtd=10), "c2", "21.2452840706789225011728731731"),
+]
+
+
+@pytest.mark.parametrize("case,name,root", ROOTS, ids=[r[1] + " " + r[2][:6] for r in ROOTS])
+def test_a_solved_temperature_is_the_root(case, name, root):
+    s = kestrine.solve(**case)
+    assert s.status == "Solved..."
+    assert getattr(s, name) == float(root)
+
+
+def test_an_lmtd_of_zero_beside_temperatures_that_give_another():
+    # Nothing is solved; 35, 12, 5, 11 give 13.8, so an LMTD of 0 is no answer beside them.
+    assert kestrine.solve(h2=12, c1=5, c2=11, lmtd=0).status == "Impossible..."
+    assert kestrine.solve(h2=12, c1=5, c2=11, lmtd=-1).status == "Impossible..."
+    # With the cold outlet at the hot inlet (35) they do give 0.
+    s = kestrine.solve(h2=12, c1=5, c2=35, lmtd=0)
+    assert s.status == "Solved..." and s.h1 == 35.0 and s.dta == 0.0
+
+
+def test_correction_factor_keeps_its_digits_where_p_is_near_1():
+    # P = 1 - 1e-6, R = 1e-6: the textbook closed form with mpmath at 50 digits.
+    factor = kestrine.correction_factor(0.000101, 9.99999e-07, -100.0, 1e-06)
+    exact = 0.95222615773345227707571818812118774114113013609826
+    assert abs(factor - exact) <= 2 * np.spacing(exact)
+
+
 def test_solve_finds_the_temperature_for_the_lmtd():
     # From the start value 36 the root finder stops at 35.00843; from 36 for an LMTD of 5, at
     # 14.42292.

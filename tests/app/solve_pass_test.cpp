@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -449,21 +450,87 @@ TEST(SolvePass, OnlyTheFirstUnknownIsSolved) {
     EXPECT_EQ(s.Box(C2).Text(), "11.0");
 }
 
+// Nothing is solved, so the pass says "Solved..." only where the temperatures as they stand
+// give the LMTD shown: 0 with an end difference of 0.
 TEST(SolvePass, LmtdNotPositiveSolvesNothing) {
-    for (const auto& [lmtd, outcome] :
-         std::vector<std::pair<std::string, PassOutcome>>{{"0", poSolved}, {"-1", poImpossible}}) {
-        SCOPED_TRACE(lmtd);
+    const struct {
+        const char* name;
+        const char* c2;
+        const char* lmtd;
+        PassOutcome outcome;
+    } rows[] = {
+        {"the temperatures give 14.7, not 0", "11", "0", poImpossible},
+        {"an emptied box reads as 0", "11", "", poImpossible},
+        {"cold outlet at the hot inlet: they give 0", "50", "0", poSolved},
+        {"cold outlet at the hot inlet: 0, not -0.5", "50", "-0.5", poImpossible},
+        {"negative", "11", "-1", poImpossible},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
         PlainLmtdState s;
         s.SetArrangement(faParallelFlow);
         s.SetMarks(kLmtdKnown | 14);
         s.Box(H1).SetValue(std::string("50"));
-        s.Box(DT).SetValue(lmtd);
-        EXPECT_EQ(s.Recalculate(), outcome);
+        s.Box(C2).SetValue(std::string(row.c2));
+        s.Box(DT).SetText(row.lmtd);
+        EXPECT_EQ(s.Recalculate(), row.outcome);
+        EXPECT_EQ(s.Status(), row.outcome);
         EXPECT_EQ(s.Box(H1).Text(), "50.0");
+        EXPECT_EQ(s.Box(DT).Text(), row.lmtd);
         EXPECT_EQ(s.Arrangement(), faParallelFlow);
+        EXPECT_EQ(s.NestedPassCount(), 0);
         // Counter-flow ends whatever the arrangement.
-        EXPECT_EQ(s.Shown()->dta, 39.0);
+        EXPECT_EQ(s.Shown()->dta, 50.0 - std::stod(row.c2));
         EXPECT_EQ(s.Shown()->dtb, 7.0);
+    }
+}
+
+// A solved temperature is the root itself: the double closest to it, whether the secant
+// converged or the bracket took over, and where the temperature is small beside the end
+// difference it sets. Roots of DT = LMTD (DT as the double the text gives) with mpmath at 50
+// digits, none within a fifth of a unit in the last place of a tie; boxes that show every
+// digit.
+TEST(SolvePass, SolvedTemperatureIsTheClosestDoubleToTheRoot) {
+    const struct {
+        const char* name;
+        SlotId target;
+        Start values;
+        const char* lmtd;
+        const char* root;
+    } rows[] = {
+        {"hot inlet", H1, {}, "10", "24.7547159293210774988271268269"},
+        {"hot inlet to 13.8", H1, {}, "13.8", "35.0084281202795480862381185046"},
+        {"hot inlet to 5", H1, {}, "5", "14.4229217481858697023775828887"},
+        {"hot outlet", H2, {}, "11", "8.83913995646885383682920969348"},
+        {"cold inlet", C1, {}, "10", "9.0862996745785831130648564729"},
+        {"cold outlet", C2, {}, "10", "21.2452840706789225011728731731"},
+        {"cold inlet by the bracket",
+         C1,
+         {"35", "12", "20", "11"},
+         "10",
+         "9.0862996745785831130648564729"},
+        {"cold inlet near 0 beside an end of 59",
+         C1,
+         {"100", "60", "0", "90"},
+         "27.7",
+         "0.687483039736056885971591409205"},
+        {"cold outlet near 0 beside an end of 100",
+         C2,
+         {"100", "-50", "-60", "0"},
+         "39",
+         "0.326869136148424994812271454373"},
+    };
+    BoxFormat allDigits;
+    allDigits.FormatStr = "%0.17g";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlainLmtdState s(allDigits);
+        Fill(s, row.values);
+        s.SetMarks((AllTemperaturesKnown & ~KnownBit(row.target)) | kLmtdKnown);
+        s.Box(DT).SetValue(std::string(row.lmtd));
+        EXPECT_EQ(s.Recalculate(), poSolved);
+        EXPECT_EQ(std::stod(s.Box(row.target).Text()), std::strtod(row.root, nullptr))
+            << s.Box(row.target).Text();
     }
 }
 
@@ -485,6 +552,9 @@ TEST(SolvePass, UnconvergedSecantFallsBackToABracket) {
         {"hot inlet from below the cold outlet", H1, "5", "13.8", RootStatus::rsZeroSlope, "35.0"},
         // The first step lands where the ends have opposite signs and f stops changing.
         {"hot outlet far above", H2, "140", "13", RootStatus::rsStalled, "11.0"},
+        // From 19 the hot outlet is below the cold inlet: the LMTD is 0, slope 0. The root
+        // is 9.08630.
+        {"cold inlet from above the hot outlet", C1, "20", "10", RootStatus::rsZeroSlope, "9.1"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -162,8 +162,28 @@ TEST(AppendFixed, GivesPrintfDigitsForEveryDouble) {
                     << std::hexfloat << signed_ << " to " << decimals << " decimals";
                 ASSERT_EQ(FormatText("%." + std::to_string(decimals) + "f", {signed_}),
                           reference.data());
+                ASSERT_EQ(FormatText("%0." + std::to_string(decimals) + "f", {signed_}),
+                          reference.data());
             }
         }
+    }
+}
+
+// The formats FormatText writes without parsing them; a flag, a width or a second digit
+// sends the format through the parser.
+TEST(PlainFixedPrecision, OnlyOneDigitOfPrecisionAndNothingElse) {
+    const struct {
+        const char* format;
+        int precision;
+    } rows[] = {
+        {"%0.1f", 1},   {"%.1f", 1},    {"%0.0f", 0},   {"%.9f", 9},    {"%0.3f", 3},
+        {"%0.12f", -1}, {"%01.1f", -1}, {"%00.1f", -1}, {"%1.1f", -1},  {"%0.1F", -1},
+        {"%0.1g", -1},  {"%0.f", -1},   {"%.f", -1},    {"%0.1fx", -1}, {"x%0.1f", -1},
+        {"%f", -1},     {"0.1f", -1},   {"", -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.format);
+        EXPECT_EQ(PlainFixedPrecision(row.format), row.precision);
     }
 }
 

@@ -345,6 +345,9 @@ TEST(ParsePlainNumber, TakesOnlyASignDigitsAndOnePoint) {
         {"--5", std::nullopt},
         {"5-", std::nullopt},
         {"1,5", std::nullopt},
+        // ':' follows '9' in ASCII and is no digit.
+        {"12:30", std::nullopt},
+        {"4:", std::nullopt},
         {"9007199254740993", std::nullopt},  // beyond 2^53: the full converter rounds it
         {"0.000000000000000001", std::nullopt},
     };
@@ -403,6 +406,10 @@ TEST(ParseFloat, RefusesAnythingElse) {
         {"fractional exponent", "1e5.5"},
         {"letters", "abc"},
         {"trailing letter", "12.5x"},
+        {"clock time", "12:30"},
+        {"colon after the digits", "4:"},
+        {"colon in the fraction", "1.:5"},
+        {"colon in the exponent", "1e:"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -457,6 +464,8 @@ TEST(ParseInt, RefusesAnythingElse) {
         {"hex", "0x10"},
         {"grouping", "1,000"},
         {"trailing letter", "12a"},
+        {"clock time", "12:30"},
+        {"colon after the digits", "4:"},
         {"two signs", "--1"},
         {"inner blank", "1 2"},
         {"leading tab", "\t1"},

@@ -382,6 +382,23 @@ TEST(CrossFlowFactorPrecision, ManyShellsWithTheHotOutletNearTheColdInlet) {
     }
 }
 
+TEST(CrossFlowFactorPrecision, ColdOutletNearTheHotInlet) {
+    // P = 1 - 1e-6 with R = 1e-6: (1-P)/(1-RP) is 1e-6, which the logarithm must take from
+    // the terminal differences, not from 1 + q with q rounded (51,876 ulps lost with one
+    // shell). Same mpmath references as above.
+    const FactorCase rows[] = {
+        {"N=1", 1, 0.000101, 9.99999e-07, -100.0, 1e-06,
+         0.95222615773345227707571818812118774114113013609826L},
+        {"N=2", 2, 0.000101, 9.99999e-07, -100.0, 1e-06, 0.9999286046549258701401992L},
+        {"N=3", 3, 0.000101, 9.99999e-07, -100.0, 1e-06, 0.9999901435498674968629484L},
+    };
+    for (const FactorCase& c : rows) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(
+            RelClose(CrossFlowFactor(c.N, c.H1, c.H2, c.C1, c.C2), c.expected, kFactorBound));
+    }
+}
+
 TEST(CrossFlowFactorPrecision, IsothermalHotStreamGivesOne) {
     // R = 0: both logarithms are ln(1/(1-P)).
     const FactorCase rows[] = {
@@ -410,6 +427,9 @@ TEST(CrossFlowFactorLimits, NoFactorIsExactlyZero) {
         {"hot outlet below the cold inlet, N=2", 2, 100, 10, 20, 30, 0},
         {"hot outlet at the cold inlet, N=1", 1, 100, 20, 20, 30, 0},
         {"hot outlet at the cold inlet, N=2", 2, 100, 20, 20, 30, 0},
+        // 2 - P1 (1 + R + S) = -2.06e-16 exactly: three shells just fail to reach P.
+        {"just beyond the reach of three shells", 3, 42.5, 8.65333151629935, 5.0, 30.60080005727864,
+         0},
         {"differences overflow", 1, 1e308, 0, -1e308, 0, 0},
         {"NaN temperature", 1, 100, kNaN, 20, 50, 0},
         {"infinite temperature", 1, kInf, 60, 20, 50, 0},

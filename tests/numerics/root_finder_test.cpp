@@ -109,6 +109,7 @@ struct SolveCase {
 };
 
 constexpr double kUnchecked = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 TEST(TRoot, SolveEndsAsDescribed) {
     const SolveCase rows[] = {
@@ -321,10 +322,12 @@ TEST(BrentRoot, FindsTheRootInsideTheBracket) {
     }
 }
 
+// Interpolation takes 7 calls here where bisection would take about 25, so a wrong term of
+// the interpolation shows.
 TEST(BrentRoot, FewCallsOnASmoothFunction) {
     Probe probe{[](double x) { return 13.8 - LmtdCounterFlow(35, 12, 5, x); }, {}};
     ASSERT_TRUE(BrentRoot(probe.Bind(), 35.0, 35.0 - 2 * 13.8 * 13.8 / 7, 1e-6).has_value());
-    EXPECT_LE(probe.Calls(), 12);
+    EXPECT_LE(probe.Calls(), 8);
 }
 
 TEST(BrentRoot, GivesNothingWithoutARootToTheTolerance) {
@@ -332,17 +335,77 @@ TEST(BrentRoot, GivesNothingWithoutARootToTheTolerance) {
         const char* name;
         std::function<double(double)> f;
         double a, b;
+        int minCalls, maxCalls;
     };
     const Row rows[] = {
-        {"no sign change", [](double x) { return x * x + 1.0; }, -1.0, 2.0},
-        {"a jump across 0", [](double x) { return x < 1.0 / 3.0 ? -1.0 : 1.0; }, 0.0, 1.0},
+        // The ends alone show that there is no sign change.
+        {"no sign change", [](double x) { return x * x + 1.0; }, -1.0, 2.0, 2, 2},
+        // Bisection down to adjacent numbers: 52 halvings and the two ends.
+        {"a jump across 0", [](double x) { return x < 1.0 / 3.0 ? -1.0 : 1.0; }, 0.0, 1.0, 50, 60},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Probe probe{row.f, {}};
         EXPECT_FALSE(BrentRoot(probe.Bind(), row.a, row.b, 1e-6).has_value());
-        EXPECT_LE(probe.Calls(), 200);
+        EXPECT_GE(probe.Calls(), row.minCalls);
+        EXPECT_LE(probe.Calls(), row.maxCalls);
     }
+}
+
+// To the closest number: the sign change pinned down to two adjacent numbers, and of those the
+// one where abs(f) is smaller (for these functions, as rounded, within an ulp of the root).
+TEST(BrentRootClosest, PinsTheSignChangeDownToAdjacentNumbers) {
+    struct Row {
+        const char* name;
+        std::function<double(double)> f;
+        double a, b, tolerance;
+        double root;  // independent value
+        int maxCalls;
+    };
+    const Row rows[] = {
+        {"square root of 2", [](double x) { return x * x - 2.0; }, 0.0, 2.0, 0.0,
+         1.4142135623730950488, 14},
+        {"fixed point of cos", [](double x) { return std::cos(x) - x; }, 0.0, 1.0, 0.0,
+         0.73908513321516064166, 9},
+        {"a jump across 0", [](double x) { return x < 1.0 / 3.0 ? -1.0 : 1.0; }, 0.0, 1.0, 0.0,
+         1.0 / 3.0, 60},
+        // The root in 50-digit arithmetic.
+        {"LMTD 13.8 from the cold outlet",
+         [](double x) { return 13.8 - LmtdCounterFlow(35, 12, 5, x); }, 35.0,
+         35.0 - 2 * 13.8 * 13.8 / 7, 0.0, 10.991571879720453973, 9},
+        {"stops within the tolerance",
+         [](double x) { return 13.8 - LmtdCounterFlow(35, 12, 5, x); }, 35.0,
+         35.0 - 2 * 13.8 * 13.8 / 7, 1e-6, 10.991571879720453973, 8},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Probe probe{row.f, {}};
+        const std::optional<double> x = BrentRootClosest(probe.Bind(), row.a, row.b, row.tolerance);
+        ASSERT_TRUE(x.has_value());
+        EXPECT_LE(probe.Calls(), row.maxCalls);
+        if (row.tolerance > 0.0) {
+            EXPECT_LE(std::fabs(row.f(*x)), row.tolerance);
+            continue;
+        }
+        // The number next to x towards the other side of the sign change has the other sign.
+        const bool negative = row.f(*x) < 0.0;
+        const double beyond = std::nextafter(*x, negative == (row.f(row.a) < 0.0) ? row.b : row.a);
+        EXPECT_NE(negative, row.f(beyond) < 0.0) << *x;
+        const double ulp = std::nextafter(row.root, kInfinity) - row.root;
+        EXPECT_LE(std::fabs(*x - row.root), ulp) << *x;
+    }
+}
+
+TEST(BrentRootClosest, ZeroAtAnEndOrNoSignChange) {
+    Probe atEnd{[](double x) { return x - 3.0; }, {}};
+    EXPECT_EQ(BrentRootClosest(atEnd.Bind(), 3.0, 10.0), 3.0);
+    EXPECT_EQ(atEnd.Calls(), 1);
+    Probe none{[](double x) { return x * x + 1.0; }, {}};
+    EXPECT_FALSE(BrentRootClosest(none.Bind(), -1.0, 2.0).has_value());
+    EXPECT_EQ(none.Calls(), 2);
+    Probe limited{[](double x) { return x < 1.0 / 3.0 ? -1.0 : 1.0; }, {}};
+    EXPECT_FALSE(BrentRootClosest(limited.Bind(), 0.0, 1.0, 0.0, 30).has_value());
+    EXPECT_EQ(limited.Calls(), 30);
 }
 
 TEST(BrentRoot, StopsAtTheCallLimit) {
