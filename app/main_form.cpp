@@ -14,11 +14,11 @@
 #include <utility>
 
 #include "app/diagram_menu.h"
-#include "app/solve_pass.h"
 #include "app/window_logic.h"
 #include "draw/diagram.h"
 #include "draw/qimage_canvas.h"
 #include "env/ver_info.h"
+#include "solve/solve_pass.h"
 
 namespace kestrine {
 namespace {

@@ -3,10 +3,10 @@
 #include <sstream>
 #include <string>
 
-#include "app/plain_state.h"
 #include "cli/commands.h"
 #include "numerics/lmtd.h"
 #include "numerics/root_finder.h"
+#include "solve/plain_state.h"
 
 namespace kestrine {
 namespace {

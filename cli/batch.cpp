@@ -9,7 +9,7 @@
 
 #include "cli/csv.h"
 #include "cli/options.h"
-#include "entry/format_text.h"
+#include "text/format_text.h"
 
 namespace kestrine::cli {
 namespace {

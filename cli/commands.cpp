@@ -9,14 +9,14 @@
 #include <string_view>
 #include <variant>
 
-#include "app/plain_state.h"
-#include "app/solve_pass.h"
 #include "cli/env_commands.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
-#include "entry/format_text.h"
-#include "entry/number_text.h"
 #include "env/ver_info.h"
+#include "solve/plain_state.h"
+#include "solve/solve_pass.h"
+#include "text/format_text.h"
+#include "text/number_text.h"
 
 namespace kestrine::cli {
 namespace {
@@ -167,20 +167,6 @@ std::optional<KnownMask> ParseKnownList(std::string_view list, char separator) {
         if (list.empty()) return std::nullopt;  // a trailing separator names nothing
     }
     return mask;
-}
-
-int ExitStatus(PassOutcome outcome) {
-    switch (outcome) {
-        case PassOutcome::poSolved:
-            return ExitSolved;
-        case PassOutcome::poImpossible:
-            return ExitImpossible;
-        case PassOutcome::poBadData:
-            return ExitBadData;
-        case PassOutcome::poNoTarget:
-            return ExitNoTarget;
-    }
-    return ExitBadData;
 }
 
 bool BoxTextReadsBack(const std::string& text, const BoxFormat& format) {
@@ -400,19 +386,6 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             out << name << ": " << text.value_or("") << '\n';
     }
     return ExitStatus(result.outcome);
-}
-
-int Usage(std::ostream& err, const std::string& message) {
-    err << "kestrine-cli: " << message << '\n';
-    return ExitUsage;
-}
-
-int OutputError(const std::ostream& out, std::ostream& err) {
-    const int reason = OutputErrorReason(out);
-    err << "kestrine-cli: cannot write standard output";
-    if (reason != 0) err << ": " << std::strerror(reason);
-    err << '\n';
-    return ExitIoErr;
 }
 
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

@@ -7,22 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/lmtd_state.h"
-#include "app/sizing.h"
+#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "entry/box_value.h"
+#include "solve/lmtd_state.h"
+#include "solve/sizing.h"
 
 // kestrine-cli: the solve pass without a window, one case at a time or a CSV batch.
 namespace kestrine::cli {
-
-// Exit statuses.
-inline constexpr int ExitSolved = 0;
-inline constexpr int ExitImpossible = 1;
-inline constexpr int ExitBadData = 2;
-inline constexpr int ExitNoTarget = 3;
-inline constexpr int ExitUsage = 64;    // EX_USAGE
-inline constexpr int ExitDataErr = 65;  // EX_DATAERR: a batch with malformed rows or header
-inline constexpr int ExitIoErr = 74;    // EX_IOERR: standard output could not be written
 
 // One case: the five numbers written into the boxes.
 struct SolveRequest {
@@ -73,8 +65,6 @@ std::string ParseShellsInto(std::string_view text, int& shells);
 // --duty, --ua, --u or such a cell: a plain number into value; returns what is wrong, or "".
 std::string ParseSizingInto(std::string_view text, std::optional<double>& value);
 
-int ExitStatus(PassOutcome outcome);
-
 // "counter", "parallel", "cross".
 const char* FlowName(FlowArrangement flow);
 // One of FlowName's names in any case.
@@ -97,10 +87,6 @@ std::string FormatProblem(const std::string& format);
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err);
-// Prints "kestrine-cli: message" on err; returns ExitUsage.
-int Usage(std::ostream& err, const std::string& message);
-// Reports on err that out (standard output) could not be written; returns ExitIoErr.
-int OutputError(const std::ostream& out, std::ostream& err);
 
 // The whole command line after the program name.
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

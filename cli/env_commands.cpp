@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "cli/commands.h"
+#include "cli/exit_status.h"
 #include "cli/options.h"
 #include "data/refrig_lib.h"
 #include "env/company_info.h"

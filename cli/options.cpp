@@ -1,7 +1,7 @@
 #include "cli/options.h"
 
-#include "entry/number_text.h"
-#include "entry/utf8.h"
+#include "text/number_text.h"
+#include "text/utf8.h"
 
 namespace kestrine::cli {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string_view>
 
-#include "app/solve_pass.h"
 #include "cli/commands.h"
 #include "cli/csv.h"
-#include "entry/format_text.h"
+#include "solve/solve_pass.h"
+#include "text/format_text.h"
 
 namespace kestrine::cli {
 

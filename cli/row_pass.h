@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "app/plain_state.h"
-#include "app/sizing.h"
 #include "cli/commands.h"
 #include "entry/box_value.h"
+#include "solve/plain_state.h"
+#include "solve/sizing.h"
 
 // The batch's pass for one row after another on one state: the default values are written
 // into the boxes once and every row starts from those texts, so a row formats only the values

@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "entry/number_text.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {

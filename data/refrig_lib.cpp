@@ -6,8 +6,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "entry/number_text.h"
 #include "numerics/checked_math.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {

@@ -5,8 +5,8 @@
 #include <limits>
 #include <string>
 
-#include "entry/format_text.h"
 #include "numerics/checked_math.h"
+#include "text/format_text.h"
 
 namespace kestrine {
 

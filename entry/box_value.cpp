@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <limits>
 
-#include "entry/format_text.h"
-#include "entry/number_text.h"
 #include "entry/units.h"
+#include "text/format_text.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "entry/format_text.h"
-#include "entry/number_text.h"
-#include "entry/utf8.h"
+#include "text/format_text.h"
+#include "text/number_text.h"
+#include "text/utf8.h"
 
 namespace kestrine {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "entry/number_text.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "entry/number_text.h"
-#include "entry/utf8.h"
 #include "env/hive_tree.h"
+#include "text/number_text.h"
+#include "text/utf8.h"
 
 namespace kestrine {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "entry/utf8.h"
 #include "env/hive_tree.h"
+#include "text/utf8.h"
 
 namespace kestrine {
 

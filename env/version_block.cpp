@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "entry/utf8.h"
+#include "text/utf8.h"
 
 namespace kestrine {
 

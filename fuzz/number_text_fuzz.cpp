@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "entry/format_text.h"
-#include "entry/number_text.h"
+#include "text/format_text.h"
+#include "text/number_text.h"
 
 namespace {
 

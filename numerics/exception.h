@@ -24,4 +24,10 @@ class EMathError : public Exception {
     using Exception::Exception;
 };
 
+// Text that is not a number, a format that cannot take its value.
+class EConvertError : public Exception {
+  public:
+    using Exception::Exception;
+};
+
 }  // namespace kestrine

@@ -16,13 +16,13 @@
 #include <thread>
 #include <vector>
 
-#include "app/lmtd_state.h"
-#include "app/solve_pass.h"
 #include "entry/value.h"
 #include "lmtd_rows.h"
 #include "numerics/exception.h"
 #include "numerics/lmtd.h"
 #include "numerics/root_finder.h"
+#include "solve/lmtd_state.h"
+#include "solve/solve_pass.h"
 
 namespace py = pybind11;
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../env/temp_folder.h"
-#include "entry/number_text.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "entry/number_text.h"
 #include "numerics/exception.h"
 #include "tests/draw/recording_canvas.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "entry/format_text.h"
+#include "text/format_text.h"
 
 namespace kestrine {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/results_table.h"
+#include "solve/results_table.h"
 
 #include <string_view>
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "entry/format_text.h"
-#include "entry/number_text.h"
+#include "text/format_text.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {

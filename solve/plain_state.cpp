@@ -1,6 +1,6 @@
-#include "app/plain_state.h"
+#include "solve/plain_state.h"
 
-#include "app/solve_pass.h"
+#include "solve/solve_pass.h"
 
 namespace kestrine {
 

@@ -1,4 +1,4 @@
-#include "app/solve_pass.h"
+#include "solve/solve_pass.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/plain_state.h"
 #include "numerics/exception.h"
+#include "solve/plain_state.h"
 
 namespace kestrine {
 namespace {

@@ -1,4 +1,4 @@
-#include "entry/number_text.h"
+#include "text/number_text.h"
 
 #include <array>
 #include <charconv>
@@ -9,7 +9,7 @@
 #include <string>
 #include <system_error>
 
-#include "entry/format_text.h"
+#include "text/format_text.h"
 
 namespace kestrine {
 namespace {

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "app/lmtd_state.h"
 #include "entry/box_value.h"
 #include "numerics/root_finder.h"
+#include "solve/lmtd_state.h"
 
 // The calculation state without a window: text slots that behave like the window's boxes,
 // plain check marks and a plain arrangement whose change runs a nested pass, as the window's

@@ -1,4 +1,4 @@
-#include "entry/format_text.h"
+#include "text/format_text.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "entry/number_text.h"
+#include "numerics/exception.h"
 
 namespace kestrine {
 namespace {

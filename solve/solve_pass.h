@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/lmtd_state.h"
 #include "numerics/root_finder.h"
+#include "solve/lmtd_state.h"
 
 namespace kestrine {
 

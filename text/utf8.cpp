@@ -1,4 +1,4 @@
-#include "entry/utf8.h"
+#include "text/utf8.h"
 
 namespace kestrine {
 

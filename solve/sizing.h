@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/lmtd_state.h"
+#include "solve/lmtd_state.h"
 
 // What the LMTD is for: sizing the exchanger by Q = UA * LMTD (the LMTD of cross-flow already
 // carries its correction factor) and A = UA / U. The quantities are in whatever units the

@@ -1,4 +1,4 @@
-#include "app/sizing.h"
+#include "solve/sizing.h"
 
 #include <gtest/gtest.h>
 

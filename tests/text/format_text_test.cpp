@@ -1,4 +1,4 @@
-#include "entry/format_text.h"
+#include "text/format_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/number_text.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {

@@ -12,12 +12,6 @@
 // "." is the decimal point whatever the locale.
 namespace kestrine {
 
-// Text that is not a number, a format that cannot take its value.
-class EConvertError : public Exception {
-  public:
-    using Exception::Exception;
-};
-
 // Substring tests on the whole format (literal text included); a format may satisfy several.
 bool IsStringFormat(std::string_view format);    // "s" or "S"
 bool IsIntegerFormat(std::string_view format);   // "d" or "D"

@@ -1,4 +1,4 @@
-#include "app/solve_pass.h"
+#include "solve/solve_pass.h"
 
 #include <array>
 #include <cfloat>
@@ -9,10 +9,10 @@
 #include <optional>
 #include <utility>
 
-#include "entry/format_text.h"
 #include "numerics/brent_root.h"
 #include "numerics/checked_math.h"
 #include "numerics/lmtd.h"
+#include "text/format_text.h"
 
 namespace kestrine {
 namespace {
