@@ -306,10 +306,10 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
 }
 
 std::vector<std::string> ResultColumns(const BatchLayout& layout) {
-    std::vector<std::string> names(ResultNames.begin(), ResultNames.end() - 1);
-    if (layout.sizing) names.insert(names.end(), SizingNames.begin(), SizingNames.end());
-    names.emplace_back(MessageName);
-    names.emplace_back(ResultNames.back());
+    std::vector<std::string> names;
+    for (const ResultField& field : ResultFields()) {
+        if (FieldIsPresent(field, layout.sizing, true)) names.emplace_back(field.name);
+    }
     return names;
 }
 
@@ -337,12 +337,13 @@ std::string AppendErrorRow(const std::vector<std::string>& row, const BatchLayou
         if (i < row.size()) AppendCsvField(out, row[i], layout.separator);
     }
     // Every result but the message and the status is empty.
-    const std::size_t results = ResultNames.size() + (layout.sizing ? SizingNames.size() : 0) - 1;
-    out.append(results, layout.separator);
-    out += layout.separator;
-    AppendCsvField(out, message, layout.separator);
-    out += layout.separator;
-    out += "error\n";
+    for (const ResultField& field : ResultFields()) {
+        if (!FieldIsPresent(field, layout.sizing, true)) continue;
+        out += layout.separator;
+        if (field.name == MessageField) AppendCsvField(out, message, layout.separator);
+        if (field.name == StatusField) out += "error";
+    }
+    out += '\n';
     return message;
 }
 

@@ -12,12 +12,9 @@
 // one data row turned into its output fields.
 namespace kestrine::cli {
 
-// Result columns are named ResultNames + suffix; the suffix grows to "_out2", "_out3", ...
-// while an input column already has one of those names (compared without regard to case).
+// Result columns are named after the result fields + suffix; the suffix grows to "_out2", "_out3",
+// ... while an input column already has one of those names (compared without regard to case).
 inline constexpr const char* ResultSuffix = "_out";
-// The result field before the status: what is wrong with a row that was not computed, as
-// standard error says it; empty for a computed row.
-inline constexpr const char* MessageName = "message";
 
 // The columns batch reads (named in any case): the five values, the known list, the
 // arrangement, the shell passes and the sizing inputs. A header must name at least one of

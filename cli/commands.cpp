@@ -23,7 +23,6 @@ namespace {
 
 using enum SlotId;
 
-constexpr std::array<const char*, 5> kSlotNames = {"h1", "h2", "c1", "c2", "lmtd"};
 constexpr std::array<const char*, 5> kSlotOptions = {"--h1", "--h2", "--c1", "--c2", "--lmtd"};
 
 constexpr const char* kTopUsage =
@@ -99,17 +98,6 @@ bool SameLetters(std::string_view a, std::string_view b) {
                                               [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-bool IsDifference(std::size_t field) {
-    return field >= 7 && field < 12;
-}
-
-// The shortest text that reads back as x; "." and no grouping whatever the locale.
-std::string ShortestText(double x) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-    return std::string(buffer, end);
-}
-
 }  // namespace
 
 OptionRow FlowOption(FlowArrangement& flow) {
@@ -129,34 +117,14 @@ OptionRow FormatOption(BoxFormat& format) {
             }};
 }
 
-const char* FlowName(FlowArrangement flow) {
-    switch (flow) {
-        case FlowArrangement::faCounterFlow:
-            return "counter";
-        case FlowArrangement::faParallelFlow:
-            return "parallel";
-        case FlowArrangement::faCrossFlow:
-            return "cross";
-    }
-    return "";
-}
-
-std::optional<FlowArrangement> ParseFlow(std::string_view name) {
-    for (auto fa : {FlowArrangement::faCounterFlow, FlowArrangement::faParallelFlow,
-                    FlowArrangement::faCrossFlow}) {
-        if (SameLetters(name, FlowName(fa))) return fa;
-    }
-    return std::nullopt;
-}
-
 std::optional<KnownMask> ParseKnownList(std::string_view list, char separator) {
     KnownMask mask = 0;
     while (!list.empty()) {
         const auto end = list.find(separator);
         const std::string_view name = list.substr(0, end);
         bool found = false;
-        for (std::size_t i = 0; i < kSlotNames.size(); ++i) {
-            if (SameLetters(name, kSlotNames[i])) {
+        for (std::size_t i = 0; i < SlotNames.size(); ++i) {
+            if (SameLetters(name, SlotNames[i])) {
                 mask |= KnownMask{1} << i;
                 found = true;
             }
@@ -205,53 +173,37 @@ SolveResult RunPass(const SolveRequest& request, const BoxFormat& format) {
         r.boxes[static_cast<std::size_t>(id)] = state.Box(id).Text();
     r.flow = state.Arrangement();
     r.caption = state.CrossFlowCaptionText();
-    if (const auto& d = state.Shown()) {
-        r.shown = true;
-        const std::array<double, 5> values = {d->dta, d->dtb, d->dth, d->dtc, d->itd};
-        for (std::size_t i = 0; i < 5; ++i) {
-            r.differences[i] = FormatText("%0.1f", {static_cast<long double>(values[i])});
-        }
-    }
+    r.shown = state.Shown();
     r.outcome = state.Status().value_or(PassOutcome::poBadData);
-    // Only a solved pass has an LMTD to size with.
-    const double lmtd = r.outcome == PassOutcome::poSolved ? ReadNumber(state.Slot(DT)) : 0.0;
-    r.sizing = SizeExchanger(request.sizing, r.outcome, lmtd);
+    r.sizing = SizeAfterPass(request.sizing, r.outcome, state.Slot(DT));
     return r;
 }
 
-std::array<std::string, ResultNames.size()> ResultTexts(const SolveResult& r) {
-    std::array<std::string, ResultNames.size()> texts;
-    for (std::size_t i = 0; i < 5; ++i)
-        texts[i] = r.boxes[i];
-    texts[5] = FlowName(r.flow);
-    texts[6] = r.caption;
-    for (std::size_t i = 0; i < 5; ++i)
-        texts[7 + i] = r.differences[i];
-    texts[12] = SizingStatusText(r.outcome, r.sizing);
-    return texts;
+PassView ViewOf(const SolveResult& r, bool sized) {
+    PassView view;
+    for (std::size_t i = 0; i < r.boxes.size(); ++i)
+        view.boxes[i] = r.boxes[i];
+    view.flow = r.flow;
+    view.caption = r.caption;
+    view.shown = r.shown ? &*r.shown : nullptr;
+    view.outcome = r.outcome;
+    view.sizing = sized ? &r.sizing : nullptr;
+    return view;
 }
 
-std::vector<std::pair<const char*, std::optional<std::string>>> ResultFields(const SolveResult& r,
-                                                                             bool sized) {
-    std::vector<std::pair<const char*, std::optional<std::string>>> fields;
-    auto texts = ResultTexts(r);
-    const std::size_t status = texts.size() - 1;
-    for (std::size_t i = 0; i < status; ++i) {
-        if (IsDifference(i) && !r.shown) {
-            fields.emplace_back(ResultNames[i], std::nullopt);
+std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
+    const SolveResult& r, bool sized) {
+    const PassView view = ViewOf(r, sized);
+    std::vector<std::pair<std::string_view, std::optional<std::string>>> fields;
+    for (const ResultField& field : ResultFields()) {
+        if (!FieldIsPresent(field, sized, false)) continue;
+        std::string text;
+        if (field.appendText(text, view)) {
+            fields.emplace_back(field.name, std::move(text));
         } else {
-            fields.emplace_back(ResultNames[i], std::move(texts[i]));
+            fields.emplace_back(field.name, std::nullopt);
         }
     }
-    if (sized) {
-        const std::optional<double> values[] = {r.sizing.duty, r.sizing.ua, r.sizing.u,
-                                                r.sizing.area};
-        for (std::size_t i = 0; i < SizingNames.size(); ++i) {
-            fields.emplace_back(SizingNames[i],
-                                values[i] ? std::optional(ShortestText(*values[i])) : std::nullopt);
-        }
-    }
-    fields.emplace_back(ResultNames[status], std::move(texts[status]));
     return fields;
 }
 
@@ -370,14 +322,14 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                               FormatText("%0.6g", {static_cast<long double>(request.values[i])}));
     }
     // A field without a value is null in JSON and empty otherwise.
-    const auto fields = ResultFields(result, AsksForSizing(request.sizing));
+    const auto fields = FieldTexts(result, AsksForSizing(request.sizing));
     if (json) {
         nlohmann::ordered_json object;
         for (const auto& [name, text] : fields) {
             if (text) {
-                object[name] = *text;
+                object[std::string(name)] = *text;
             } else {
-                object[name] = nullptr;
+                object[std::string(name)] = nullptr;
             }
         }
         out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';

@@ -11,6 +11,7 @@
 #include "cli/options.h"
 #include "entry/box_value.h"
 #include "solve/lmtd_state.h"
+#include "solve/result_fields.h"
 #include "solve/sizing.h"
 
 // kestrine-cli: the solve pass without a window, one case at a time or a CSV batch.
@@ -18,27 +19,20 @@ namespace kestrine::cli {
 
 // One case: the five numbers written into the boxes.
 struct SolveRequest {
-    std::array<double, 5> values = {35, 12, 5, 11, 0};
+    std::array<double, 5> values = {StartupTemperatures[0], StartupTemperatures[1],
+                                    StartupTemperatures[2], StartupTemperatures[3], 0};
     KnownMask known = AllTemperaturesKnown;
     FlowArrangement flow = FlowArrangement::faCounterFlow;
     int shells = 1;      // shell passes of the cross-flow exchanger
     SizingInput sizing;  // duty, UA, U; nothing is sized when none is given
 };
 
-// The result fields in output order: the five boxes, the arrangement, the cross-flow caption,
-// the five differences and the status.
-inline constexpr std::array<const char*, 13> ResultNames = {
-    "h1", "h2", "c1", "c2", "lmtd", "flow", "caption", "dta", "dtb", "dth", "dtc", "itd", "status"};
-
-// The sizing fields, written before the status when a duty, a UA or a U is given.
-inline constexpr std::array<const char*, 4> SizingNames = {"duty", "ua", "u", "area"};
-
+// What one pass left: enough for every result field.
 struct SolveResult {
     std::array<std::string, 5> boxes;  // the box texts after the pass
     FlowArrangement flow = FlowArrangement::faCounterFlow;
     std::string caption;
-    std::array<std::string, 5> differences;  // dta dtb dth dtc itd as the labels show them
-    bool shown = false;                      // whether the pass displayed differences
+    std::optional<Differences> shown;  // the differences the pass displayed, if any
     PassOutcome outcome = PassOutcome::poBadData;
     Sizing sizing;
     // The first box that cannot hold its value: the format cannot show it, or the text shown
@@ -51,13 +45,12 @@ SolveResult RunPass(const SolveRequest& request, const BoxFormat& format);
 // computes with the value as shown. False for an empty text (the format could not show the
 // value) and for text the box's cleaning would change (an exponent beyond 300).
 bool BoxTextReadsBack(const std::string& text, const BoxFormat& format);
-// The texts of the ResultNames fields; the status says why a sizing asked for is empty.
-std::array<std::string, ResultNames.size()> ResultTexts(const SolveResult& r);
-// Name and text of every result field in output order: the ResultNames fields with, when
-// sized, the SizingNames fields before the status. No text where a field has no value (a
-// difference not shown, a quantity not computed).
-std::vector<std::pair<const char*, std::optional<std::string>>> ResultFields(const SolveResult& r,
-                                                                             bool sized);
+// The result as the vocabulary of result fields reads it; sized: with the sizing fields.
+PassView ViewOf(const SolveResult& r, bool sized);
+// Name and text of every result field solve prints, in output order, the sizing ones when
+// sized. No text where a field has no value (a difference not shown, a quantity not computed).
+std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
+    const SolveResult& r, bool sized);
 // Whether the request asks for a sizing.
 bool AsksForSizing(const SizingInput& in);
 // --shells or a shells cell: a whole number from 1 into shells; returns what is wrong, or "".
@@ -65,10 +58,6 @@ std::string ParseShellsInto(std::string_view text, int& shells);
 // --duty, --ua, --u or such a cell: a plain number into value; returns what is wrong, or "".
 std::string ParseSizingInto(std::string_view text, std::optional<double>& value);
 
-// "counter", "parallel", "cross".
-const char* FlowName(FlowArrangement flow);
-// One of FlowName's names in any case.
-std::optional<FlowArrangement> ParseFlow(std::string_view name);
 // Slot names h1, h2, c1, c2, lmtd (in any case) joined by separator; std::nullopt for an
 // unknown name.
 std::optional<KnownMask> ParseKnownList(std::string_view list, char separator);

@@ -37,59 +37,28 @@ std::optional<std::size_t> RowPass::Run(const SolveRequest& request) {
     state_.SetArrangement(request.flow);
     state_.SetShellPasses(request.shells);
     const PassOutcome outcome = state_.Recalculate();
-    // Only a solved pass has an LMTD to size with.
-    const double lmtd =
-        outcome == PassOutcome::poSolved ? ReadNumber(state_.Slot(SlotId::DT)) : 0.0;
-    sizing_ = SizeExchanger(request.sizing, outcome, lmtd);
+    sizing_ = SizeAfterPass(request.sizing, outcome, state_.Slot(SlotId::DT));
     return std::nullopt;
 }
 
-namespace {
-
-// Appends a number's text as a field, with the decimal mark given in place of the point.
-void AppendNumber(std::string& out, std::string_view text, char separator, char decimal) {
-    if (decimal == '.') {
-        AppendCsvField(out, text, separator);
-        return;
-    }
-    std::string converted(text);
-    std::replace(converted.begin(), converted.end(), '.', decimal);
-    AppendCsvField(out, converted, separator);
-}
-
-}  // namespace
-
-void RowPass::AppendResults(std::string& out, char separator, bool sized, char decimal) const {
-    for (SlotId id : AllSlots) {
+void RowPass::AppendResults(std::string& out, char separator, bool sized, char decimal) {
+    PassView view;
+    for (SlotId id : AllSlots)
+        view.boxes[static_cast<std::size_t>(id)] = state_.Box(id).Text();
+    view.flow = state_.Arrangement();
+    view.caption = state_.CrossFlowCaptionText();
+    const std::optional<Differences>& shown = state_.Shown();
+    view.shown = shown ? &*shown : nullptr;
+    view.outcome = state_.Status().value_or(PassOutcome::poBadData);
+    view.sizing = sized ? &sizing_ : nullptr;
+    for (const ResultField& field : ResultFields()) {
+        if (!FieldIsPresent(field, sized, true)) continue;
         out += separator;
-        AppendNumber(out, state_.Box(id).Text(), separator, decimal);
+        text_.clear();
+        if (!field.appendText(text_, view)) continue;
+        if (field.numeric && decimal != '.') std::replace(text_.begin(), text_.end(), '.', decimal);
+        AppendCsvField(out, text_, separator);
     }
-    out += separator;
-    out += FlowName(state_.Arrangement());
-    out += separator;
-    AppendCsvField(out, state_.CrossFlowCaptionText(), separator);
-    // The differences as the labels show them; empty when the pass showed none.
-    const std::optional<Differences>& d = state_.Shown();
-    const std::array<double, 5> differences =
-        d ? std::array{d->dta, d->dtb, d->dth, d->dtc, d->itd} : std::array<double, 5>{};
-    for (const double x : differences) {
-        out += separator;
-        if (!d) continue;
-        const std::size_t start = out.size();
-        AppendFixed(out, x, 1);
-        if (decimal != '.')
-            std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', decimal);
-    }
-    if (sized) {
-        for (const auto& x : {sizing_.duty, sizing_.ua, sizing_.u, sizing_.area}) {
-            out += separator;
-            if (x) AppendNumber(out, ValueToText(Value{*x}), separator, decimal);
-        }
-    }
-    out += separator;  // no message
-    out += separator;
-    AppendCsvField(out, SizingStatusText(state_.Status().value_or(PassOutcome::poBadData), sizing_),
-                   separator);
 }
 
 }  // namespace kestrine::cli

@@ -23,11 +23,9 @@ class RowPass {
     // the first value whose box cannot hold it (the pass is not run), or std::nullopt.
     std::optional<std::size_t> Run(const SolveRequest& request);
 
-    // The results of the last pass, each after the separator: the five boxes, the arrangement,
-    // the cross-flow caption, the five differences (empty when none were shown), when sized
-    // the duty, UA, U and area (empty where not computed), an empty message and the status.
-    // Numbers are written with the decimal mark given ('.' or ',').
-    void AppendResults(std::string& out, char separator, bool sized, char decimal) const;
+    // The result fields of the last pass that batch writes, each after the separator; empty
+    // where a field has no value. Numbers are written with the decimal mark given.
+    void AppendResults(std::string& out, char separator, bool sized, char decimal);
 
   private:
     std::array<double, 5> defaults_;
@@ -35,6 +33,7 @@ class RowPass {
     PlainLmtdState state_;
     PlainLmtdState::Inputs start_;
     Sizing sizing_;
+    std::string text_;  // one field's text, kept to spare an allocation per field
 };
 
 }  // namespace kestrine::cli

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "draw/raster.h"
+#include "numerics/lmtd.h"
 
 // The result display: the five difference labels and the temperature profile diagram, the hot
 // stream in red and the cold one in blue between their end temperatures.
@@ -51,9 +52,6 @@ inline constexpr TColor ColdProfileColor = clBlue;
 // after its text. A failure part-way leaves what was drawn.
 void DrawDiagram(DiagramCanvas& canvas, const DiagramInput& in);
 
-// The difference labels Label2 .. Label6, in the order dta, dtb, dth, dtc, itd.
-inline constexpr std::array<std::string_view, 5> DifferenceNames = {"dta", "dtb", "dth", "dtc",
-                                                                    "itd"};
 // The colour of a label whose value is below zero (188, 143, 143).
 inline constexpr TColor NegativeLabelColor = RgbColor(188, 143, 143);
 

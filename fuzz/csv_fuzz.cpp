@@ -56,8 +56,7 @@ void CheckComputedRows(const std::string& output) {
     std::istringstream in(output);
     kestrine::CsvReader reader(in, std::size_t{1} << 24, first[status - 1]);
     kestrine::CsvRecord header;
-    if (!reader.Next(header) || !header.error.empty() ||
-        header.fields.size() < kestrine::cli::ResultNames.size()) {
+    if (!reader.Next(header) || !header.error.empty() || header.fields.size() < 2) {
         std::abort();
     }
     // The message comes just before the status and, with sizing, area before the message,
@@ -65,8 +64,9 @@ void CheckComputedRows(const std::string& output) {
     const std::string suffix = header.fields.back().substr(std::string("status").size());
     if (header.fields.end()[-2] != "message" + suffix) std::abort();
     const bool sizing = header.fields.end()[-3] == "area" + suffix;
-    const std::size_t results =
-        kestrine::cli::ResultNames.size() + 1 + (sizing ? kestrine::cli::SizingNames.size() : 0);
+    std::size_t results = 0;
+    for (const kestrine::ResultField& field : kestrine::ResultFields())
+        results += kestrine::FieldIsPresent(field, sizing, true) ? 1 : 0;
     if (header.fields.size() < results) std::abort();
     const std::size_t inputColumns = header.fields.size() - results;
     std::vector<std::size_t> valueColumns;

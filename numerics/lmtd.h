@@ -3,7 +3,15 @@
 // Heat-transfer formulas of the calculator. Temperatures always travel in the order
 // H1 (hot inlet), H2 (hot outlet), C1 (cold inlet), C2 (cold outlet).
 
+#include <array>
+#include <string_view>
+
 namespace kestrine {
+
+// The five characteristic differences, as the window's labels, the tool and the module name
+// them: the hot-inlet end, the other end, the hot drop, the cold rise, the inlet difference.
+inline constexpr std::array<std::string_view, 5> DifferenceNames = {"dta", "dtb", "dth", "dtc",
+                                                                    "itd"};
 
 // LMTD of counter-current streams: a = H1 - C2, b = H2 - C1.
 // Exactly 0 when a or b is 0 or when they have opposite signs; exactly a when a == b;

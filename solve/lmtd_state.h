@@ -2,10 +2,12 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "entry/value.h"
+#include "numerics/lmtd.h"
 
 // The calculation state the solve pass works on: five value slots, the known-value marks,
 // the flow arrangement and the places the pass writes its results to. The window implements
@@ -17,6 +19,12 @@ enum class SlotId : int { H1 = 0, H2 = 1, C1 = 2, C2 = 3, DT = 4 };
 inline constexpr std::array<SlotId, 5> AllSlots = {SlotId::H1, SlotId::H2, SlotId::C1, SlotId::C2,
                                                    SlotId::DT};
 
+// The slots' names in the tool, the CSV columns and the module, in slot order.
+inline constexpr std::array<std::string_view, 5> SlotNames = {"h1", "h2", "c1", "c2", "lmtd"};
+
+// The window's start-up temperatures Hot 1, Hot 2, Cold 1 and Cold 2.
+inline constexpr std::array<std::int32_t, 4> StartupTemperatures = {35, 12, 5, 11};
+
 // Bit n set: slot n is marked known.
 using KnownMask = std::uint32_t;
 inline constexpr KnownMask KnownBit(SlotId id) {
@@ -25,6 +33,13 @@ inline constexpr KnownMask KnownBit(SlotId id) {
 inline constexpr KnownMask AllTemperaturesKnown = 15;
 
 enum class FlowArrangement { faCounterFlow, faParallelFlow, faCrossFlow };
+inline constexpr std::array<FlowArrangement, 3> AllArrangements = {
+    FlowArrangement::faCounterFlow, FlowArrangement::faParallelFlow, FlowArrangement::faCrossFlow};
+
+// "counter", "parallel", "cross": the arrangements' names in the tool and the module.
+std::string_view FlowName(FlowArrangement flow);
+// The arrangement of a name, in any case; std::nullopt for another name.
+std::optional<FlowArrangement> ParseFlow(std::string_view name);
 
 // The cross-flow choice's caption when it shows no correction factor.
 inline constexpr const char* CrossFlowCaption = "Cross-flow";
@@ -46,6 +61,8 @@ struct Differences {
     double dth = 0.0;  // hot stream drop
     double dtc = 0.0;  // cold stream rise
     double itd = 0.0;  // inlet temperature difference
+
+    std::array<double, 5> InOrder() const { return {dta, dtb, dth, dtc, itd}; }
 };
 
 // A value box: reading gives the number its text denotes (or the text), writing shows a value

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "solve/solve_pass.h"
+
 namespace kestrine {
 
 std::string CheckSizingInput(const SizingInput& in, bool complete) {
@@ -43,6 +45,11 @@ std::string SizingStatusText(PassOutcome outcome, const Sizing& sizing) {
     std::string text(StatusText(outcome));
     if (!sizing.why.empty()) text += " (" + sizing.why + ")";
     return text;
+}
+
+Sizing SizeAfterPass(const SizingInput& in, PassOutcome outcome, ValueSlot& lmtd) {
+    const double dt = outcome == PassOutcome::poSolved ? ReadNumber(lmtd) : 0.0;
+    return SizeExchanger(in, outcome, dt);
 }
 
 }  // namespace kestrine

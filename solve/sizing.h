@@ -36,6 +36,10 @@ std::string CheckSizingInput(const SizingInput& in, bool complete = true);
 // Expects inputs that CheckSizingInput accepts.
 Sizing SizeExchanger(const SizingInput& in, PassOutcome outcome, double lmtd);
 
+// SizeExchanger with the LMTD of a finished pass: only a solved pass has one to size with, as
+// its box shows it.
+Sizing SizeAfterPass(const SizingInput& in, PassOutcome outcome, ValueSlot& lmtd);
+
 // The pass's status text, followed by why the sizing is empty when it is.
 std::string SizingStatusText(PassOutcome outcome, const Sizing& sizing);
 

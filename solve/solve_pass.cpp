@@ -1,5 +1,6 @@
 #include "solve/solve_pass.h"
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -186,6 +187,33 @@ std::string CrossFlowFactorCaption(int shells, double P, double R, double ft) {
     if (shells == 1) return FormatText("Cross-flow  Ft(P %0.2f, R %0.2f) = %0.3f", {p, r, f});
     return FormatText("Cross-flow  %d shells  Ft(P %0.2f, R %0.2f) = %0.3f",
                       {std::int64_t{shells}, p, r, f});
+}
+
+std::string_view FlowName(FlowArrangement flow) {
+    switch (flow) {
+        case FlowArrangement::faCounterFlow:
+            return "counter";
+        case FlowArrangement::faParallelFlow:
+            return "parallel";
+        case FlowArrangement::faCrossFlow:
+            return "cross";
+    }
+    return "";
+}
+
+std::optional<FlowArrangement> ParseFlow(std::string_view name) {
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
+    for (FlowArrangement fa : AllArrangements) {
+        const std::string_view known = FlowName(fa);
+        if (name.size() == known.size() &&
+            std::equal(name.begin(), name.end(), known.begin(),
+                       [&](char a, char b) { return lower(a) == b; })) {
+            return fa;
+        }
+    }
+    return std::nullopt;
 }
 
 std::string_view StatusText(PassOutcome outcome) {

@@ -34,10 +34,9 @@ std::vector<std::string> BatchFromStartUp(const std::vector<std::string>& more =
 // The result names of a batch without sizing, in output order, with their suffix.
 std::vector<std::string> BatchResultNames(const std::string& suffix = "_out") {
     std::vector<std::string> names;
-    for (std::size_t i = 0; i + 1 < ResultNames.size(); ++i)
-        names.push_back(ResultNames[i] + suffix);
-    names.push_back("message" + suffix);
-    names.push_back("status" + suffix);
+    for (const char* name : {"h1", "h2", "c1", "c2", "lmtd", "flow", "caption", "dta", "dtb", "dth",
+                             "dtc", "itd", "message", "status"})
+        names.push_back(name + suffix);
     return names;
 }
 
@@ -438,10 +437,9 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
                 WriteCsvRecord(input, row.fields, separator);
                 std::vector<std::string> line = row.fields;
                 if (row.request) {
-                    auto texts = ResultTexts(RunPass(*row.request, box));
-                    line.insert(line.end(), texts.begin(), texts.end() - 1);
-                    line.emplace_back();  // no message
-                    line.push_back(texts.back());
+                    for (auto& field : FieldTexts(RunPass(*row.request, box), false))
+                        line.push_back(field.second.value_or(""));
+                    line.insert(line.end() - 1, "");  // no message
                 } else {
                     line = ErrorRow(row.fields, header.size(), row.message);
                 }
@@ -526,7 +524,7 @@ TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
         request.sizing.duty = row.duty;
         request.sizing.u = row.u;
         std::vector<std::string> line = row.fields;
-        for (auto& field : ResultFields(RunPass(request, BoxFormat{}), true))
+        for (auto& field : FieldTexts(RunPass(request, BoxFormat{}), true))
             line.push_back(field.second.value_or(""));
         line.insert(line.end() - 1, "");  // no message
         WriteCsvRecord(expected, line);
