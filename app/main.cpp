@@ -113,15 +113,16 @@ class NoticeBuffer : public std::streambuf {
 
 // What xdg-open's exit status says went wrong.
 std::string XdgOpenFailure(int status) {
+    const std::string ended = "xdg-open ended with status " + std::to_string(status);
     switch (status) {
         case 2:
-            return "the file does not exist (xdg-open status 2)";
+            return ended + ": the file does not exist";
         case 3:
-            return "no program to open it was found (xdg-open status 3)";
+            return ended + ": no program to open it was found";
         case 4:
-            return "the program that should open it failed (xdg-open status 4)";
+            return ended + ": the program that should open it failed";
         default:
-            return "xdg-open ended with status " + std::to_string(status);
+            return ended;
     }
 }
 
@@ -154,7 +155,7 @@ void OpenDocument(const std::string& document, const std::string& folder,
     delete process;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
         failed("xdg-open cannot be started (" + why +
-               ") and no other program to open it was found");
+               "), and no other program to open it was found");
     }
 }
 
@@ -223,7 +224,9 @@ constexpr const char* kHelp =
     "\n"
     "Opens the LMTD calculator. With four or more arguments the first four are set as\n"
     "text into the Hot 1, Hot 2, Cold 1 and Cold 2 boxes, as if typed there; with fewer\n"
-    "the boxes start at 35, 12, 5 and 11. kestrine-cli calculates without a window.\n";
+    "the boxes start at 35, 12, 5 and 11. The window needs a display (DISPLAY or\n"
+    "WAYLAND_DISPLAY); without one it says so and exits with status 1. kestrine-cli\n"
+    "calculates without a window.\n";
 
 int AnswerInfoOption(const char* option) {
     if (std::strcmp(option, "--help") == 0) {
