@@ -9,11 +9,15 @@
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QUrl>
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -55,6 +59,7 @@ bool HasDisplay() {
 // A session that ends with SIGTERM (or Ctrl+C in a terminal) closes the window as the user
 // would, so the placement is saved; the handler only wakes the event loop.
 int signalPipe[2] = {-1, -1};
+bool closedBySignal = false;
 
 void OnTerminate(int) {
     const char byte = 1;
@@ -67,6 +72,7 @@ void CloseOnTerminate(QWidget& window) {
     QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
         char byte = 0;
         [[maybe_unused]] const auto got = read(signalPipe[0], &byte, 1);
+        closedBySignal = true;
         window.close();
     });
     struct sigaction action {};
@@ -105,13 +111,51 @@ class NoticeBuffer : public std::streambuf {
     std::string kept_;
 };
 
+// What xdg-open's exit status says went wrong.
+std::string XdgOpenFailure(int status) {
+    const std::string ended = "xdg-open ended with status " + std::to_string(status);
+    switch (status) {
+        case 2:
+            return ended + ": the file does not exist";
+        case 3:
+            return ended + ": no program to open it was found";
+        case 4:
+            return ended + ": the program that should open it failed";
+        default:
+            return ended;
+    }
+}
+
 // The desktop's handler for the document, started in the given working folder; Qt's own
-// route (which cannot set the folder) where xdg-open is missing.
-void OpenDocument(const std::string& document, const std::string& folder) {
+// route (which cannot set the folder) where xdg-open cannot be started. xdg-open tells its
+// failure when it ends, which is later where it runs a browser in the foreground; if the
+// calculator closes first, xdg-open is ended, but not the browser it started.
+void OpenDocument(const std::string& document, const std::string& folder,
+                  const std::function<void(const std::string& reason)>& failed) {
     const QString path = QString::fromStdString(document);
-    if (!QProcess::startDetached(QStringLiteral("xdg-open"), {path},
-                                 QString::fromStdString(folder))) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    auto* process = new QProcess(QCoreApplication::instance());
+    process->setProgram(QStringLiteral("xdg-open"));
+    process->setArguments({path});
+    process->setWorkingDirectory(QString::fromStdString(folder));
+    // Its messages go where the calculator's go; no pipe that a browser could outlive.
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, failed](int status, QProcess::ExitStatus how) {
+                         process->deleteLater();
+                         if (how == QProcess::CrashExit) {
+                             failed("xdg-open was stopped before it had opened it");
+                         } else if (status != 0) {
+                             failed(XdgOpenFailure(status));
+                         }
+                     });
+    process->start();
+    if (process->waitForStarted()) return;
+    const std::string why = process->errorString().toStdString();
+    delete process;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        failed("xdg-open cannot be started (" + why +
+               "), and no other program to open it was found");
     }
 }
 
@@ -121,6 +165,58 @@ void AddTahoma() {
     if (QFile::exists(tahoma)) QFontDatabase::addApplicationFont(tahoma);
 }
 
+// Qt ends the program with an abort when its platform plugin reaches no display. The X11 and
+// Wayland plugins (the default, or named by -platform or QT_QPA_PLATFORM) find theirs through
+// DISPLAY and WAYLAND_DISPLAY: when the platforms Qt would try are X11 or the default and
+// neither variable names a display, the window cannot start. Another platform (offscreen,
+// vnc, an explicitly named wayland) is left to Qt.
+bool NoDisplayNamed(int argc, char** argv) {
+    const auto named = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != '\0';
+    };
+    if (named("DISPLAY") || named("WAYLAND_DISPLAY")) return false;
+    std::string platforms;
+    if (const char* env = std::getenv("QT_QPA_PLATFORM")) platforms = env;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0 || std::strcmp(argv[i], "--platform") == 0) {
+            platforms = argv[i + 1];
+        }
+    }
+    // "name:options;name:options", tried in turn.
+    std::string_view rest = platforms;
+    while (!rest.empty()) {
+        const std::string_view entry = rest.substr(0, rest.find(';'));
+        rest.remove_prefix(std::min(rest.size(), entry.size() + 1));
+        if (entry.substr(0, entry.find(':')) != "xcb") return false;
+    }
+    return true;
+}
+
+constexpr const char* kNoDisplay =
+    "kestrine: no display to open the window on (DISPLAY is not set); kestrine-cli calculates "
+    "without one.\n";
+
+// While the application is made, Qt's fatal message (a platform plugin that cannot start, such
+// as a DISPLAY naming no reachable server) ends the program with one line and status 1; the
+// warnings before it, which say why, pass on as usual.
+QtMessageHandler usualMessageHandler = nullptr;
+
+void MessageWhileStarting(QtMsgType type, const QMessageLogContext& context,
+                          const QString& message) {
+    if (type == QtFatalMsg) {
+        const char* display = std::getenv("DISPLAY");
+        std::cerr << "kestrine: the window system cannot be reached"
+                  << (display != nullptr && *display != '\0'
+                          ? std::string(" (DISPLAY is '") + display + "')"
+                          : std::string())
+                  << "; kestrine-cli calculates without a display.\n"
+                  << std::flush;
+        std::_Exit(1);
+    }
+    if (usualMessageHandler != nullptr) usualMessageHandler(type, context, message);
+}
+
 // --version and --help are answered before any window exists, so they need no display.
 constexpr const char* kHelp =
     "Usage: kestrine [HOT1 HOT2 COLD1 COLD2]\n"
@@ -128,7 +224,9 @@ constexpr const char* kHelp =
     "\n"
     "Opens the LMTD calculator. With four or more arguments the first four are set as\n"
     "text into the Hot 1, Hot 2, Cold 1 and Cold 2 boxes, as if typed there; with fewer\n"
-    "the boxes start at 35, 12, 5 and 11. kestrine-cli calculates without a window.\n";
+    "the boxes start at 35, 12, 5 and 11. The window needs a display (DISPLAY or\n"
+    "WAYLAND_DISPLAY); without one it says so and exits with status 1. kestrine-cli\n"
+    "calculates without a window.\n";
 
 int AnswerInfoOption(const char* option) {
     if (std::strcmp(option, "--help") == 0) {
@@ -156,7 +254,13 @@ int main(int argc, char** argv) {
         (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "--help") == 0)) {
         return AnswerInfoOption(argv[1]);
     }
+    if (NoDisplayNamed(argc, argv)) {
+        std::cerr << kNoDisplay << std::flush;
+        return 1;
+    }
+    usualMessageHandler = qInstallMessageHandler(MessageWhileStarting);
     KestrineApplication app(argc, argv);
+    qInstallMessageHandler(usualMessageHandler);
     // No display name: Qt would append it to the window's caption on X11.
     QApplication::setApplicationName(QStringLiteral("Kestrine"));
     QApplication::setDesktopFileName(QStringLiteral("kestrine"));
@@ -211,6 +315,13 @@ int main(int argc, char** argv) {
                 Qt::QueuedConnection);
         }
         status = QApplication::exec();
+    }
+    // What the save on closing met (a settings file it would make unreadable) is told as at
+    // start-up; not at a session's end, when nobody may be there to close the box.
+    const std::string closingNotices = noticeBuffer.Take();
+    if (!closingNotices.empty() && HasDisplay() && !closedBySignal) {
+        QMessageBox::warning(nullptr, QStringLiteral("Kestrine"),
+                             QString::fromStdString(closingNotices).trimmed());
     }
     modules.Finalise();
     return status;

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QScreen>
 #include <algorithm>
 #include <exception>
@@ -329,9 +330,15 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::ToolButton1Click() {
-    if (context_.OpenDocument) {
-        context_.OpenDocument(context_.ExeFolder + "Help/Index.htm", context_.ExeFolder + "Help");
-    }
+    if (!context_.OpenDocument) return;
+    const std::string page = context_.ExeFolder + "Help/Index.htm";
+    // The failure may come from the event loop, after the window has gone.
+    context_.OpenDocument(page, context_.ExeFolder + "Help",
+                          [window = QPointer<TMainForm>(this), page](const std::string& reason) {
+                              if (window == nullptr || !window->context_.ReportError) return;
+                              window->context_.ReportError(ErrorReportText(
+                                  "The help page '" + page + "' cannot be opened: " + reason));
+                          });
 }
 
 void TMainForm::ToolButton2Click() {

@@ -47,8 +47,11 @@ struct MainFormContext {
     std::string ExeFolder;               // ends with "/"; the help page lies below it
     std::vector<std::string> Arguments;  // after the program name
     std::string DocumentsFolder;         // ends with "/"; where saving the diagram starts
-    // Opens a document with the desktop's handler and the given working folder.
-    std::function<void(const std::string& document, const std::string& folder)> OpenDocument;
+    // Opens a document with the desktop's handler and the given working folder. When nothing
+    // can open it, failed is called with the reason: at once, or later from the event loop.
+    std::function<void(const std::string& document, const std::string& folder,
+                       std::function<void(const std::string& reason)> failed)>
+        OpenDocument;
     // Shows an error that escaped a handler.
     std::function<void(const std::string& message)> ReportError;
 };

@@ -277,7 +277,21 @@ void SettingsStore::Save() {
     Hive merged = ReadLocked(target, rootName_, *diag_);
     for (const detail::Change& change : hive_.impl_->changes)
         merged.impl_->Apply(change);
-    ReplaceFile(target, FormatRegFile(merged, rootName_), beforeReplace_);
+    const std::string contents = FormatRegFile(merged, rootName_);
+    // A file past the cap would be moved aside by the next load, with the settings of every
+    // program that shares it: it stays as it is, and this run's changes stay in Root().
+    if (contents.size() > MaxFileBytes) {
+        if (!reportedTooLarge_) {
+            reportedTooLarge_ = true;
+            *diag_ << "Settings file '" << file_.string() << "' would grow to " << contents.size()
+                   << " bytes, more than the " << MaxFileBytes
+                   << " that can be read back; it is kept as it is and the settings of this run "
+                      "are not saved."
+                   << std::endl;
+        }
+        return;
+    }
+    ReplaceFile(target, contents, beforeReplace_);
     hive_ = std::move(merged);
 }
 

@@ -17,9 +17,10 @@ namespace kestrine {
 // time>") with a message on diag, leaving an empty hive; anything but a regular file (a
 // folder, a FIFO, a device) is reported, read as an empty hive and never written. Save locks
 // the file (an advisory lock on "<file>.lock"), re-reads it, replays this run's changes onto
-// it and replaces it atomically; it raises ERegistryException when the file cannot be written.
-// A symbolic link is followed: the file it leads to is the one locked, moved aside and
-// replaced, and the link stays.
+// it and replaces it atomically, keeping the file's mode; it raises ERegistryException when
+// the file cannot be written. A save whose file would be larger than MaxFileBytes leaves the
+// file as it is and says so on diag, once a store. A symbolic link is followed: the file it leads
+// to is the one locked, moved aside and replaced, and the link stays.
 class SettingsStore {
   public:
     // Far above any real settings file; a larger one is not read.
@@ -33,7 +34,8 @@ class SettingsStore {
     const std::filesystem::path& File() const { return file_; }
     bool ReadOnly() const { return readOnly_; }
     // Does nothing when nothing changed or the store is read-only. Afterwards Root() is the
-    // merged hive, so pointers into it do not survive a save.
+    // merged hive, so pointers into it do not survive a save; a save refused for its size
+    // leaves Root() and its changes as they were.
     void Save();
 
     // Test hook: runs after the new contents are safely in the temporary file and before that
@@ -49,6 +51,7 @@ class SettingsStore {
     std::ostream* diag_;
     Hive hive_;
     std::function<void()> beforeReplace_;
+    bool reportedTooLarge_ = false;
 };
 
 // The two hives of a run: the user's settings (read and written) and the machine's (read

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -28,8 +29,11 @@ class MainFormTest : public testing::Test {
         context.ExePath = KESTRINE_CLI_EXE;  // a program of this system, with its version block
         context.ExeFolder = "/opt/kestrine/";
         context.Arguments = std::move(args);
-        context.OpenDocument = [this](const std::string& doc, const std::string& folder) {
+        context.OpenDocument = [this](const std::string& doc, const std::string& folder,
+                                      std::function<void(const std::string&)> failed) {
             opened.push_back(doc + " in " + folder);
+            if (!openFailure.empty()) failed(openFailure);
+            openFailed = std::move(failed);
         };
         context.ReportError = [this](const std::string& message) { errors.push_back(message); };
         if (store) {
@@ -84,6 +88,10 @@ class MainFormTest : public testing::Test {
     }
 
     std::vector<std::string> opened;
+    // The fake desktop fails at once with this reason, when there is one; openFailed is how
+    // it tells a failure later.
+    std::string openFailure;
+    std::function<void(const std::string&)> openFailed;
     std::vector<std::string> errors;
     std::unique_ptr<SettingsStore> store;
     std::unique_ptr<TMainForm> form;
@@ -247,6 +255,31 @@ TEST_F(MainFormTest, HelpOpensThePageBesideTheProgram) {
     EXPECT_EQ(opened[0], "/opt/kestrine/Help/Index.htm in /opt/kestrine/Help");
 }
 
+TEST_F(MainFormTest, HelpPageThatCannotBeOpenedIsReportedWithItsPathAndTheReason) {
+    const std::string report =
+        "The help page '/opt/kestrine/Help/Index.htm' cannot be opened: no program to open it "
+        "was found.";
+    // At once, as where xdg-open cannot be started.
+    openFailure = "no program to open it was found";
+    Start();
+    Find<QToolButton>(*form, "ToolButton1").click();
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0], report);
+
+    // Later, as when xdg-open ends with a failure; and once more after the window has gone.
+    openFailure.clear();
+    errors.clear();
+    Find<QToolButton>(*form, "ToolButton1").click();
+    EXPECT_TRUE(errors.empty());
+    openFailed("no program to open it was found");
+    ASSERT_EQ(errors.size(), 1U);
+    EXPECT_EQ(errors[0], report);
+    Find<QToolButton>(*form, "ToolButton1").click();
+    form.reset();
+    openFailed("no program to open it was found");
+    EXPECT_EQ(errors.size(), 1U);
+}
+
 TEST_F(MainFormTest, PlacementIsSavedOnCloseAndRestoredAtCreation) {
     TempFolder temp;
     std::ostringstream diag;
@@ -289,6 +322,31 @@ TEST_F(MainFormTest, EachBoxIsEnteredAndLeftOnceWhateverTheActivationOrder) {
     EXPECT_FALSE(Bold("CheckBox2"));
     EXPECT_TRUE(Bold("CheckBox3"));
     EXPECT_EQ(form->CurrentBox(), &Box("edC1"));
+}
+
+// Focus events as a window system may deliver them: twice for one box, or the next box's
+// entry before the last box's exit. Each box is still left once, and only one caption is bold.
+TEST_F(MainFormTest, FocusEventsOutOfTurnLeaveEachBoxOnce) {
+    Start();
+    QTest::keyClicks(&Box("edH1"), "50");
+    int passes = form->PassCount();
+    QFocusEvent again(QEvent::FocusIn, Qt::OtherFocusReason);
+    QApplication::sendEvent(&Box("edH1"), &again);
+    EXPECT_EQ(form->PassCount(), passes) << "a second focus-in on the box being edited";
+    EXPECT_TRUE(Bold("CheckBox1"));
+
+    Box("edH1").setText("50");
+    Box("edH1").setModified(true);
+    passes = form->PassCount();
+    QFocusEvent next(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&Box("edH2"), &next);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&Box("edH1"), &out);
+    EXPECT_FALSE(Bold("CheckBox1"));
+    EXPECT_TRUE(Bold("CheckBox2"));
+    EXPECT_EQ(form->CurrentBox(), &Box("edH2"));
+    EXPECT_EQ(form->PassCount(), passes + 1) << "Hot 1 is left once, with what was typed";
+    EXPECT_EQ(Text("edDT"), "18.6");
 }
 
 TEST_F(MainFormTest, WheelOverTheTrackBarScalesTheCurrentBoxFromItsOwnValue) {

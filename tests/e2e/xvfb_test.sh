@@ -73,10 +73,28 @@ stop_display() {
     wm= bus= xvfb=
 }
 
-# The desktop's document handler, standing in: it notes its working folder and its document.
+# The desktop's document handler, standing in: it notes its working folder and its document;
+# or, on a desktop with no program for the page, it fails as xdg-open does.
 mkdir -p "$tmp/bin" "$tmp/home"
-printf '#!/bin/sh\necho "$(pwd) $1" >"%s/opened"\n' "$tmp" >"$tmp/bin/xdg-open"
-chmod +x "$tmp/bin/xdg-open"
+opener_opens() {
+    printf '#!/bin/sh\necho "$(pwd) $1" >"%s/opened"\n' "$tmp" >"$tmp/bin/xdg-open"
+    chmod +x "$tmp/bin/xdg-open"
+}
+opener_fails() {
+    printf '#!/bin/sh\necho "xdg-open: no method available for opening $1" >&2\nexit 3\n' \
+        >"$tmp/bin/xdg-open"
+}
+opener_opens
+# The message box the program shows, once it is there; and when it has gone.
+message_box() { timeout 20 xdotool search --sync --onlyvisible --name '^Kestrine$' | head -n1; }
+box_gone() { ! xdotool search --onlyvisible --name '^Kestrine$' >/dev/null; }
+# Return on the box, typed as a person types it. A key sent to the box alone (key --window)
+# closes it on the press and loses the release, and then the accessibility bus holds back the
+# next program's message box.
+close_box() {
+    xdotool windowfocus --sync "$1" key Return
+    poll box_gone || fail "the message box did not close"
+}
 
 # Starts the program on the settings file $reg; sets app and wid.
 start() {
@@ -207,6 +225,15 @@ first_minute() {
     local bin=$tmp/prefix/bin
     [ "$(cat "$tmp/opened")" = "$bin/Help $bin/Help/Index.htm" ] ||
         fail "help opened as: $(cat "$tmp/opened")"
+
+    # Where nothing can open the page, the error box says which page and why.
+    opener_fails
+    click 77 15
+    box=$(message_box)
+    [ -n "$box" ] || fail "no error box for a help page that cannot be opened"
+    expect_read "label|The help page '$bin/Help/Index.htm' cannot be opened: xdg-open ended with status 3: no program to open it was found.|"
+    close_box "$box"
+    opener_opens
 }
 
 modes=(none)
@@ -250,15 +277,31 @@ for mode in "${modes[@]}"; do
     # An unreadable settings file is moved aside, and the user is told so in a message box.
     echo "not settings" >"$reg"
     start
-    box=$(timeout 20 xdotool search --sync --onlyvisible --name '^Kestrine$' | head -n1)
+    box=$(message_box)
     [ -n "$box" ] || fail "no message box about the settings file"
     aside=$(ls "$reg".corrupt-* 2>/dev/null)
     [ -n "$aside" ] || fail "the unreadable file was not moved aside"
     expect_read "label|Settings file '$reg' cannot be read (.*); it was moved to '$aside' and its settings start empty.|"
-    xdotool key --window "$box" Return
-    box_gone() { ! xdotool search --onlyvisible --name '^Kestrine$' >/dev/null; }
-    poll box_gone || fail "the message box did not close"
+    close_box "$box"
     stop
+
+    # A file shared with other programs, a few bytes below what can be read: the start-up save
+    # would grow it past that. It stays as it is, and the user is told so.
+    rm -f "$reg".corrupt-*
+    {
+        printf 'Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n"pad"="'
+        head -c $((16777216 - 128)) /dev/zero | tr '\0' p
+        printf '"\r\n\r\n'
+    } >"$reg"
+    cp "$reg" "$tmp/shared.reg"
+    start
+    box=$(message_box)
+    [ -n "$box" ] || fail "no message box about the settings that cannot be saved"
+    expect_read "label|Settings file '$reg' would grow to [0-9]* bytes, more than the 16777216 that can be read back; it is kept as it is and the settings of this run are not saved.|"
+    close_box "$box"
+    stop
+    cmp -s "$reg" "$tmp/shared.reg" || fail "the shared settings file changed"
+    [ -z "$(ls "$reg".corrupt-* 2>/dev/null)" ] || fail "the shared settings file was moved aside"
     stop_display
 done
 echo "PASS"

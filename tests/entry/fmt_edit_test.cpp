@@ -146,6 +146,30 @@ TEST_F(FmtEditTest, ClampedEntryStaysTheSameEntry) {
     first.OnEnter = nullptr;
 }
 
+// The other order: after a clamp by Enter the box keeps the focus, and leaving it and coming
+// back is a new entry, whose own text Escape goes back to.
+TEST_F(FmtEditTest, ComingBackAfterAClampByEnterIsANewEntry) {
+    int enters = 0;
+    first.OnEnter = [&] { ++enters; };
+    first.Model().SetRangeLo(10);
+    first.Model().SetRangeHi(100);
+    first.SetValue(50);
+    TabTo(first);
+    QTest::keyClicks(&first, "101");
+    QTest::keyClick(&first, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(first.text(), "100.0");
+    TabTo(second);
+    TabTo(first);
+    EXPECT_EQ(enters, 2);
+    EXPECT_EQ(first.Model().SavedText(), "100.0");
+    QTest::keyClicks(&first, "20");
+    QTest::keyClick(&first, Qt::Key_Escape);
+    EXPECT_EQ(first.text(), "100.0");
+    EXPECT_FALSE(first.isModified());
+    first.OnEnter = nullptr;
+}
+
 TEST_F(FmtEditTest, MaxLengthZeroMeansNoLimit) {
     EXPECT_EQ(first.maxLength(), 0);
     EXPECT_EQ(first.property("maxLength").toInt(), 0);

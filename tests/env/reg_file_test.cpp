@@ -215,6 +215,7 @@ TEST(RegFile, MalformedInputRaisesNamingTheLine) {
         const char* name;
         std::string input;
         int line;
+        const char* message = nullptr;  // a part of it, where the row is about the wording
     };
     const Row rows[] = {
         {"empty file", "", 1},
@@ -234,6 +235,9 @@ TEST(RegFile, MalformedInputRaisesNamingTheLine) {
         {"no =", head + "\"d\" 42\r\n", 4},
         {"wrong root", std::string(kHeader) + "[HKEY_LOCAL_MACHINE\\A]\r\n", 3},
         {"root name as a prefix", std::string(kHeader) + "[HKEY_CURRENT_USERS\\A]\r\n", 3},
+        {"root name as the prefix of another hive",
+         std::string(kHeader) + "[HKEY_CURRENT_USER_LOCAL_SETTINGS\\Software\\Marrowfield]\r\n", 3,
+         "the key is not under HKEY_CURRENT_USER"},
         {"empty name in a key path", std::string(kHeader) + "[HKEY_CURRENT_USER\\A\\\\B]\r\n", 3},
         {"key line without ]", std::string(kHeader) + "[HKEY_CURRENT_USER\\A\r\n", 3},
         {"deleting the root", std::string(kHeader) + "[-HKEY_CURRENT_USER]\r\n", 3},
@@ -251,6 +255,9 @@ TEST(RegFile, MalformedInputRaisesNamingTheLine) {
         } catch (const ERegistryException& e) {
             EXPECT_NE(e.Message().find("line " + std::to_string(row.line) + ":"), std::string::npos)
                 << e.Message();
+            if (row.message != nullptr) {
+                EXPECT_NE(e.Message().find(row.message), std::string::npos) << e.Message();
+            }
         }
     }
 }

@@ -24,6 +24,15 @@
 #include "reg_text.h"
 #include "temp_folder.h"
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KESTRINE_TEST_HAS_ASAN 1
+#endif
+#endif
+#ifndef KESTRINE_TEST_HAS_ASAN
+#define KESTRINE_TEST_HAS_ASAN 0
+#endif
+
 namespace kestrine {
 namespace {
 
@@ -414,6 +423,97 @@ TEST_F(SettingsStoreTest, FileAtTheSizeCapIsRead) {
     folder_.Write("user.reg", content);
     SettingsStore store = Open();
     EXPECT_EQ(ReadText(store.Root(), "Software", "Left"), "1") << diag_.str();
+}
+
+// /proc/self/pagemap: a regular file that claims a size of 0 and reads on for gigabytes.
+TEST_F(SettingsStoreTest, EndlessFileOfSizeZeroStopsAtTheSizeCap) {
+    if (!fs::exists("/proc/self/pagemap")) GTEST_SKIP() << "no /proc/self/pagemap";
+    const int status = RunChildWithTimeout([] {
+#if !defined(__SANITIZE_ADDRESS__) && !KESTRINE_TEST_HAS_ASAN
+        // A store that read on would fail here instead of taking the machine's memory.
+        const rlimit limit{rlim_t{2} << 30, rlim_t{2} << 30};
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+        std::ostringstream diag;
+        const SettingsStore store("/proc/self/pagemap", std::string(kRoot), true, diag);
+        if (diag.str() !=
+            "Settings file '/proc/self/pagemap' cannot be read (the file is larger "
+            "than 16777216 bytes); its settings are ignored.\n") {
+            throw std::runtime_error(diag.str());
+        }
+    });
+    EXPECT_TRUE(ExitedCleanly(status)) << "wait status " << status;
+}
+
+TEST_F(SettingsStoreTest, SaveKeepsTheFilesMode) {
+    const mode_t mask = ::umask(022);
+    for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
+        SCOPED_TRACE(mode);
+        folder_.Write("user.reg", std::string(kHeader));
+        ASSERT_EQ(::chmod(file_.c_str(), mode), 0);
+        SettingsStore store = Open();
+        WriteText(store.Root(), kKey, "x", "1");
+        store.Save();
+        struct stat st {};
+        ASSERT_EQ(::stat(file_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(ReadText(ParseRegFile(Contents(), kRoot), kKey, "x"), "1");
+    }
+    ::umask(mask);
+}
+
+// The store never writes a file that its next load would refuse: the file stays as it was,
+// and the run keeps its own values.
+TEST_F(SettingsStoreTest, SaveThatWouldPassTheSizeCapKeepsTheFileAsItIs) {
+    // A file another program filled; this run adds "x" = "1" under the program's key.
+    const auto fileWithPad = [](std::size_t padLength, bool withX) {
+        Hive hive;
+        WriteText(hive, "Software\\Other", "pad", std::string(padLength, 'p'));
+        if (withX) WriteText(hive, kKey, "x", "1");
+        return FormatRegFile(hive, kRoot);
+    };
+    const std::size_t savedWithoutPad = fileWithPad(0, true).size();
+    struct Row {
+        const char* name;
+        std::size_t saved;  // bytes the save would write
+        bool written;
+    };
+    const Row rows[] = {
+        {"one byte below the cap", SettingsStore::MaxFileBytes - 1, true},
+        {"at the cap", SettingsStore::MaxFileBytes, true},
+        {"one byte above the cap", SettingsStore::MaxFileBytes + 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TempFolder folder;
+        const std::string before = fileWithPad(row.saved - savedWithoutPad, false);
+        const fs::path file = folder.Write("user.reg", before);
+        std::ostringstream diag;
+        SettingsStore store(file, std::string(kRoot), false, diag);
+        WriteText(store.Root(), kKey, "x", "1");
+        store.Save();
+        store.Save();  // a second refusal says nothing more
+        const std::string after = TempFolder::Read(file);
+        if (row.written) {
+            EXPECT_EQ(after.size(), row.saved);
+            EXPECT_EQ(diag.str(), "");
+        } else {
+            EXPECT_TRUE(after == before) << "the file changed";
+            EXPECT_EQ(diag.str(), "Settings file '" + file.string() +
+                                      "' would grow to 16777217 bytes, more than the 16777216 "
+                                      "that can be read back; it is kept as it is and the "
+                                      "settings of this run are not saved.\n");
+        }
+        EXPECT_EQ(ReadText(store.Root(), kKey, "x"), "1") << "the run keeps its own value";
+        std::ostringstream reread;
+        const SettingsStore next(file, std::string(kRoot), false, reread);
+        EXPECT_EQ(reread.str(), "");
+        EXPECT_EQ(ReadText(next.Root(), kKey, "x"), row.written ? "1" : "");
+        EXPECT_EQ(ReadText(next.Root(), "Software\\Other", "pad").size(),
+                  row.saved - savedWithoutPad);
+        EXPECT_TRUE(FilesStartingWith(folder.Path(), "user.reg.corrupt-").empty());
+        EXPECT_TRUE(FilesStartingWith(folder.Path(), "user.reg.tmp-").empty());
+    }
 }
 
 TEST_F(SettingsStoreTest, HundredThousandValuesAndSubkeysSurviveASave) {
