@@ -385,11 +385,19 @@ std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayou
     return {};
 }
 
-int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
-             std::ostream& err) {
-    BatchLayout layout;
+namespace {
+
+// The run's settings as the options give them; the separator and the decimal mark may still
+// be left to the input.
+struct BatchOptions {
     std::optional<char> separator;
     std::optional<char> decimal;
+};
+
+// Reads the options into layout and options; returns "" or what is wrong, for a usage error.
+// help is set when the user asks for the usage text.
+std::string ReadBatchOptions(const std::vector<std::string>& args, BatchLayout& layout,
+                             BatchOptions& options, bool& help) {
     std::vector<OptionRow> rows =
         ValueOptions([&layout](std::size_t i, double x) { layout.values[i] = x; });
     for (OptionRow row : {
@@ -399,9 +407,9 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
              OptionRow{"--separator", true,
                        [&](const std::string& value) {
                            if (value == "," || value == ";")
-                               separator = value[0];
+                               options.separator = value[0];
                            else if (value == "tab" || value == "\t")
-                               separator = '\t';
+                               options.separator = '\t';
                            else
                                return "takes ',', ';' or tab, not " + Quoted(value);
                            return std::string();
@@ -409,9 +417,9 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
              OptionRow{"--decimal", true,
                        [&](const std::string& value) {
                            if (value == "point")
-                               decimal = '.';
+                               options.decimal = '.';
                            else if (value == "comma")
-                               decimal = ',';
+                               options.decimal = ',';
                            else
                                return "takes point or comma, not " + Quoted(value);
                            return std::string();
@@ -422,30 +430,30 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     for (OptionRow& row : SizingOptions(layout.defaults.sizing))
         rows.push_back(std::move(row));
     const OptionsRead read = ReadOptions(args, rows);
-    if (read.help) {
-        out << kBatchUsage;
-        return ExitSolved;
-    }
-    if (!read.error.empty()) return Usage(err, "batch: " + read.error);
-    if (std::string problem = CheckSizingInput(layout.defaults.sizing, false); !problem.empty()) {
-        return Usage(err, "batch: " + problem);
-    }
+    help = read.help;
+    if (read.help) return {};
+    if (!read.error.empty()) return read.error;
+    if (std::string problem = CheckSizingInput(layout.defaults.sizing, false); !problem.empty())
+        return problem;
     for (std::size_t k = 0; k < ValueColumns; ++k) {
         const auto& x = layout.values[k];
         if (x && !BoxTextReadsBack(WriteBoxValue(Value{*x}, layout.format, ""), layout.format)) {
-            return Usage(err, "batch: " + OptionName(k) + ": the format " +
-                                  Quoted(layout.format.FormatStr) + " cannot show " +
-                                  FormatText("%0.6g", {static_cast<long double>(*x)}));
+            return OptionName(k) + ": the format " + Quoted(layout.format.FormatStr) +
+                   " cannot show " + FormatText("%0.6g", {static_cast<long double>(*x)});
         }
     }
+    return {};
+}
 
-    const auto dataError = [&](std::size_t line, const std::string& message) {
-        err << "kestrine-cli: batch: line " << line << ": " << message << '\n';
-        return ExitDataErr;
-    };
+// A data error on err with the line it is on; returns ExitDataErr.
+int DataError(std::ostream& err, std::size_t line, const std::string& message) {
+    err << "kestrine-cli: batch: line " << line << ": " << message << '\n';
+    return ExitDataErr;
+}
 
-    // The header is the first line that is not blank.
-    CsvReader reader(in);
+// Reads the header (the first line that is not blank) into layout and sets the reader to its
+// separator. Returns ExitSolved, or the exit status after reporting what is wrong.
+int ReadHeader(CsvReader& reader, BatchLayout& layout, BatchOptions& options, std::ostream& err) {
     std::string line;
     std::size_t headerLine = 0;
     bool tooLong = false;
@@ -458,27 +466,29 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
         if (headerLine == 1 && line.starts_with(kByteOrderMark))
             line.erase(0, kByteOrderMark.size());
     } while (line.empty() && !tooLong);
-    if (tooLong) return dataError(headerLine, "header too long");
+    if (tooLong) return DataError(err, headerLine, "header too long");
 
-    layout.separator = separator.value_or(DetectSeparator(line));
-    if (decimal == ',' && layout.separator == ',') {
+    layout.separator = options.separator.value_or(DetectSeparator(line));
+    if (options.decimal == ',' && layout.separator == ',') {
         return Usage(err, "batch: --decimal comma needs a separator other than ','");
     }
     // Under commas a number has a decimal point.
-    if (layout.separator == ',') decimal = '.';
+    if (layout.separator == ',') options.decimal = '.';
     std::istringstream headerText(line);
     CsvReader headerReader(headerText, CsvReader::DefaultMaxRecordBytes, layout.separator);
     CsvRecord header;
     headerReader.Next(header);
-    if (!header.error.empty()) return dataError(headerLine, "header: " + header.error);
-    if (std::string problem = ReadBatchHeader(std::move(header.fields), layout); !problem.empty()) {
-        return dataError(headerLine, problem);
-    }
+    if (!header.error.empty()) return DataError(err, headerLine, "header: " + header.error);
+    if (std::string problem = ReadBatchHeader(std::move(header.fields), layout); !problem.empty())
+        return DataError(err, headerLine, problem);
     reader.SetSeparator(layout.separator);
+    return ExitSolved;
+}
 
-    WriteCsvRecord(out, BatchOutputHeader(layout), layout.separator);
-    if (!out) return OutputError(out, err);
-
+// Computes and writes every data row after the header. Returns ExitSolved, ExitDataErr when
+// some rows were not computed, or ExitIoErr after reporting that out could not be written.
+int WriteRows(CsvReader& reader, BatchLayout& layout, std::optional<char> decimal,
+              std::ostream& out, std::ostream& err) {
     // Rows go out in chunks of about this size: one write for many rows, and memory that does
     // not grow with the input.
     constexpr std::size_t kChunk = std::size_t{1} << 16;
@@ -505,7 +515,7 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
                 error += "; the record from there on: '" + Escaped(record.rest) + "'";
             error = AppendErrorRow(record.fields, layout, std::move(error), chunk);
         }
-        if (!error.empty()) status = dataError(record.line, error);
+        if (!error.empty()) status = DataError(err, record.line, error);
         return chunk.size() < kChunk || writeChunk();
     };
     // Until a value cell shows the input's decimal mark, rows are held back (a bounded number)
@@ -545,6 +555,27 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     out.flush();
     if (!out) return OutputError(out, err);
     return status;
+}
+
+}  // namespace
+
+int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+             std::ostream& err) {
+    BatchLayout layout;
+    BatchOptions options;
+    bool help = false;
+    if (std::string problem = ReadBatchOptions(args, layout, options, help); !problem.empty())
+        return Usage(err, "batch: " + problem);
+    if (help) {
+        out << kBatchUsage;
+        return ExitSolved;
+    }
+    CsvReader reader(in);
+    if (const int status = ReadHeader(reader, layout, options, err); status != ExitSolved)
+        return status;
+    WriteCsvRecord(out, BatchOutputHeader(layout), layout.separator);
+    if (!out) return OutputError(out, err);
+    return WriteRows(reader, layout, options.decimal, out, err);
 }
 
 }  // namespace kestrine::cli

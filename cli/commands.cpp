@@ -139,7 +139,13 @@ std::optional<KnownMask> ParseKnownList(std::string_view list, char separator) {
 
 bool BoxTextReadsBack(const std::string& text, const BoxFormat& format) {
     if (text.empty()) return false;
-    // Cleaning leaves a plain number as it is.
+    // Cleaning leaves a plain number as it is; most boxes show digits with one point, which
+    // need no full parse to tell.
+    const std::size_t sign = text[0] == '-' ? 1 : 0;
+    const std::size_t digits =
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::size_t points = std::count(text.begin(), text.end(), '.');
+    if (digits > 0 && points <= 1 && sign + digits + points == text.size()) return true;
     if (ParsePlainNumber(text)) return true;
     double denoted = 0.0;
     try {

@@ -54,10 +54,18 @@ void RowPass::AppendResults(std::string& out, char separator, bool sized, char d
     for (const ResultField& field : ResultFields()) {
         if (!FieldIsPresent(field, sized, true)) continue;
         out += separator;
+        if (field.numeric) {
+            // A number holds no separator and no quote: the decimal comma comes only with
+            // another separator.
+            const std::size_t start = out.size();
+            field.appendText(out, view);
+            if (decimal != '.')
+                std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.',
+                             decimal);
+            continue;
+        }
         text_.clear();
-        if (!field.appendText(text_, view)) continue;
-        if (field.numeric && decimal != '.') std::replace(text_.begin(), text_.end(), '.', decimal);
-        AppendCsvField(out, text_, separator);
+        if (field.appendText(text_, view)) AppendCsvField(out, text_, separator);
     }
 }
 
