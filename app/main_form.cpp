@@ -18,6 +18,7 @@
 #include "app/window_logic.h"
 #include "draw/diagram.h"
 #include "draw/qimage_canvas.h"
+#include "env/app_paths.h"
 #include "env/ver_info.h"
 
 namespace kestrine {
@@ -330,7 +331,8 @@ void TMainForm::FormClose() {
 
 void TMainForm::ToolButton1Click() {
     if (context_.OpenDocument) {
-        context_.OpenDocument(context_.ExeFolder + "Help/Index.htm", context_.ExeFolder + "Help");
+        const std::string folder = HelpFolder(context_.ExeFolder);
+        context_.OpenDocument(folder + "/Index.htm", folder);
     }
 }
 

@@ -26,7 +26,7 @@ class MainFormTest : public testing::Test {
     void Start(std::vector<std::string> args = {}, bool activate = true) {
         MainFormContext context;
         context.ExePath = KESTRINE_CLI_EXE;  // a program of this system, with its version block
-        context.ExeFolder = "/opt/kestrine/";
+        context.ExeFolder = exeFolder;
         context.Arguments = std::move(args);
         context.OpenDocument = [this](const std::string& doc, const std::string& folder) {
             opened.push_back(doc + " in " + folder);
@@ -83,6 +83,7 @@ class MainFormTest : public testing::Test {
         QApplication::sendEvent(&track, &wheel);
     }
 
+    std::string exeFolder = "/opt/kestrine/";
     std::vector<std::string> opened;
     std::vector<std::string> errors;
     std::unique_ptr<SettingsStore> store;
@@ -245,6 +246,17 @@ TEST_F(MainFormTest, HelpOpensThePageBesideTheProgram) {
     Find<QToolButton>(*form, "ToolButton1").click();
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_EQ(opened[0], "/opt/kestrine/Help/Index.htm in /opt/kestrine/Help");
+}
+
+TEST_F(MainFormTest, HelpOpensTheInstalledPageWhenNoneIsBesideTheProgram) {
+    TempFolder temp;
+    temp.Write("share/kestrine/Help/Index.htm", "<html></html>");
+    exeFolder = (temp / "bin/").string();
+    Start();
+    Find<QToolButton>(*form, "ToolButton1").click();
+    const std::string help = (temp / "share/kestrine/Help").string();
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0], help + "/Index.htm in " + help);
 }
 
 TEST_F(MainFormTest, PlacementIsSavedOnCloseAndRestoredAtCreation) {
