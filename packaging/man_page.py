@@ -139,7 +139,7 @@ def flat(text):
 def check_page(args):
     rendered = subprocess.run(
         ["man", "-l", "-Tutf8", args.page], capture_output=True, text=True, check=False,
-        env=dict(os.environ, MANWIDTH="200", MAN_KEEP_FORMATTING="", LC_ALL="C.UTF-8"))
+        env=dict(os.environ, MANWIDTH="200", LC_ALL="C.UTF-8"))
     if rendered.returncode != 0:
         sys.exit(f"man_page.py: man -l {args.page} failed: {rendered.stderr.strip()}")
     page = flat(re.sub(r".\x08", "", rendered.stdout))
