@@ -18,6 +18,7 @@
 #include "app/window_logic.h"
 #include "draw/diagram.h"
 #include "draw/qimage_canvas.h"
+#include "env/app_paths.h"
 #include "env/ver_info.h"
 #include "solve/solve_pass.h"
 
@@ -331,9 +332,10 @@ void TMainForm::FormClose() {
 
 void TMainForm::ToolButton1Click() {
     if (!context_.OpenDocument) return;
-    const std::string page = context_.ExeFolder + "Help/Index.htm";
+    const std::string folder = HelpFolder(context_.ExeFolder);
+    const std::string page = folder + "/Index.htm";
     // The failure may come from the event loop, after the window has gone.
-    context_.OpenDocument(page, context_.ExeFolder + "Help",
+    context_.OpenDocument(page, folder,
                           [window = QPointer<TMainForm>(this), page](const std::string& reason) {
                               if (window == nullptr || !window->context_.ReportError) return;
                               window->context_.ReportError(ErrorReportText(

@@ -44,7 +44,7 @@ struct MainFormContext {
     SettingsStore* UserSettings = nullptr;
     std::string AppKey;
     std::string ExePath;                 // for the caption's version information
-    std::string ExeFolder;               // ends with "/"; the help page lies below it
+    std::string ExeFolder;               // ends with "/"; where the help page is looked for
     std::vector<std::string> Arguments;  // after the program name
     std::string DocumentsFolder;         // ends with "/"; where saving the diagram starts
     // Opens a document with the desktop's handler and the given working folder. When nothing

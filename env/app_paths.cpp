@@ -114,6 +114,19 @@ std::string FindMakerFolder(std::string_view programFilesFolder, std::string_vie
     return std::string(programFilesFolder) + "Marrowfield/";
 }
 
+std::string HelpFolder(std::string_view exeFolder) {
+    const std::string beside = std::string(exeFolder) + "Help";
+    if (exeFolder.empty()) return beside;
+    const auto hasPage = [](const std::filesystem::path& folder) {
+        std::error_code ec;
+        return std::filesystem::is_regular_file(folder / "Index.htm", ec);
+    };
+    if (hasPage(beside)) return beside;
+    const std::filesystem::path shared =
+        (std::filesystem::path(exeFolder) / "../share/kestrine/Help").lexically_normal();
+    return hasPage(shared) ? shared.string() : beside;
+}
+
 std::string GetProgramFilesFolder(const Hive& machine) {
     return FolderFromRegistry(machine, "ProgramFilesDir", "/opt/");
 }

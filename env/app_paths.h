@@ -66,6 +66,11 @@ std::string AppRegistryKey(std::string_view appName, const PathsPlatform& platfo
 // programFilesFolder + "Marrowfield/".
 std::string FindMakerFolder(std::string_view programFilesFolder, std::string_view exeFolder);
 
+// The folder of the help page "Index.htm", without a trailing "/": "Help" in exeFolder when
+// the page is there, else "share/kestrine/Help" beside exeFolder's parent (where an installed
+// program in <prefix>/bin/ has it) when the page is there, else "Help" in exeFolder.
+std::string HelpFolder(std::string_view exeFolder);
+
 // From the machine hive's "Software\Microsoft\Windows\CurrentVersion"; "/opt/" and
 // "/opt/Common Files/" when the key or a usable text value is missing.
 std::string GetProgramFilesFolder(const Hive& machine);

@@ -15,8 +15,10 @@ for folder in candidates:
         print(folder)
         break
 else:
-    # A prefix this Python does not search: the standard layout, for PYTHONPATH.
+    # A prefix this Python does not search: the standard layout, which is a virtual
+    # environment's (made by this Python) and otherwise a folder for PYTHONPATH.
     folder = sysconfig.get_path("platlib", "posix_prefix", vars={"base": prefix, "platbase": prefix})
     print(folder)
-    print(f"kestrine: {folder} is not on this Python's path; add it to PYTHONPATH",
-          file=sys.stderr)
+    if not os.path.isfile(os.path.join(prefix, "pyvenv.cfg")):
+        print(f"kestrine: {folder} is not on this Python's path; add it to PYTHONPATH",
+              file=sys.stderr)

@@ -27,7 +27,7 @@ class MainFormTest : public testing::Test {
     void Start(std::vector<std::string> args = {}, bool activate = true) {
         MainFormContext context;
         context.ExePath = KESTRINE_CLI_EXE;  // a program of this system, with its version block
-        context.ExeFolder = "/opt/kestrine/";
+        context.ExeFolder = exeFolder;
         context.Arguments = std::move(args);
         context.OpenDocument = [this](const std::string& doc, const std::string& folder,
                                       std::function<void(const std::string&)> failed) {
@@ -87,6 +87,7 @@ class MainFormTest : public testing::Test {
         QApplication::sendEvent(&track, &wheel);
     }
 
+    std::string exeFolder = "/opt/kestrine/";
     std::vector<std::string> opened;
     // The fake desktop fails at once with this reason, when there is one; openFailed is how
     // it tells a failure later.
@@ -278,6 +279,17 @@ TEST_F(MainFormTest, HelpPageThatCannotBeOpenedIsReportedWithItsPathAndTheReason
     form.reset();
     openFailed("no program to open it was found");
     EXPECT_EQ(errors.size(), 1U);
+}
+
+TEST_F(MainFormTest, HelpOpensTheInstalledPageWhenNoneIsBesideTheProgram) {
+    TempFolder temp;
+    temp.Write("share/kestrine/Help/Index.htm", "<html></html>");
+    exeFolder = (temp / "bin/").string();
+    Start();
+    Find<QToolButton>(*form, "ToolButton1").click();
+    const std::string help = (temp / "share/kestrine/Help").string();
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0], help + "/Index.htm in " + help);
 }
 
 TEST_F(MainFormTest, PlacementIsSavedOnCloseAndRestoredAtCreation) {

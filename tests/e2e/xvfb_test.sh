@@ -38,7 +38,8 @@ poll() {
 }
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null || fail "install"
-[ -f "$tmp/prefix/bin/Help/Index.htm" ] || fail "help page not installed beside the program"
+[ -f "$tmp/prefix/share/kestrine/Help/Index.htm" ] || fail "help page not installed in the share folder"
+[ -e "$tmp/prefix/bin/Help" ] && fail "a help folder installed beside the program"
 entry=$tmp/prefix/share/applications/kestrine.desktop
 [ -f "$entry" ] || fail "desktop entry not installed"
 grep -qx 'Exec=kestrine' "$entry" || fail "desktop entry: $(grep '^Exec=' "$entry")"
@@ -218,12 +219,13 @@ first_minute() {
     poll shows 108 280 "255,0,0" || fail "hot inlet marker after typing 80: $(pixel 108 280)"
     shows 108 293 "255,0,0" && fail "the old marker is still there"
 
-    # Help (third tool button) opens the page in its own folder.
+    # Help (third tool button) opens the installed page, none being beside the program, in its
+    # own folder.
     rm -f "$tmp/opened"
     click 77 15
     poll test -s "$tmp/opened" || fail "help page not opened"
-    local bin=$tmp/prefix/bin
-    [ "$(cat "$tmp/opened")" = "$bin/Help $bin/Help/Index.htm" ] ||
+    local help=$tmp/prefix/share/kestrine/Help
+    [ "$(cat "$tmp/opened")" = "$help $help/Index.htm" ] ||
         fail "help opened as: $(cat "$tmp/opened")"
 
     # Where nothing can open the page, the error box says which page and why.
@@ -231,7 +233,7 @@ first_minute() {
     click 77 15
     box=$(message_box)
     [ -n "$box" ] || fail "no error box for a help page that cannot be opened"
-    expect_read "label|The help page '$bin/Help/Index.htm' cannot be opened: xdg-open ended with status 3: no program to open it was found.|"
+    expect_read "label|The help page '$help/Index.htm' cannot be opened: xdg-open ended with status 3: no program to open it was found.|"
     close_box "$box"
     opener_opens
 }

@@ -61,6 +61,30 @@ TEST(MakerFolder, FoundInTheExecutablesFolderInItsOwnSpelling) {
     }
 }
 
+TEST(HelpFolder, BesideTheProgramElseTheInstalledShareFolder) {
+    struct Row {
+        const char* name;
+        bool beside;  // bin/Help/Index.htm exists
+        bool shared;  // share/kestrine/Help/Index.htm exists
+        const char* folder;
+    };
+    const Row rows[] = {
+        {"beside the program", true, false, "bin/Help"},
+        {"installed share folder", false, true, "share/kestrine/Help"},
+        {"both: the one beside the program", true, true, "bin/Help"},
+        {"neither: beside the program all the same", false, false, "bin/Help"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder temp;
+        std::filesystem::create_directories(temp / "bin/Help");  // a folder without the page
+        if (row.beside) temp.Write("bin/Help/Index.htm", "<html></html>");
+        if (row.shared) temp.Write("share/kestrine/Help/Index.htm", "<html></html>");
+        EXPECT_EQ(HelpFolder((temp / "bin/").string()), (temp / row.folder).string());
+    }
+    EXPECT_EQ(HelpFolder(""), "Help");
+}
+
 TEST(ProgramFolders, ComeFromTheMachineHiveWithDefaults) {
     struct Row {
         const char* name;
