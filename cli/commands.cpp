@@ -209,10 +209,6 @@ std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
     return fields;
 }
 
-bool AsksForSizing(const SizingInput& in) {
-    return in.duty || in.ua || in.u;
-}
-
 std::string ParseShellsInto(std::string_view text, int& shells) {
     int n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
