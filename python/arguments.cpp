@@ -91,13 +91,14 @@ py::array ReadRealArray(py::handle obj, std::string_view name) {
 
 void BindArguments(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
                    PyObject* kwnames, std::span<py::handle> given) {
-    const std::string function = std::string(signature.function) + "()";
+    // Built only for a message: a call that binds costs no string.
+    const auto function = [&] { return std::string(signature.function) + "()"; };
     const auto& names = signature.names;
     const auto positional = static_cast<Py_ssize_t>(signature.positional);
     if (nargs > positional) {
         const char* kind =
             signature.positional < names.size() ? " positional arguments (" : " arguments (";
-        throw py::type_error(function + " takes at most " + std::to_string(positional) + kind +
+        throw py::type_error(function() + " takes at most " + std::to_string(positional) + kind +
                              std::to_string(nargs) + " given)");
     }
     for (Py_ssize_t i = 0; i < nargs; ++i)
@@ -113,18 +114,18 @@ void BindArguments(const Signature& signature, PyObject* const* args, Py_ssize_t
         while (i < names.size() && names[i] != key)
             ++i;
         if (i == names.size()) {
-            throw py::type_error(function + " got an unexpected keyword argument " +
+            throw py::type_error(function() + " got an unexpected keyword argument " +
                                  std::string(py::repr(name)));
         }
         if (given[i]) {
-            throw py::type_error(function + " got multiple values for argument '" +
+            throw py::type_error(function() + " got multiple values for argument '" +
                                  std::string(names[i]) + "'");
         }
         given[i] = args[nargs + j];
     }
     for (std::size_t i = 0; i < signature.required; ++i) {
         if (!given[i]) {
-            throw py::type_error(function + " missing required argument '" + std::string(names[i]) +
+            throw py::type_error(function() + " missing required argument '" + std::string(names[i]) +
                                  "'");
         }
     }

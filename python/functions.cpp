@@ -11,6 +11,7 @@
 #include "broadcast.h"
 #include "lmtd_rows.h"
 #include "solution.h"
+#include "solve/forward_case.h"
 #include "solve/lmtd_state.h"
 #include "solve/sizing.h"
 #include "solve/solve_pass.h"
@@ -27,7 +28,9 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 template <bool FactorOnly>
 double Forward(FlowArrangement flow, int shells, double h1, double h2, double c1,
                double c2) noexcept {
-    const ForwardCase f = SolveForward(flow, shells, {h1, h2, c1, c2});
+    const ForwardCase f =
+        SolveForward(flow, shells, {h1, h2, c1, c2},
+                     FactorOnly ? ForwardValues::FactorWhenSolved : ForwardValues::WhenSolved);
     if (f.outcome != PassOutcome::poSolved) return kNaN;
     return FactorOnly ? f.factor : f.lmtd;
 }
@@ -76,18 +79,32 @@ void Refuse(const std::string& problem) {
     if (!problem.empty()) throw py::value_error(problem);
 }
 
+// One arrangement known at compile time, so that the forward case is cut to it.
+template <FlowArrangement Flow>
+py::object LmtdOf(const std::array<py::handle, 4>& temperatures, int shells) {
+    const auto f = [shells](double h1, double h2, double c1, double c2) {
+        return Forward<false>(Flow, shells, h1, h2, c1, c2);
+    };
+    if (Flow != faCrossFlow && FastLmtdAvailable()) {
+        return Apply4(temperatures, f, FastLmtdRow{Flow == faParallelFlow});
+    }
+    return Apply4(temperatures, f, EachElement<decltype(f)>{f});
+}
+
 py::object Lmtd(const std::array<py::handle, 6>& a) {
     const FlowArrangement flow = ReadFlow(a[4]);
     const int shells = ReadShells(a[5]);
     Refuse(ShellsProblem(flow, shells));
-    const auto f = [flow, shells](double h1, double h2, double c1, double c2) {
-        return Forward<false>(flow, shells, h1, h2, c1, c2);
-    };
     const std::array<py::handle, 4> temperatures = {a[0], a[1], a[2], a[3]};
-    if (flow != faCrossFlow && FastLmtdAvailable()) {
-        return Apply4(temperatures, f, FastLmtdRow{flow == faParallelFlow});
+    switch (flow) {
+        case faCounterFlow:
+            return LmtdOf<faCounterFlow>(temperatures, shells);
+        case faParallelFlow:
+            return LmtdOf<faParallelFlow>(temperatures, shells);
+        case faCrossFlow:
+            break;
     }
-    return Apply4(temperatures, f, EachElement<decltype(f)>{f});
+    return LmtdOf<faCrossFlow>(temperatures, shells);
 }
 
 py::object CorrectionFactor(const std::array<py::handle, 5>& a) {

@@ -258,40 +258,6 @@ std::string ShellsProblem(FlowArrangement flow, int shells) {
            std::string(FlowName(flow));
 }
 
-PassOutcome OutcomeOf(const Differences& d, double lmtd, bool answered) {
-    const bool allNonNegative =
-        d.dta >= 0.0 && d.dtb >= 0.0 && d.dth >= 0.0 && d.dtc >= 0.0 && lmtd >= 0.0;
-    return allNonNegative && answered ? poSolved : poImpossible;
-}
-
-ForwardCase SolveForward(FlowArrangement fa, int shells, const Temperatures& t) noexcept {
-    ForwardCase f;
-    const bool parallel = fa == faParallelFlow;
-    f.differences = {parallel ? t.h1 - t.c1 : t.h1 - t.c2, parallel ? t.h2 - t.c2 : t.h2 - t.c1,
-                     t.h1 - t.h2, t.c2 - t.c1, t.h1 - t.c1};
-    const auto finite = [](double a, double b) { return std::isfinite(a) && std::isfinite(b); };
-    // Where the pass's checked differences would raise, tested beforehand: an array of such
-    // elements then costs no exception each. Every temperature is in the drop or the rise.
-    const Differences& d = f.differences;
-    if (!finite(d.dth, d.dtc) || !std::isfinite(d.itd)) return f;
-    if (fa == faCrossFlow) f.factor = CrossFlowFactor(shells, t.h1, t.h2, t.c1, t.c2);
-    if (!finite(d.dta, d.dtb)) return f;
-    try {
-        if (fa == faCrossFlow) {
-            f.lmtd = checked::Finite(LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2) * f.factor);
-            f.answered = f.factor != 0.0;
-        } else {
-            f.factor = 1.0;
-            f.lmtd = parallel ? LmtdParallelFlow(t.h1, t.h2, t.c1, t.c2)
-                              : LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2);
-        }
-    } catch (const std::exception&) {
-        return f;
-    }
-    f.outcome = OutcomeOf(f.differences, f.lmtd, f.answered);
-    return f;
-}
-
 PassOutcome Recalculate(LmtdState& state, TRoot& root) {
     PassOutcome outcome = poBadData;
     try {
