@@ -1,5 +1,6 @@
 #include "arguments.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 
@@ -7,6 +8,16 @@ namespace kestrine::python {
 
 std::string TypeName(py::handle obj) {
     return py::str(py::type::handle_of(obj).attr("__name__"));
+}
+
+std::string JoinedNames(std::span<const std::string_view> names, std::string_view conjunction,
+                        std::string_view quote) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) text += i + 1 == names.size() ? " " + std::string(conjunction) + " " : ", ";
+        text += std::string(quote) + std::string(names[i]) + std::string(quote);
+    }
+    return text;
 }
 
 FlowArrangement ReadFlow(py::handle obj) {
@@ -19,12 +30,11 @@ FlowArrangement ReadFlow(py::handle obj) {
     if (!text) PyErr_Clear();  // a lone surrogate: no name of ours
     if (const auto flow = text ? ParseFlow({text, static_cast<std::size_t>(size)}) : std::nullopt)
         return *flow;
-    std::string names;
-    for (std::size_t i = 0; i < AllArrangements.size(); ++i) {
-        names += i == 0 ? "" : i + 1 == AllArrangements.size() ? " or " : ", ";
-        names += "'" + std::string(FlowName(AllArrangements[i])) + "'";
-    }
-    throw py::value_error("flow must be " + names + ", not " + std::string(py::repr(obj)));
+    std::array<std::string_view, AllArrangements.size()> names;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        names[i] = FlowName(AllArrangements[i]);
+    throw py::value_error("flow must be " + JoinedNames(names, "or", "'") + ", not " +
+                          std::string(py::repr(obj)));
 }
 
 int ReadShells(py::handle obj) {
@@ -125,8 +135,8 @@ void BindArguments(const Signature& signature, PyObject* const* args, Py_ssize_t
     }
     for (std::size_t i = 0; i < signature.required; ++i) {
         if (!given[i]) {
-            throw py::type_error(function() + " missing required argument '" + std::string(names[i]) +
-                                 "'");
+            throw py::type_error(function() + " missing required argument '" +
+                                 std::string(names[i]) + "'");
         }
     }
 }

@@ -20,6 +20,10 @@ namespace py = pybind11;
 // The name of obj's type, as Python's own messages give it.
 std::string TypeName(py::handle obj);
 
+// "h1, h2, c1 and c2": names joined by commas, the last by conjunction ("and", "or").
+std::string JoinedNames(std::span<const std::string_view> names, std::string_view conjunction,
+                        std::string_view quote = "");
+
 // 'counter', 'parallel' or 'cross' in any case, as kestrine-cli takes them; counter for an
 // argument left out (a null handle).
 FlowArrangement ReadFlow(py::handle obj);

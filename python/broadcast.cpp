@@ -54,8 +54,8 @@ Operands BroadcastTemperatures(const std::array<py::handle, 4>& args) {
                     shapes +=
                         (shapes.empty() ? "" : ", ") + ShapeText({b.shape(), b.shape() + b.ndim()});
                 }
-                throw py::value_error("h1, h2, c1 and c2 cannot be broadcast together: shapes " +
-                                      shapes);
+                throw py::value_error(JoinedNames(std::span(SlotNames).first(4), "and") +
+                                      " cannot be broadcast together: shapes " + shapes);
             }
             out = size;
         }

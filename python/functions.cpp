@@ -194,8 +194,8 @@ py::object Solve(const std::array<py::handle, 10>& a) {
                                 ReadOptionalNumber(a[8], "ua", "solve"),
                                 ReadOptionalNumber(a[9], "u", "solve")};
     if (unknown.find(',') != std::string::npos) {
-        throw py::value_error("leave at most one of h1, h2, c1, c2 and lmtd as None; " + unknown +
-                              " are None");
+        throw py::value_error("leave at most one of " + JoinedNames(SlotNames, "and") +
+                              " as None; " + unknown + " are None");
     }
     // In kestrine-cli solve's order: the sizing inputs, then the shells.
     Refuse(CheckSizingInput(sizing));
