@@ -60,7 +60,8 @@ struct FastLmtdRow {
             return;
         }
         constexpr std::size_t kGather = 512;
-        std::array<std::array<double, kGather>, 4> x;
+        // Aligned to a cache line, as the arrays numpy allocates are.
+        alignas(64) std::array<std::array<double, kGather>, 4> x;
         for (std::size_t i = 0; i < count; i += kGather) {
             const std::size_t m = std::min(kGather, count - i);
             for (std::size_t k = 0; k < 4; ++k) {
