@@ -43,7 +43,8 @@ constexpr const char* kBatchUsage =
     "(default h1+h2+c1+c2), flow (default counter or --flow), shells, duty, ua\n"
     "and u default to their options. A value must be a plain decimal number\n"
     "(-5, 12.5, 1e3), finite in double precision; under a separator other than a\n"
-    "comma a decimal comma (12,5) is read too. shells is a whole number from 1;\n"
+    "comma a decimal comma (12,5) is read too. shells is a whole number from 1,\n"
+    "other than 1 only where the row's flow is cross (else an error row);\n"
     "known and flow are read in any case. A value whose box text would read back\n"
     "as another number (1e301 under %0.17g: the box cuts an exponent beyond 300)\n"
     "or that the format cannot show (1e30 under %d) is refused: an error row, or\n"
@@ -251,6 +252,8 @@ std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayou
         return "the row solves with a known LMTD, but the header has no column " +
                MissingColumn(layout, k) + " and no " + OptionName(k) + " is given";
     }
+    if (std::string problem = ShellsProblem(request.flow, request.shells); !problem.empty())
+        return problem;
     return CheckSizingInput(request.sizing);
 }
 

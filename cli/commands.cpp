@@ -60,7 +60,9 @@ constexpr const char* kSolveUsage =
     "  --flow F                counter (default), parallel or cross, in any case\n"
     "  --shells N              shell passes of the cross-flow exchanger, a whole\n"
     "                          number from 1 (default 1); the caption names them\n"
-    "                          when there is more than one\n"
+    "                          when there is more than one; other than 1 only with\n"
+    "                          --flow cross (also where a known LMTD makes the pass\n"
+    "                          solve in counter-flow), else a usage error\n"
     "  --duty Q                the heat duty: adds the fields duty, ua = Q / LMTD,\n"
     "                          u and area\n"
     "  --ua UA                 instead of the duty: duty = UA x LMTD\n"
@@ -213,10 +215,6 @@ std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
     return fields;
 }
 
-bool AsksForSizing(const SizingInput& in) {
-    return in.duty || in.ua || in.u;
-}
-
 std::string ParseShellsInto(std::string_view text, int& shells) {
     int n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -317,6 +315,9 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     if (!read.error.empty()) return Usage(err, "solve: " + read.error);
     if (const std::string problem = CheckSizingInput(request.sizing); !problem.empty()) {
+        return Usage(err, "solve: " + problem);
+    }
+    if (const std::string problem = ShellsProblem(request.flow, request.shells); !problem.empty()) {
         return Usage(err, "solve: " + problem);
     }
 

@@ -51,8 +51,6 @@ PassView ViewOf(const SolveResult& r, bool sized);
 // sized. No text where a field has no value (a difference not shown, a quantity not computed).
 std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
     const SolveResult& r, bool sized);
-// Whether the request asks for a sizing.
-bool AsksForSizing(const SizingInput& in);
 // --shells or a shells cell: a whole number from 1 into shells; returns what is wrong, or "".
 std::string ParseShellsInto(std::string_view text, int& shells);
 // --duty, --ua, --u or such a cell: a plain number into value; returns what is wrong, or "".

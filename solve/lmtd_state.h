@@ -41,6 +41,11 @@ std::string_view FlowName(FlowArrangement flow);
 // The arrangement of a name, in any case; std::nullopt for another name.
 std::optional<FlowArrangement> ParseFlow(std::string_view name);
 
+// What is wrong with asking for shells shell passes in arrangement flow, or "": the shell
+// passes belong to the cross-flow correction factor, so another number than 1 needs cross-flow.
+// A host refuses the arrangement asked for, before a solve may switch to counter-flow.
+std::string ShellsProblem(FlowArrangement flow, int shells);
+
 // The cross-flow choice's caption when it shows no correction factor.
 inline constexpr const char* CrossFlowCaption = "Cross-flow";
 

@@ -1,5 +1,6 @@
 #include "solve/result_fields.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 
@@ -11,8 +12,11 @@ namespace {
 using Pass = const PassView&;
 
 template <std::size_t I>
-constexpr ResultField SlotField() {
-    return {SlotNames[I], FieldPresence::Always, true,
+constexpr ResultField SlotField(std::string_view doc) {
+    return {SlotNames[I],
+            doc,
+            FieldPresence::Always,
+            true,
             [](std::string& out, Pass p) {
                 out += p.boxes[I];
                 return true;
@@ -22,8 +26,11 @@ constexpr ResultField SlotField() {
 
 // The differences as the labels show them, with one decimal.
 template <std::size_t I>
-constexpr ResultField DifferenceField() {
-    return {DifferenceNames[I], FieldPresence::Always, true,
+constexpr ResultField DifferenceField(std::string_view doc) {
+    return {DifferenceNames[I],
+            doc,
+            FieldPresence::Always,
+            true,
             [](std::string& out, Pass p) {
                 if (!p.shown) return false;
                 AppendFixed(out, p.shown->InOrder()[I], 1);
@@ -36,8 +43,11 @@ constexpr ResultField DifferenceField() {
 }
 
 template <std::optional<double> Sizing::*Member>
-constexpr ResultField SizingField(std::string_view name) {
-    return {name, FieldPresence::WithSizing, true,
+constexpr ResultField SizingField(std::string_view name, std::string_view doc) {
+    return {name,
+            doc,
+            FieldPresence::WithSizing,
+            true,
             [](std::string& out, Pass p) {
                 if (!p.sizing || !(p.sizing->*Member)) return false;
                 AppendShortest(out, *(p.sizing->*Member));
@@ -54,43 +64,52 @@ std::string StatusOf(Pass p) {
 }
 
 constexpr std::array kFields = {
-    SlotField<0>(),
-    SlotField<1>(),
-    SlotField<2>(),
-    SlotField<3>(),
-    SlotField<4>(),
-    ResultField{"flow", FieldPresence::Always, false,
+    SlotField<0>("Hot inlet temperature."),
+    SlotField<1>("Hot outlet temperature."),
+    SlotField<2>("Cold inlet temperature."),
+    SlotField<3>("Cold outlet temperature."),
+    SlotField<4>("Log mean temperature difference; in cross-flow with the factor Ft."),
+    ResultField{"flow", "The arrangement after the pass: counter, parallel or cross.",
+                FieldPresence::Always, false,
                 [](std::string& out, Pass p) {
                     out += FlowName(p.flow);
                     return true;
                 },
                 [](Pass p) -> FieldValue { return std::string(FlowName(p.flow)); }},
-    ResultField{"caption", FieldPresence::Always, false,
+    ResultField{"caption", "The cross-flow choice's caption; in cross-flow with Ft(P, R).",
+                FieldPresence::Always, false,
                 [](std::string& out, Pass p) {
                     out += p.caption;
                     return true;
                 },
                 [](Pass p) -> FieldValue { return std::string(p.caption); }},
-    DifferenceField<0>(),
-    DifferenceField<1>(),
-    DifferenceField<2>(),
-    DifferenceField<3>(),
-    DifferenceField<4>(),
-    SizingField<&Sizing::duty>("duty"),
-    SizingField<&Sizing::ua>("ua"),
-    SizingField<&Sizing::u>("u"),
-    SizingField<&Sizing::area>("area"),
+    DifferenceField<0>("Difference at the hot-inlet end (h1 - c2, in parallel-flow h1 - c1); "
+                       "none where the pass shows no differences."),
+    DifferenceField<1>("Difference at the other end (h2 - c1, in parallel-flow h2 - c2); "
+                       "none where the pass shows no differences."),
+    DifferenceField<2>("Hot stream drop h1 - h2; none where the pass shows no differences."),
+    DifferenceField<3>("Cold stream rise c2 - c1; none where the pass shows no differences."),
+    DifferenceField<4>(
+        "Inlet temperature difference h1 - c1; none where the pass shows no differences."),
+    SizingField<&Sizing::duty>("duty", "Heat duty Q, given or UA x LMTD; none where not computed."),
+    SizingField<&Sizing::ua>("ua", "UA, given or Q / LMTD; none where not computed."),
+    SizingField<&Sizing::u>("u", "Overall heat-transfer coefficient U as given, or none."),
+    SizingField<&Sizing::area>("area", "Area UA / U; none without U or where not computed."),
     // A computed row has no message; batch writes it for a row it could not compute.
-    ResultField{MessageField, FieldPresence::RowsOnly, false,
+    ResultField{MessageField, "Why a batch row was not computed.", FieldPresence::RowsOnly, false,
                 [](std::string&, Pass) { return false; }, [](Pass) -> FieldValue { return {}; }},
-    ResultField{StatusField, FieldPresence::Always, false,
-                [](std::string& out, Pass p) {
-                    out += StatusOf(p);
-                    return true;
-                },
-                [](Pass p) -> FieldValue { return StatusOf(p); }},
+    ResultField{
+        StatusField,
+        "Solved..., Impossible... or Bad data..., and why a sizing has no value if it has none.",
+        FieldPresence::Always, false,
+        [](std::string& out, Pass p) {
+            out += StatusOf(p);
+            return true;
+        },
+        [](Pass p) -> FieldValue { return StatusOf(p); }},
 };
 static_assert(kFields.back().name == StatusField);
+static_assert(std::ranges::none_of(kFields, [](const ResultField& f) { return f.doc.empty(); }));
 
 }  // namespace
 

@@ -38,6 +38,7 @@ using FieldValue = std::variant<std::monostate, double, std::string>;
 
 struct ResultField {
     std::string_view name;  // JSON key, _out column stem, Python attribute
+    std::string_view doc;   // one sentence for the help texts, whatever the host
     FieldPresence presence;
     bool numeric;  // a number (written with the output's decimal mark) rather than a text
     // Appends the text the tool writes, "." as decimal point; false (and nothing appended)

@@ -6,6 +6,10 @@
 
 namespace kestrine {
 
+bool AsksForSizing(const SizingInput& in) {
+    return in.duty || in.ua || in.u;
+}
+
 std::string CheckSizingInput(const SizingInput& in, bool complete) {
     if (in.duty && in.ua) return "give the duty or the UA, not both";
     if (complete && in.u && !in.duty && !in.ua) return "U gives an area only with a duty or a UA";

@@ -26,6 +26,9 @@ struct Sizing {
     std::string why;
 };
 
+// Whether a duty, a UA or a U is given: the results then hold the sizing fields.
+bool AsksForSizing(const SizingInput& in);
+
 // What is wrong with the inputs taken together, or "" when they can be used: the duty or
 // the UA (not both), the duty and UA not negative, U above 0 and, unless the inputs are
 // defaults that others complete, U only with a duty or a UA.

@@ -22,10 +22,6 @@ using enum SlotId;
 using enum FlowArrangement;
 using enum PassOutcome;
 
-struct Temperatures {
-    double h1, h2, c1, c2;
-};
-
 // Differences of finite values can still overflow; that is a fault like any other.
 double Diff(double a, double b) {
     return checked::Finite(a - b);
@@ -256,6 +252,12 @@ double ReadNumber(ValueSlot& slot) {
     return ValueToDouble(slot.GetValue());
 }
 
+std::string ShellsProblem(FlowArrangement flow, int shells) {
+    if (shells == 1 || flow == faCrossFlow) return {};
+    return "shells " + std::to_string(shells) + " needs flow cross, not " +
+           std::string(FlowName(flow));
+}
+
 PassOutcome Recalculate(LmtdState& state, TRoot& root) {
     PassOutcome outcome = poBadData;
     try {
@@ -265,28 +267,25 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
         const double P = SafeRatio(Diff(t.c2, t.c1), Diff(t.h1, t.c1), 0.0);
         const double R = SafeRatio(Diff(t.h1, t.h2), Diff(t.c2, t.c1), 0.0);
 
-        // Set when the pass found no answer: no correction factor exists for these
+        // Cleared when the pass found no answer: no correction factor exists for these
         // temperatures, or the solve did not converge.
-        bool noAnswer = false;
-        bool parallelEnds = false;
+        bool answered = true;
+        std::optional<Differences> shown;
         const bool forward = (mask & AllTemperaturesKnown) == AllTemperaturesKnown;
         if (forward) {
-            state.SetCrossFlowCaption(CrossFlowCaption);
             const FlowArrangement fa = state.Arrangement();
-            double dt = 0.0;
-            if (fa == faCrossFlow) {
-                const int shells = state.ShellPasses();
-                const double ft = CrossFlowFactor(shells, t.h1, t.h2, t.c1, t.c2);
-                state.SetCrossFlowCaption(CrossFlowFactorCaption(shells, P, R, ft));
-                dt = checked::Finite(LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2) * ft);
-                noAnswer = ft == 0.0;
-            } else if (fa == faParallelFlow) {
-                dt = LmtdParallelFlow(t.h1, t.h2, t.c1, t.c2);
-                parallelEnds = true;
-            } else {
-                dt = LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2);
+            const int shells = state.ShellPasses();
+            const ForwardCase f = SolveForward(fa, shells, t);
+            state.SetCrossFlowCaption(fa == faCrossFlow
+                                          ? CrossFlowFactorCaption(shells, P, R, f.factor)
+                                          : std::string(CrossFlowCaption));
+            if (f.outcome == poBadData) {
+                state.ShowStatus(poBadData);
+                return poBadData;
             }
-            slots.Write(DT, dt);
+            slots.Write(DT, f.lmtd);
+            answered = f.answered;
+            shown = f.differences;
         } else if ((mask & KnownBit(DT)) == 0) {
             state.ShowStatus(poNoTarget);
             return poNoTarget;
@@ -314,30 +313,26 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
             if (x) {
                 slots.Write(target, *x);
             } else {
-                noAnswer = true;
+                answered = false;
             }
         } else {
             // Nothing is solved, so "Solved..." needs temperatures that, as they stand, give
             // the LMTD shown. A negative LMTD fails below anyway; 0 passes only with a zero or
             // a crossed end. Compared as numbers: the LMTD of temperatures shown in the LMTD
             // box's format is 0 or at least one unit of its last digit, never shown as 0.
-            noAnswer = LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2) != slots.Read(DT);
+            answered = LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2) == slots.Read(DT);
         }
 
         // A solve (and the nested pass of its arrangement change) writes temperatures;
         // the forward case writes only the LMTD.
-        if (!forward) t = slots.ReadTemperatures();
-        Differences d;
-        d.dta = parallelEnds ? Diff(t.h1, t.c1) : Diff(t.h1, t.c2);
-        d.dtb = parallelEnds ? Diff(t.h2, t.c2) : Diff(t.h2, t.c1);
-        d.dth = Diff(t.h1, t.h2);
-        d.dtc = Diff(t.c2, t.c1);
-        d.itd = Diff(t.h1, t.c1);
+        if (!shown) {
+            t = slots.ReadTemperatures();
+            shown = Differences{Diff(t.h1, t.c2), Diff(t.h2, t.c1), Diff(t.h1, t.h2),
+                                Diff(t.c2, t.c1), Diff(t.h1, t.c1)};
+        }
         const double dt = slots.Read(DT);
-        state.ShowDifferences(d);
-        const bool allNonNegative =
-            d.dta >= 0.0 && d.dtb >= 0.0 && d.dth >= 0.0 && d.dtc >= 0.0 && dt >= 0.0;
-        outcome = (allNonNegative && !noAnswer) ? poSolved : poImpossible;
+        state.ShowDifferences(*shown);
+        outcome = OutcomeOf(*shown, dt, answered);
     } catch (const std::exception&) {
         outcome = poBadData;
     }

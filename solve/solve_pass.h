@@ -3,6 +3,7 @@
 #include <string>
 
 #include "numerics/root_finder.h"
+#include "solve/forward_case.h"
 #include "solve/lmtd_state.h"
 
 namespace kestrine {

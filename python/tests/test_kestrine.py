@@ -1,12 +1,15 @@
 """The kestrine module: the formulas over numbers and arrays, where they give NaN, how they
 refuse bad arguments, and solve beside the real kestrine-cli."""
 
+import copy
 import csv
 import doctest
 import inspect
+import io
 import json
 import math
 import os
+import pickle
 import pydoc
 import subprocess
 import sys
@@ -350,8 +353,8 @@ ERRORS = [
     (lambda: kestrine.lmtd([[35, 36], [37]], 12, 5, 11), ValueError, "h1: .*inhomogeneous"),
     (lambda: kestrine.lmtd(np.zeros(2), np.zeros(3), 5, [[1]]), ValueError,
      r"h1, h2, c1 and c2 cannot be broadcast together: shapes \(2,\), \(3,\), \(\), \(1, 1\)"),
-    (lambda: kestrine.lmtd(35, 12, 5, 11, flow="Counter"), ValueError,
-     "flow must be 'counter', 'parallel' or 'cross', not 'Counter'"),
+    (lambda: kestrine.lmtd(35, 12, 5, 11, flow="counterflow"), ValueError,
+     "flow must be 'counter', 'parallel' or 'cross', not 'counterflow'"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, flow=None), TypeError, "flow must be a str, not NoneType"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, flow="cross", shells=0), ValueError,
      "shells must be a whole number from 1 to 2147483647, not 0"),
@@ -360,7 +363,7 @@ ERRORS = [
     (lambda: kestrine.correction_factor(35, 12, 5, 11, shells=2.0), TypeError,
      "shells must be an int, not float"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, shells=2), ValueError,
-     "shells applies to flow='cross' only"),
+     "^shells 2 needs flow cross, not counter$"),
     (lambda: kestrine.lmtd(35, 12, 5), TypeError, r"lmtd\(\) missing required argument 'c2'"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, flw="cross"), TypeError,
      r"lmtd\(\) got an unexpected keyword argument 'flw'"),
@@ -382,6 +385,20 @@ ERRORS = [
      "leave at most one of h1, h2, c1, c2 and lmtd as None; h1, c2 are None"),
     (lambda: kestrine.solve(h1=35, h2=12, c1=5, c2=11, flow="cocurrent"), ValueError,
      "flow must be 'counter', 'parallel' or 'cross'"),
+    (lambda: kestrine.solve(35, 12, 5, 11, duty="1000"), TypeError,
+     "^duty must be a number or None, not str$"),
+    (lambda: kestrine.solve(35, 12, 5, 11, ua=INF), ValueError, "^ua must be a finite number, not inf$"),
+    (lambda: kestrine.solve(35, 12, 5, 11, duty=1, ua=2), ValueError,
+     "^give the duty or the UA, not both$"),
+    (lambda: kestrine.solve(35, 12, 5, 11, u=5), ValueError,
+     "^U gives an area only with a duty or a UA$"),
+    (lambda: kestrine.solve(35, 12, 5, 11, duty=-1), ValueError, "^the duty must not be negative$"),
+    (lambda: kestrine.solve(35, 12, 5, 11, ua=1, u=0), ValueError, "^U must be greater than 0$"),
+    (lambda: kestrine.solve(35, 12, 5, 11, shells=True), TypeError, "shells must be an int, not bool"),
+    (lambda: kestrine.solve(35, 12, 5, 11, None, "cross", 2, 1000), TypeError,
+     r"^solve\(\) takes at most 7 positional arguments \(8 given\)$"),
+    (lambda: kestrine.solve(35, 12, 5, 11, dutty=1000), TypeError,
+     r"^solve\(\) got an unexpected keyword argument 'dutty'$"),
 ]
 
 
@@ -440,7 +457,8 @@ def test_help_reads_as_python():
     text = pydoc.render_doc(kestrine, renderer=pydoc.plaintext)
     for line in ("lmtd(h1, h2, c1, c2, flow='counter', shells=1)",
                  "correction_factor(h1, h2, c1, c2, shells=1)",
-                 "solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter')",
+                 "solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *,"
+                 " duty=None, ua=None, u=None)",
                  "NaN"):
         assert line in text
     assert str(inspect.signature(kestrine.lmtd)) == "(h1, h2, c1, c2, flow='counter', shells=1)"
@@ -478,13 +496,33 @@ SOLVE_CASES = [
     ("solve for an LMTD of 0", dict(h2=12, c1=5, c2=11, lmtd=0)),
     ("solve for a negative LMTD", dict(h1=35, h2=12, c1=5, lmtd=-3, flow="parallel")),
     ("solve for an unreachable LMTD", dict(h1=35, h2=12, c1=5, lmtd=1000)),
+    ("cross-flow, two shells", dict(h1=150, h2=90, c1=30, c2=80, flow="cross", shells=2)),
+    ("cross-flow, three shells reach what one cannot",
+     dict(h1=100, h2=60, c1=30, c2=75, flow="cross", shells=3)),
+    ("solve from cross-flow with two shells",
+     dict(h1=35, h2=12, c1=5, lmtd=13.8, flow="cross", shells=2)),
+    ("sized by the duty, with U", dict(h1=35, h2=12, c1=5, c2=11, duty=1000, u=50)),
+    ("sized by the UA, two shells",
+     dict(h1=150, h2=90, c1=30, c2=80, flow="cross", shells=2, ua=72.5)),
+    ("sized after a solve", dict(h2=12, c1=5, c2=11, lmtd=10, duty=500, u=8)),
+    ("sized at an LMTD of 0", dict(h1=30, h2=20, c1=10, c2=30, duty=1000, u=5)),
+    ("sized, impossible", dict(h1=30, h2=40, c1=5, c2=11, ua=7)),
+    ("sized, no factor", dict(h1=100, h2=60, c1=30, c2=75, flow="cross", duty=10, u=2)),
+    ("sized, a duty too large", dict(h1=35, h2=12, c1=5, c2=11, ua=1e308)),
 ]
+
+DIFFERENCES = ("dta", "dtb", "dth", "dtc", "itd")
+OPTIONS = ("shells", "duty", "ua", "u")
 
 
 def decimal_text(x):
     """x exactly, without an exponent (the boxes cut exponents beyond 300)."""
     text = repr(float(x))
     return format(Decimal(x), "f") if "e" in text else text
+
+
+def option_text(name, value):
+    return str(value) if name == "shells" else decimal_text(value)
 
 
 def run_cli(case, box_format):
@@ -495,9 +533,31 @@ def run_cli(case, box_format):
             known.append(name)
             args.append(f"--{name}={decimal_text(case[name])}")
     args += ["--known", ",".join(known), "--flow", case.get("flow", "counter")]
+    args += [f"--{name}={option_text(name, case[name])}" for name in OPTIONS if name in case]
     run = subprocess.run(args, capture_output=True, text=True)
     assert run.returncode in (0, 1, 2), run.stderr
     return json.loads(run.stdout), run.returncode
+
+
+def run_batch(case, box_format):
+    """The case as the one row of kestrine-cli batch: its result columns, without the
+    suffix, in their order. A temperature sought starts where solve starts it."""
+    cells = {}
+    for name, start in zip(TEMPERATURES, (35, 12, 5, 11)):
+        cells[name] = decimal_text(start if case.get(name) is None else case[name])
+    if case.get("lmtd") is not None:
+        cells["lmtd"] = decimal_text(case["lmtd"])
+    cells["known"] = "+".join(n for n in TEMPERATURES + ("lmtd",) if case.get(n) is not None)
+    cells["flow"] = case.get("flow", "counter")
+    cells.update({name: option_text(name, case[name]) for name in OPTIONS if name in case})
+    run = subprocess.run([cli_program(), "batch", "--format", box_format],
+                         input=",".join(cells) + "\n" + ",".join(cells.values()) + "\n",
+                         capture_output=True, text=True)
+    assert run.returncode == 0, run.stderr
+    header, row = csv.reader(io.StringIO(run.stdout))
+    assert header[:len(cells)] == list(cells) and row[:len(cells)] == list(cells.values())
+    return {name[:-len("_out")]: value for name, value in zip(header[len(cells):],
+                                                                row[len(cells):])}
 
 
 @pytest.mark.parametrize("name,case", SOLVE_CASES, ids=[c[0] for c in SOLVE_CASES])
@@ -505,15 +565,29 @@ def test_solve_reports_what_the_command_line_tool_reports(name, case):
     solution = kestrine.solve(**case)
     # A box cuts an exponent beyond 300, so only a fixed format holds 1e308; the pass writes
     # nothing in that case, so the format changes nothing else.
-    cli, exit_status = run_cli(case, "%0.1f" if name == "overflow" else "%0.17g")
-    assert solution.as_dict().keys() == cli.keys()
-    for key in TEMPERATURES + ("lmtd",):
-        assert getattr(solution, key) == float(cli[key]), key
-    for key in ("flow", "caption", "status"):
-        assert getattr(solution, key) == cli[key], key
-    assert exit_status == {"Solved...": 0, "Impossible...": 1, "Bad data...": 2}[solution.status]
+    box_format = "%0.1f" if name == "overflow" else "%0.17g"
+    cli, exit_status = run_cli(case, box_format)
+    # The same names in the same order; the same values, numbers as the boxes show them
+    # (%0.17g reads back as the double itself), the differences with the labels' one decimal.
+    assert list(solution.as_dict()) == list(cli)
+    for key, text in cli.items():
+        value = getattr(solution, key)
+        if text is None:
+            assert value is None, key
+        elif isinstance(value, str):
+            assert value == text, key
+        elif key in DIFFERENCES:
+            assert f"{value:.1f}" == text, key
+        else:
+            assert type(value) is float and value == float(text), key
+    status = solution.status.split(" (")[0]
+    assert exit_status == {"Solved...": 0, "Impossible...": 1, "Bad data...": 2}[status]
+    # Batch's result columns are solve's fields with the row's message before the status.
+    rows = run_batch(case, box_format)
+    assert list(rows) == list(cli)[:-1] + ["message", "status"]
+    assert rows == {"message": "", **{key: text or "" for key, text in cli.items()}}
 
-    differences = ("dta", "dtb", "dth", "dtc", "itd")
+    differences = DIFFERENCES
     if cli["dta"] is None:
         assert all(getattr(solution, d) is None for d in differences)
         return
@@ -576,3 +650,91 @@ def test_solve_finds_the_temperature_for_the_lmtd():
     assert s.caption == "Cross-flow  Ft(P 0.20, R 3.83) = 0.851"
     assert abs(s.lmtd - 11.7389) < 5e-5
     assert repr(s).startswith("Solution(h1=35.0, h2=12.0, c1=5.0, c2=11.0, lmtd=11.738")
+
+
+# (flow, shells, whether a known LMTD makes the pass solve the hot inlet in counter-flow,
+# refused): shell passes belong to the cross-flow factor, and the rule is on the arrangement
+# asked for.
+SHELLS_RULE = [
+    ("counter", 2, False, True),
+    ("Parallel", 3, False, True),
+    ("counter", 2, True, True),
+    ("cross", 2, True, False),
+    ("CROSS", 3, False, False),
+    ("parallel", 1, False, False),
+]
+
+
+@pytest.mark.parametrize("flow,shells,solving,refused", SHELLS_RULE,
+                         ids=[f"{r[0]} {r[1]}{' solving' if r[2] else ''}" for r in SHELLS_RULE])
+def test_shells_other_than_one_only_with_cross_flow(flow, shells, solving, refused):
+    case = dict(h2=12, c1=5, c2=11, lmtd=10) if solving else dict(h1=35, h2=12, c1=5, c2=11)
+    case.update(flow=flow, shells=shells)
+    problem = f"shells {shells} needs flow cross, not {flow.lower()}"
+    tool = subprocess.run([cli_program(), "solve", "--json", "--known",
+                           ",".join(k for k in TEMPERATURES + ("lmtd",) if k in case)]
+                          + [f"--{k}={v}" for k, v in case.items()], capture_output=True, text=True)
+    batch = subprocess.run([cli_program(), "batch"], capture_output=True, text=True,
+                           input="h1,h2,c1,c2,lmtd,known,flow,shells\n"
+                                 f"35,12,5,11,10,{'h2+c1+c2+lmtd' if solving else ''},"
+                                 f"{flow},{shells}\n")
+    row = dict(zip(*csv.reader(io.StringIO(batch.stdout))))
+    if refused:
+        assert (tool.returncode, tool.stdout) == (64, "")
+        assert tool.stderr == f"kestrine-cli: solve: {problem}\n"
+        assert (row["status_out"], row["message_out"]) == ("error", problem)
+        assert batch.returncode == 65
+        with pytest.raises(ValueError, match=f"^{problem}$"):
+            kestrine.solve(**case)
+        if not solving:
+            with pytest.raises(ValueError, match=f"^{problem}$"):
+                kestrine.lmtd(35, 12, 5, 11, flow=flow, shells=shells)
+    else:
+        assert (tool.returncode, tool.stderr, batch.returncode) == (0, "", 0)
+        assert row["status_out"] == kestrine.solve(**case).status == "Solved..."
+        assert kestrine.solve(**case).caption == json.loads(tool.stdout)["caption"]
+
+
+# 17 / ln(24/7) with mpmath at 40 digits, 13.79709222074282176958..., as the closest double.
+LMTD_START_UP = 13.797092220742822
+
+
+def test_solution_pickles_compares_by_value_and_reads_back_from_its_repr():
+    plain = kestrine.solve(35, 12, 5, 11)
+    sized = kestrine.solve(35, 12, 5, 11, duty=1000, u=50)
+    ua = 1000 / LMTD_START_UP
+    assert repr(sized) == (
+        f"Solution(h1=35.0, h2=12.0, c1=5.0, c2=11.0, lmtd={LMTD_START_UP!r}, flow='counter', "
+        "caption='Cross-flow', dta=24.0, dtb=7.0, dth=23.0, dtc=6.0, itd=30.0, duty=1000.0, "
+        f"ua={ua!r}, u=50.0, area={ua / 50!r}, status='Solved...')")
+    solutions = [
+        plain, sized,
+        kestrine.solve(30, 40, 5, 11, ua=7),  # impossible: no duty
+        kestrine.solve(1e308, 12, 5, -1e308),  # bad data: no differences
+        kestrine.solve(h1=35, h2=12, c1=5, lmtd=13.8, flow="cross", shells=2),
+    ]
+    for s in solutions:
+        for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+            back = pickle.loads(pickle.dumps(s, protocol))
+            assert type(back) is kestrine.Solution
+            assert back == s and not back != s and hash(back) == hash(s), protocol
+            assert list(back.as_dict().items()) == list(s.as_dict().items())
+        assert eval(repr(s), {"Solution": kestrine.Solution}) == s
+        assert kestrine.Solution(s.as_dict()) == s == copy.deepcopy(s)
+    # By value: a new solve of the same case is equal, any other field makes a difference.
+    assert plain == kestrine.solve(h1=35, h2=12, c1=5, c2=11)
+    assert len({plain, kestrine.solve(35, 12, 5, 11), sized}) == 2
+    assert plain != kestrine.solve(35, 12, 5, 11, flow="parallel") != plain.as_dict()
+    assert sized != kestrine.solve(35, 12, 5, 11, duty=1000) != plain
+    # The sizing fields exist only with a sizing, as in the tool's output; nothing is set.
+    assert not hasattr(plain, "area") and sized.area == ua / 50 and sized.u == 50.0
+    with pytest.raises(AttributeError, match="'area'"):
+        plain.area
+    with pytest.raises(AttributeError):
+        sized.h1 = 36.0
+    with pytest.raises(TypeError, match="missing field 'area'"):
+        kestrine.Solution({k: v for k, v in sized.as_dict().items() if k != "area"})
+    with pytest.raises(TypeError, match="unexpected field 'P'"):
+        kestrine.Solution(**plain.as_dict(), P=0.2)
+    with pytest.raises(TypeError, match="flow must be a str, not NoneType"):
+        kestrine.Solution(**{**plain.as_dict(), "flow": None})

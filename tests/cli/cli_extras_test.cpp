@@ -57,6 +57,35 @@ TEST(CliShells, OnlyWholeNumbersFromOne) {
     }
 }
 
+// The shell passes belong to the cross-flow factor: asked for with another arrangement they
+// are refused, not dropped, also where a known LMTD makes the pass solve in counter-flow.
+TEST(CliShells, OtherThanOneOnlyWithCrossFlow) {
+    const std::vector<std::string> solveH1 = {"--known", "h2,c1,c2,lmtd", "--lmtd", "10"};
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+    } rows[] = {
+        {{"--shells", "2"},
+         ExitUsage,
+         "kestrine-cli: solve: shells 2 needs flow cross, not counter\n"},
+        {{"--flow", "Parallel", "--shells", "3"},
+         ExitUsage,
+         "kestrine-cli: solve: shells 3 needs flow cross, not parallel\n"},
+        {With({"--flow", "counter", "--shells", "2"}, solveH1), ExitUsage,
+         "kestrine-cli: solve: shells 2 needs flow cross, not counter\n"},
+        {With({"--flow", "cross", "--shells", "2"}, solveH1), ExitSolved, ""},
+        {{"--flow", "parallel", "--shells", "1"}, ExitSolved, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.err);
+        const CliRun r = Cli(With({"solve"}, row.args));
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.err, row.err);
+        EXPECT_EQ(r.out.empty(), row.status == ExitUsage);
+    }
+}
+
 // References: python3 float arithmetic (IEEE double, repr gives the shortest text), on the
 // LMTD the box shows.
 TEST(CliSizing, DutyUaAndAreaBeforeTheStatus) {
@@ -164,7 +193,9 @@ TEST(CliBatch, ShellsAndSizingColumns) {
                          "d,,,,1,2,\n"
                          "e,,,,,,50\n"
                          "f,,,,x,,\n"
-                         "g,,,,,,\n");
+                         "g,,,,,,\n"
+                         "h,,parallel,2,,,\n"
+                         "i,,,3,,,\n");
     EXPECT_EQ(r.status, ExitDataErr);
     const std::string startUp =
         "35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,30.0,";
@@ -173,6 +204,8 @@ TEST(CliBatch, ShellsAndSizingColumns) {
         "give the duty or the UA, not both",
         "U gives an area only with a duty or a UA",
         "column 'duty': 'x' is not a number",
+        "shells 2 needs flow cross, not parallel",
+        "shells 3 needs flow cross, not counter",
     };
     // 16 empty results, the message and the status.
     const auto errorResults = [](const std::string& message) {
@@ -188,11 +221,14 @@ TEST(CliBatch, ShellsAndSizingColumns) {
                          "c,,,0,,," + errorResults(messages[0]) + "d,,,,1,2," +
                          errorResults(messages[1]) + "e,,,,,,50" + errorResults(messages[2]) +
                          "f,,,,x,," + errorResults(messages[3]) + "g,,,,,,," + startUp +
-                         ",,,,,Solved...\n");
+                         ",,,,,Solved...\n" + "h,,parallel,2,,," + errorResults(messages[4]) +
+                         "i,,,3,,," + errorResults(messages[5]));
     EXPECT_EQ(r.err, "kestrine-cli: batch: line 4: " + messages[0] +
                          "\nkestrine-cli: batch: line 5: " + messages[1] +
                          "\nkestrine-cli: batch: line 6: " + messages[2] +
-                         "\nkestrine-cli: batch: line 7: " + messages[3] + "\n");
+                         "\nkestrine-cli: batch: line 7: " + messages[3] +
+                         "\nkestrine-cli: batch: line 9: " + messages[4] +
+                         "\nkestrine-cli: batch: line 10: " + messages[5] + "\n");
 }
 
 TEST(CliBatch, SizingOptionsAreDefaultsForEveryRow) {

@@ -1,0 +1,241 @@
+#include "docs.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "solve/result_fields.h"
+
+namespace kestrine::python {
+namespace {
+
+constexpr std::string_view kSolveHead =
+    R"(solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *, duty=None, ua=None, u=None)
+--
+
+One calculation as the calculator window makes it, for one exchanger: what
+kestrine-cli solve takes and reports.
+
+Leave the unknown as None: one temperature, to have it solved for the LMTD
+given (by the calculator's root finder, in counter-flow: a parallel or cross
+choice switches to counter-flow, as in the window), or the LMTD, to have it
+computed from the four temperatures. With no None the LMTD is the unknown and
+the value given for it is replaced.
+
+flow is 'counter', 'parallel' or 'cross', in any case. shells, the shell
+passes of the cross-flow correction factor, is a whole number from 1, other
+than 1 only with flow='cross' (also where a known LMTD makes the pass solve in
+counter-flow).
+
+duty, ua and u size the exchanger as kestrine-cli solve --duty, --ua and --u
+do: give the duty Q or the UA (not both), and U with either for the area;
+Q = UA x LMTD with the LMTD the pass gives (in cross-flow with its factor) and
+A = UA / U, in whatever units you keep consistent. The duty and UA must not be
+negative and U must be above 0. Where the pass is not "Solved..." or the LMTD
+is 0, the quantities it would derive are None and the status says why.
+
+Returns a Solution with the fields of kestrine-cli solve --json, in its order:
+numbers as float in full precision rather than rounded to the window's one
+decimal (`kestrine-cli solve --format %0.17g` shows the same numbers), texts as
+str, None where a field has no value. duty, ua, u and area are there only when
+duty, ua or u is given.
+)";
+
+constexpr std::string_view kSolveTail = R"(
+A solved temperature is the root itself: the double closest to it (where the
+temperature is much closer to 0 than the temperature differences, within about
+1e-19 of their size). With an LMTD of 0 or less nothing is solved, and the
+status is "Impossible..." unless the temperatures as given have that LMTD. An
+unsolvable case is a status, not an error.
+
+Raises TypeError for a value that is not a number or None (or is an array:
+use lmtd for arrays), a flow that is not a str or shells that is not an int;
+ValueError for a value that is NaN or infinite, for more than one None, for an
+unknown flow, for shells below 1 or other than 1 without flow='cross', and for
+sizing inputs that kestrine-cli refuses, in its words.
+
+>>> kestrine.solve(h2=12, c1=5, c2=11, lmtd=13.8).h1
+35.0084281...
+>>> kestrine.solve(h2=12, c1=5, c2=11, lmtd=0).status    # 35, 12, 5, 11 give 13.8
+'Impossible...'
+>>> kestrine.solve(35, 12, 5, 11, duty=1000, u=50).area  # 1000 / (50 x 17 / ln(24/7))
+1.4495808015...
+)";
+
+// text's words after out's last line, which is `column` wide, in lines up to 78 wide that
+// continue `indent` blanks in.
+void AppendWrapped(std::string& out, std::size_t column, std::size_t indent,
+                   std::string_view text) {
+    constexpr std::size_t kWidth = 78;
+    bool first = true;
+    while (!text.empty()) {
+        const std::size_t end = text.find(' ');
+        const std::string_view word = text.substr(0, end);
+        if (!first && column + 1 + word.size() > kWidth) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!first) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        first = false;
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+}
+
+// "  name    text", the text wrapped under itself.
+void AppendEntry(std::string& out, std::string_view name, std::string_view text) {
+    constexpr std::size_t kIndent = 10;
+    std::string line = "  " + std::string(name);
+    line.resize(std::max(line.size() + 1, kIndent), ' ');
+    out += line;
+    AppendWrapped(out, line.size(), kIndent, text);
+    out += '\n';
+}
+
+}  // namespace
+
+const char* const ModuleDoc = R"(Kestrine's LMTD core for scripts: exact and vectorised.
+
+Temperatures always come in the order h1, h2, c1, c2: hot inlet, hot outlet,
+cold inlet, cold outlet, in any one unit (differences come out in that unit).
+
+  lmtd(h1, h2, c1, c2, flow="counter", shells=1)   log mean temperature difference
+  correction_factor(h1, h2, c1, c2, shells=1)      cross-flow correction factor Ft
+  solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow="counter", shells=1,
+        *, duty=None, ua=None, u=None)             one calculation as the calculator
+                                                   window (and kestrine-cli solve) makes it
+
+lmtd and correction_factor take numbers or numpy arrays of any shape, broadcast
+them as numpy does, and return float64 (a numpy float64 for scalar arguments).
+They stay accurate where the two terminal differences nearly agree, where the
+textbook formula (a - b) / log(a / b) loses its digits. Arrays of counter- and
+parallel-flow exchangers take a vectorised form of the formula: an element may
+differ from the same exchanger given as numbers by a few units in the last
+place (at most 8); NaN, 0 and equal ends come out exactly as for numbers.
+
+Where the calculator would report "Impossible..." (a negative temperature
+difference at either end or along either stream, or no correction factor for
+these temperatures), for input that is not a finite number, and where a
+result would overflow, they return NaN, numpy's "no value", rather than the
+calculator's 0. An LMTD of exactly 0 (one terminal difference is 0) stays 0 in
+counter- and parallel-flow; in cross-flow no correction factor exists there, so
+it is NaN.
+
+The module refuses what kestrine-cli refuses, in the same words: shells other
+than 1 without cross-flow, a duty together with a UA, a negative duty.
+)";
+
+const char* const LmtdDoc = R"(lmtd(h1, h2, c1, c2, flow='counter', shells=1)
+--
+
+Log mean temperature difference of a two-stream heat exchanger.
+
+Parameters
+----------
+h1, h2, c1, c2 : number or array_like of numbers
+    Hot inlet, hot outlet, cold inlet, cold outlet temperatures; broadcast
+    together as numpy does.
+flow : {'counter', 'parallel', 'cross'}, in any case
+    'counter' and 'parallel' are the plain LMTD of counter-current and
+    co-current streams; 'cross' is the counter-flow LMTD times the
+    correction factor Ft (see correction_factor).
+shells : int
+    Number of shell passes of Ft; other than 1 only with flow='cross'.
+
+Returns
+-------
+numpy.ndarray of float64 in the broadcast shape, or numpy.float64 when every
+temperature is a scalar. NaN where the calculator would say "Impossible..."
+(h1 < h2, c2 < c1, a negative terminal difference, no correction factor),
+where an input is NaN or infinite, and on overflow. 0 where a terminal
+difference is exactly 0, but NaN with flow='cross': no correction factor
+exists there.
+
+Raises
+------
+TypeError
+    A temperature that is not real numbers (text, None, complex), a flow that
+    is not a str, shells that is not an int.
+ValueError
+    Shapes that do not broadcast, an unknown flow, shells < 1, or shells other
+    than 1 without flow='cross' (as kestrine-cli solve refuses --shells 2
+    with another --flow).
+
+Examples
+--------
+>>> kestrine.lmtd(35, 12, 5, 11)            # 17 / ln(24/7)
+13.797092...
+>>> kestrine.lmtd(152.5, 138.9, 15.6, 29.2)  # ends 123.3 and 123.3
+123.3...
+>>> kestrine.lmtd([100, 150], 60, 20, 50, flow='parallel')
+array([33.66288..., 46.78454...])
+>>> kestrine.lmtd(35, 5, 5, 11)               # hot outlet at the cold inlet
+0.0
+>>> kestrine.lmtd(35, 5, 5, 11, flow='cross')
+nan
+)";
+
+const char* const FactorDoc = R"(correction_factor(h1, h2, c1, c2, shells=1)
+--
+
+LMTD correction factor Ft of a shell-and-tube exchanger with `shells` shell
+passes, each with an even number of tube passes, for P = (c2 - c1) / (h1 - c1)
+and R = (h1 - h2) / (c2 - c1). lmtd(..., flow='cross') is the counter-flow LMTD
+times this factor.
+
+Takes and returns numbers and arrays as lmtd does. NaN where no factor exists
+(P at or beyond what the shells can reach), where the calculator would say
+"Impossible..." for these temperatures (a negative temperature difference),
+and where an input is NaN or infinite. An isothermal cold stream (c1 == c2)
+gives 1, and so does an isothermal hot stream (h1 == h2) while h1 > c2; at
+h1 == c2, P = 1, which no exchanger of finite size reaches, so NaN.
+
+Raises TypeError or ValueError for arguments as lmtd does.
+
+>>> kestrine.correction_factor(100, 60, 20, 50)
+0.890605...
+>>> kestrine.correction_factor(50, 50, 0, 40)      # isothermal hot stream
+1.0
+>>> kestrine.correction_factor(50, 50, 0, 50)      # and P = 1
+nan
+)";
+
+const char* const SolutionDoc =
+    R"(The outcome of kestrine.solve: the fields of kestrine-cli solve --json.
+
+Numbers are float in full precision, texts str, None where a field has no
+value. The sizing fields duty, ua, u and area exist only on a solution of
+solve with duty, ua or u, as they appear in the tool's output only then:
+reading one elsewhere raises AttributeError, and as_dict() leaves it out.
+
+Solutions are immutable, compare equal field by field (and hash alike),
+pickle, and their repr is a call that builds an equal one.)";
+
+const char* const SolutionInitDoc = R"(__init__(self, /, *args, **fields)
+--
+
+A solution from its fields, as as_dict() gives them (a mapping of them as the
+only argument does as well): every field of an unsized solution, or of a sized
+one; numbers as real numbers or None, texts as str.)";
+
+std::string Wrapped(std::string_view text) {
+    std::string out;
+    AppendWrapped(out, 0, 0, text);
+    return out;
+}
+
+const char* SolveDoc() {
+    static const std::string text = [] {
+        std::string doc(kSolveHead);
+        for (const ResultField& field : ResultFields()) {
+            if (FieldIsPresent(field, true, false)) AppendEntry(doc, field.name, field.doc);
+        }
+        return doc + std::string(kSolveTail);
+    }();
+    return text.c_str();
+}
+
+}  // namespace kestrine::python

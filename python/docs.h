@@ -1,0 +1,23 @@
+// What help() shows for the module, its functions and Solution. The first lines of a
+// function's text are its signature, which inspect.signature reads.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kestrine::python {
+
+extern const char* const ModuleDoc;
+extern const char* const LmtdDoc;
+extern const char* const FactorDoc;
+extern const char* const SolutionDoc;
+extern const char* const SolutionInitDoc;
+
+// text in lines up to 78 wide.
+std::string Wrapped(std::string_view text);
+
+// solve's text, with the list of the fields it reports taken from the vocabulary of result
+// fields; built on the first call and kept for the life of the process.
+const char* SolveDoc();
+
+}  // namespace kestrine::python
