@@ -50,12 +50,12 @@ constexpr const char* kBatchUsage =
     "or that the format cannot show (1e30 under %d) is refused: an error row, or\n"
     "for an option exit 64.\n"
     "\n"
-    "Writes CSV to standard output: every input column unchanged, then the results\n"
-    "h1_out, h2_out, c1_out, c2_out, lmtd_out (as the boxes show them), flow_out,\n"
-    "caption_out, dta_out, dtb_out, dth_out, dtc_out, itd_out, with a sizing column\n"
-    "or option duty_out, ua_out, u_out and area_out, then message_out and\n"
-    "status_out (always the last field). When the input already has a column of\n"
-    "such a name, the results are named with _out2 (then _out3, ...) instead.\n"
+    "Writes CSV to standard output: every input column unchanged, then the result\n"
+    "fields, each as a column named after it with _out (numbers as the boxes show\n"
+    "them; * only with a sizing column or option; the status always last):\n"
+    "@FIELDS@"
+    "When the input already has a column of such a name, the results are named\n"
+    "with _out2 (then _out3, ...) instead.\n"
     "Numbers are written with a decimal comma when the separator is not a comma\n"
     "and the first value cell with a decimal mark (within the first 1000 rows)\n"
     "has a comma; otherwise with a point. --decimal sets it.\n"
@@ -68,6 +68,27 @@ constexpr const char* kBatchUsage =
     "\n"
     "Exit status: 0 every row computed, 65 a bad header or some rows not computed,\n"
     "64 usage error, 74 standard output could not be written.\n";
+
+// The usage text with the result fields listed as the vocabulary holds them.
+std::string BatchUsage() {
+    std::string usage = kBatchUsage;
+    std::string list;
+    std::size_t lineStart = 0;
+    const auto fields = ResultFields();
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        if (!FieldIsPresent(fields[i], true, true)) continue;
+        std::string item = std::string(fields[i].name) + "_out";
+        if (!FieldIsPresent(fields[i], false, true)) item += '*';
+        if (i + 1 < fields.size()) item += ',';
+        if (list.size() - lineStart + item.size() + 3 > 78) {
+            list += '\n';
+            lineStart = list.size();
+        }
+        list += (list.size() == lineStart ? "  " : " ") + item;
+    }
+    usage.replace(usage.find("@FIELDS@"), 8, list + "\n");
+    return usage;
+}
 
 std::string Lower(std::string_view s) {
     std::string out(s);
@@ -570,7 +591,7 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
     if (std::string problem = ReadBatchOptions(args, layout, options, help); !problem.empty())
         return Usage(err, "batch: " + problem);
     if (help) {
-        out << kBatchUsage;
+        out << BatchUsage();
         return ExitSolved;
     }
     CsvReader reader(in);
