@@ -335,12 +335,12 @@ void TMainForm::ToolButton1Click() {
     const std::string folder = HelpFolder(context_.ExeFolder);
     const std::string page = folder + "/Index.htm";
     // The failure may come from the event loop, after the window has gone.
-    context_.OpenDocument(page, folder,
-                          [window = QPointer<TMainForm>(this), page](const std::string& reason) {
-                              if (window == nullptr || !window->context_.ReportError) return;
-                              window->context_.ReportError(ErrorReportText(
-                                  "The help page '" + page + "' cannot be opened: " + reason));
-                          });
+    context_.OpenDocument(
+        page, folder, [window = QPointer<TMainForm>(this), page](const std::string& reason) {
+            if (window == nullptr || !window->context_.ReportError) return;
+            window->context_.ReportError(
+                ErrorReportText("The help page '" + page + "' cannot be opened: " + reason));
+        });
 }
 
 void TMainForm::ToolButton2Click() {
