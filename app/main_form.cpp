@@ -20,6 +20,7 @@
 #include "draw/qimage_canvas.h"
 #include "env/app_paths.h"
 #include "env/ver_info.h"
+#include "solve/details.h"
 #include "solve/solve_pass.h"
 
 namespace kestrine {
@@ -212,6 +213,7 @@ void TMainForm::BuildControls() {
         SetTextColour(label, SystemGrayText());
         label.move(208, 142 + 19 * i);
         label.adjustSize();
+        label.setToolTip(QString::fromStdString(std::string(DifferenceMeaning(i))));
     }
 
     Image1.setObjectName("Image1");
@@ -335,12 +337,12 @@ void TMainForm::ToolButton1Click() {
     const std::string folder = HelpFolder(context_.ExeFolder);
     const std::string page = folder + "/Index.htm";
     // The failure may come from the event loop, after the window has gone.
-    context_.OpenDocument(page, folder,
-                          [window = QPointer<TMainForm>(this), page](const std::string& reason) {
-                              if (window == nullptr || !window->context_.ReportError) return;
-                              window->context_.ReportError(ErrorReportText(
-                                  "The help page '" + page + "' cannot be opened: " + reason));
-                          });
+    context_.OpenDocument(
+        page, folder, [window = QPointer<TMainForm>(this), page](const std::string& reason) {
+            if (window == nullptr || !window->context_.ReportError) return;
+            window->context_.ReportError(
+                ErrorReportText("The help page '" + page + "' cannot be opened: " + reason));
+        });
 }
 
 void TMainForm::ToolButton2Click() {
@@ -508,6 +510,12 @@ void TMainForm::ShowStatus(PassOutcome outcome) {
     const Rgb c = StatusColour(outcome);
     SetTextColour(Label1, QColor(c.red, c.green, c.blue));
     Label1.adjustSize();
+    const Details details = DetailsOf(*this, outcome);
+    Label1.setToolTip(QString::fromStdString(details.reason));
+    RadioButton3.setToolTip(QString::fromStdString(
+        Arrangement() == FlowArrangement::faCrossFlow
+            ? FactorSummary(details)
+            : "The LMTD with the shell-and-tube correction factor Ft(P, R)"));
 }
 
 int TMainForm::Left() const {

@@ -24,8 +24,10 @@ class RowPass {
     std::optional<std::size_t> Run(const SolveRequest& request);
 
     // The result fields of the last pass that batch writes, each after the separator; empty
-    // where a field has no value. Numbers are written with the decimal mark given.
-    void AppendResults(std::string& out, char separator, bool sized, char decimal);
+    // where a field has no value. Numbers are written with the decimal mark given; the details
+    // only when asked for, which alone reads the boxes back as numbers.
+    void AppendResults(std::string& out, char separator, bool sized, char decimal,
+                       bool details = false);
 
   private:
     std::array<double, 5> defaults_;
@@ -33,6 +35,8 @@ class RowPass {
     PlainLmtdState state_;
     PlainLmtdState::Inputs start_;
     Sizing sizing_;
+    PassOutcome outcome_ = PassOutcome::poBadData;
+    double ftMin_ = kDefaultFtMin;
     std::string text_;  // one field's text, kept to spare an allocation per field
 };
 
