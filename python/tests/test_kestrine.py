@@ -458,7 +458,7 @@ def test_help_reads_as_python():
     for line in ("lmtd(h1, h2, c1, c2, flow='counter', shells=1)",
                  "correction_factor(h1, h2, c1, c2, shells=1)",
                  "solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *,"
-                 " duty=None, ua=None, u=None)",
+                 " duty=None, ua=None, u=None, ft_min=0.75)",
                  "NaN"):
         assert line in text
     assert str(inspect.signature(kestrine.lmtd)) == "(h1, h2, c1, c2, flow='counter', shells=1)"
