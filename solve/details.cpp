@@ -23,7 +23,7 @@ std::optional<double> Ratio(double num, double den) {
     if (den == 0.0) return std::nullopt;
     const double q = num / den;
     if (!std::isfinite(q)) return std::nullopt;
-    return q;
+    return q + 0.0;  // no "-0" where a zero rise meets a negative difference
 }
 
 std::optional<double> IfFinite(double x) {

@@ -186,6 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "--ft-min=0.5"},
                   ExitSolved,
                   {"shells_min: 1", "reason: The streams cross: Cold 2 is 10 above Hot 2."}},
+        // No rise over a negative inlet difference: P is 0, not "-0".
+        SolveCase{"DetailsWithoutANegativeZero",
+                  {"--h1=10", "--h2=5", "--c1=20", "--c2=20", "--details"},
+                  ExitImpossible,
+                  {"p: 0", "cross: 15"}},
         SolveCase{"DetailsOfNothingToCalculate",
                   {"--known", "h1,h2", "--details"},
                   ExitNoTarget,
