@@ -58,8 +58,15 @@ void RowPass::AppendResults(std::string& out, char separator, bool sized, char d
         computed = DetailsOf(state_, outcome_, ftMin_);
         view.details = &computed;
     }
-    for (const ResultField& field : ResultFields()) {
-        if (!FieldIsPresent(field, sized, true, details)) continue;
+    if (presentFor_ != std::pair(sized, details)) {
+        present_.clear();
+        for (const ResultField& field : ResultFields()) {
+            if (FieldIsPresent(field, sized, true, details)) present_.push_back(&field);
+        }
+        presentFor_ = std::pair(sized, details);
+    }
+    for (const ResultField* f : present_) {
+        const ResultField& field = *f;
         out += separator;
         if (field.numeric) {
             // A number holds no separator and no quote: the decimal comma comes only with

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "entry/box_value.h"
@@ -36,6 +38,10 @@ class RowPass {
     PlainLmtdState::Inputs start_;
     Sizing sizing_;
     PassOutcome outcome_ = PassOutcome::poBadData;
+    // The fields AppendResults writes, for the choices they were picked for: a row then asks
+    // no field whether it is present.
+    std::vector<const ResultField*> present_;
+    std::optional<std::pair<bool, bool>> presentFor_;  // sized, details
     double ftMin_ = kDefaultFtMin;
     std::string text_;  // one field's text, kept to spare an allocation per field
 };
