@@ -40,6 +40,12 @@ bool FactorReaches(int n, double ftMin, double h1, double h2, double c1, double 
     return f > 0.0 && f >= ftMin;
 }
 
+// Whether the pass's ends are parallel-flow's: only a forward case takes the arrangement's
+// ends; a solve takes counter-flow's.
+bool ParallelEnds(const DetailsInput& in) {
+    return in.flow == faParallelFlow && (in.known & AllTemperaturesKnown) == AllTemperaturesKnown;
+}
+
 // One difference of the pass: its name, its formula and the two boxes that make it negative.
 struct DifferenceText {
     double value;
@@ -49,8 +55,7 @@ struct DifferenceText {
     std::string_view high;  // that other box
 };
 
-std::string NegativeDifferences(FlowArrangement flow, double h1, double h2, double c1, double c2) {
-    const bool parallel = flow == faParallelFlow;
+std::string NegativeDifferences(bool parallel, double h1, double h2, double c1, double c2) {
     const DifferenceText differences[] = {
         parallel ? DifferenceText{h1 - c1, "dta", "h1 - c1", "Hot 1", "Cold 1"}
                  : DifferenceText{h1 - c2, "dta", "h1 - c2", "Hot 1", "Cold 2"},
@@ -74,8 +79,7 @@ std::string NoTemperatureReason(const DetailsInput& in, double h1, double h2, do
                                 double c2) {
     const bool solves = (in.known & KnownBit(SlotId::DT)) != 0 &&
                         (in.known & AllTemperaturesKnown) != AllTemperaturesKnown;
-    if (!solves && (in.known & KnownBit(SlotId::DT)) == 0) return {};
-    if (!in.values[4]) return {};
+    if (!solves || !in.values[4]) return {};
     const double dt = *in.values[4];
     if (!(dt > 0.0)) {
         // Nothing is solved: the temperatures as they stand must give that LMTD.
@@ -89,7 +93,6 @@ std::string NoTemperatureReason(const DetailsInput& in, double h1, double h2, do
         return "No temperature is solved for an LMTD of 0 or less, and the temperatures give " +
                Number(given) + ", not the " + Number(dt) + " asked for.";
     }
-    if (!solves) return {};
     std::size_t target = 0;
     while (target < 4 && (in.known & (KnownMask{1} << target)) != 0)
         ++target;
@@ -152,7 +155,7 @@ std::string Reason(const DetailsInput& in, const Details& d) {
     };
     if (in.outcome == poImpossible) {
         add(NoTemperatureReason(in, h1, h2, c1, c2));
-        if (text.empty()) add(NegativeDifferences(in.flow, h1, h2, c1, c2));
+        if (text.empty()) add(NegativeDifferences(ParallelEnds(in), h1, h2, c1, c2));
         if (text.empty() && in.flow == faCrossFlow && !d.ft)
             add(NoFactorReason(in, d, h1, h2, c1, c2));
         if (text.empty()) add("No answer was found for these values.");
@@ -251,7 +254,7 @@ Details ComputeDetails(const DetailsInput& in) {
         const double change = std::max(dth, dtc);
         d.effectiveness = Ratio(change, itd);
         if (v[4]) d.ntu = Ratio(change, *v[4]);
-        const bool parallel = in.flow == faParallelFlow;
+        const bool parallel = ParallelEnds(in);
         d.approach = IfFinite(parallel ? std::min(h1 - c1, h2 - c2) : std::min(h1 - c2, h2 - c1));
         d.cross = IfFinite(c2 > h2 ? c2 - h2 : 0.0);
     }
