@@ -20,6 +20,7 @@
 #include "draw/qimage_canvas.h"
 #include "env/app_paths.h"
 #include "env/ver_info.h"
+#include "solve/details.h"
 #include "solve/solve_pass.h"
 
 namespace kestrine {
@@ -212,6 +213,7 @@ void TMainForm::BuildControls() {
         SetTextColour(label, SystemGrayText());
         label.move(208, 142 + 19 * i);
         label.adjustSize();
+        label.setToolTip(QString::fromStdString(std::string(DifferenceMeaning(i))));
     }
 
     Image1.setObjectName("Image1");
@@ -508,6 +510,12 @@ void TMainForm::ShowStatus(PassOutcome outcome) {
     const Rgb c = StatusColour(outcome);
     SetTextColour(Label1, QColor(c.red, c.green, c.blue));
     Label1.adjustSize();
+    const Details details = DetailsOf(*this, outcome);
+    Label1.setToolTip(QString::fromStdString(details.reason));
+    RadioButton3.setToolTip(QString::fromStdString(
+        Arrangement() == FlowArrangement::faCrossFlow
+            ? FactorSummary(details)
+            : "The LMTD with the shell-and-tube correction factor Ft(P, R)"));
 }
 
 int TMainForm::Left() const {

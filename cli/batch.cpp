@@ -21,6 +21,7 @@ constexpr const char* kBatchUsage =
     "                          [--format FMT] [--flow counter|parallel|cross]\n"
     "                          [--shells N] [--duty Q | --ua UA] [--u U]\n"
     "                          [--separator ,|;|tab] [--decimal point|comma]\n"
+    "                          [--details] [--ft-min F]\n"
     "                          < in.csv > out.csv\n"
     "\n"
     "Reads CSV from standard input. The header names any of the columns\n"
@@ -52,7 +53,11 @@ constexpr const char* kBatchUsage =
     "\n"
     "Writes CSV to standard output: every input column unchanged, then the result\n"
     "fields, each as a column named after it with _out (numbers as the boxes show\n"
-    "them; * only with a sizing column or option; the status always last):\n"
+    "them; * only with a sizing column or option; + only with --details, whose\n"
+    "numbers are computed from the boxes as they read back, with the fewest digits\n"
+    "that read back exactly, and whose --ft-min (default 0.75) is the floor of Ft\n"
+    "for shells_min and the reason; see 'kestrine-cli solve --help'; the status\n"
+    "always last):\n"
     "@FIELDS@"
     "When the input already has a column of such a name, the results are named\n"
     "with _out2 (then _out3, ...) instead.\n"
@@ -64,7 +69,7 @@ constexpr const char* kBatchUsage =
     "line number and written as wide as the header: its fields in place (empty\n"
     "where it has too few), empty results, the same message as standard error in\n"
     "message_out (with any fields beyond the header's width and the text after\n"
-    "broken quoting) and the status 'error'.\n"
+    "broken quoting) and the status 'error'; its reason_out is empty.\n"
     "\n"
     "Exit status: 0 every row computed, 65 a bad header or some rows not computed,\n"
     "64 usage error, 74 standard output could not be written.\n";
@@ -76,9 +81,10 @@ std::string BatchUsage() {
     std::size_t lineStart = 0;
     const auto fields = ResultFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
-        if (!FieldIsPresent(fields[i], true, true)) continue;
+        if (!FieldIsPresent(fields[i], true, true, true)) continue;
         std::string item = std::string(fields[i].name) + "_out";
-        if (!FieldIsPresent(fields[i], false, true)) item += '*';
+        if (fields[i].presence == FieldPresence::WithSizing) item += '*';
+        if (fields[i].presence == FieldPresence::Details) item += '+';
         if (i + 1 < fields.size()) item += ',';
         if (list.size() - lineStart + item.size() + 3 > 78) {
             list += '\n';
@@ -332,7 +338,8 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
 std::vector<std::string> ResultColumns(const BatchLayout& layout) {
     std::vector<std::string> names;
     for (const ResultField& field : ResultFields()) {
-        if (FieldIsPresent(field, layout.sizing, true)) names.emplace_back(field.name);
+        if (FieldIsPresent(field, layout.sizing, true, layout.details))
+            names.emplace_back(field.name);
     }
     return names;
 }
@@ -362,7 +369,7 @@ std::string AppendErrorRow(const std::vector<std::string>& row, const BatchLayou
     }
     // Every result but the message and the status is empty.
     for (const ResultField& field : ResultFields()) {
-        if (!FieldIsPresent(field, layout.sizing, true)) continue;
+        if (!FieldIsPresent(field, layout.sizing, true, layout.details)) continue;
         out += layout.separator;
         if (field.name == MessageField) AppendCsvField(out, message, layout.separator);
         if (field.name == StatusField) out += "error";
@@ -404,7 +411,7 @@ std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayou
                               out);
     }
     AppendCsvFields(out, row, layout.separator);
-    pass.AppendResults(out, layout.separator, layout.sizing, layout.decimal);
+    pass.AppendResults(out, layout.separator, layout.sizing, layout.decimal, layout.details);
     out += '\n';
     return {};
 }
@@ -428,6 +435,12 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchLayout& 
              FormatOption(layout.format),
              FlowOption(layout.defaults.flow),
              ShellsOption(layout.defaults.shells),
+             FtMinOption(layout.defaults.ftMin),
+             OptionRow{"--details", false,
+                       [&](const std::string&) {
+                           layout.details = true;
+                           return std::string();
+                       }},
              OptionRow{"--separator", true,
                        [&](const std::string& value) {
                            if (value == "," || value == ";")

@@ -43,6 +43,8 @@ struct BatchLayout {
     bool sizing = false;
     // The decimal mark of the numbers written, '.' or ','.
     char decimal = '.';
+    // Whether the results hold the details (--details).
+    bool details = false;
 };
 
 // Takes the header into layout; returns what is wrong with it, or "". Every temperature

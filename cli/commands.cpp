@@ -21,6 +21,20 @@
 namespace kestrine::cli {
 namespace {
 
+std::vector<std::string_view> Words(std::string_view text) {
+    std::vector<std::string_view> words;
+    while (!text.empty()) {
+        const auto start = text.find_first_not_of(' ');
+        if (start == std::string_view::npos) break;
+        text.remove_prefix(start);
+        const auto end = text.find(' ');
+        words.push_back(text.substr(0, end));
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end);
+    }
+    return words;
+}
+
 using enum SlotId;
 
 constexpr std::array<const char*, 5> kSlotOptions = {"--h1", "--h2", "--c1", "--c2", "--lmtd"};
@@ -44,7 +58,7 @@ constexpr const char* kSolveUsage =
     "Usage: kestrine-cli solve [--h1 T] [--h2 T] [--c1 T] [--c2 T] [--lmtd T]\n"
     "                          [--known LIST] [--flow counter|parallel|cross]\n"
     "                          [--shells N] [--duty Q | --ua UA] [--u U]\n"
-    "                          [--format FMT] [--json]\n"
+    "                          [--format FMT] [--json] [--details] [--ft-min F]\n"
     "\n"
     "Runs one solve pass over five value boxes, as the calculator window does.\n"
     "\n"
@@ -69,7 +83,12 @@ constexpr const char* kSolveUsage =
     "  --u U                   with --duty or --ua: area = Q / (U x LMTD)\n"
     "  --format FMT            display format of the boxes (default %0.1f); a format\n"
     "                          whose text does not read back as the number is refused\n"
-    "  --json                  print one JSON object instead of name: value lines\n"
+    "  --json                  print one JSON object instead of name: value lines;\n"
+    "                          it always holds the details below\n"
+    "  --details               add the numbers around the LMTD and the reason:\n"
+    "@DETAILS@"
+    "  --ft-min F              the floor of the correction factor Ft for\n"
+    "                          shells_min and the reason, from 0 to 1 (default 0.75)\n"
     "\n"
     "A value must be a plain decimal number: a sign, digits with at most one\n"
     "decimal point and an optional exponent (-5, 12.5, 1e3), finite in double\n"
@@ -90,6 +109,28 @@ constexpr const char* kSolveUsage =
     "\n"
     "Exit status: 0 Solved, 1 Impossible, 2 Bad data, 3 nothing to calculate,\n"
     "64 usage error, 74 standard output could not be written.\n";
+
+// The usage text with the details listed as the vocabulary describes them.
+std::string SolveUsage() {
+    std::string usage = kSolveUsage;
+    std::string list;
+    for (const ResultField& field : ResultFields()) {
+        if (field.presence != FieldPresence::Details) continue;
+        std::string line = "                            " + std::string(field.name) + ": ";
+        for (std::string_view word : Words(field.doc)) {
+            if (line.size() + 1 + word.size() > 78) {
+                list += line + "\n";
+                line = "                              ";
+            } else if (line.back() != ' ') {
+                line += ' ';
+            }
+            line += word;
+        }
+        list += line + "\n";
+    }
+    usage.replace(usage.find("@DETAILS@"), 9, list);
+    return usage;
+}
 
 // Equal but for the case of ASCII letters.
 bool SameLetters(std::string_view a, std::string_view b) {
@@ -184,6 +225,7 @@ SolveResult RunPass(const SolveRequest& request, const BoxFormat& format) {
     r.shown = state.Shown();
     r.outcome = state.Status().value_or(PassOutcome::poBadData);
     r.sizing = SizeAfterPass(request.sizing, r.outcome, state.Slot(DT));
+    r.details = DetailsOf(state, r.outcome, request.ftMin);
     return r;
 }
 
@@ -196,15 +238,16 @@ PassView ViewOf(const SolveResult& r, bool sized) {
     view.shown = r.shown ? &*r.shown : nullptr;
     view.outcome = r.outcome;
     view.sizing = sized ? &r.sizing : nullptr;
+    view.details = &r.details;
     return view;
 }
 
 std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
-    const SolveResult& r, bool sized) {
+    const SolveResult& r, bool sized, bool details) {
     const PassView view = ViewOf(r, sized);
     std::vector<std::pair<std::string_view, std::optional<std::string>>> fields;
     for (const ResultField& field : ResultFields()) {
-        if (!FieldIsPresent(field, sized, false)) continue;
+        if (!FieldIsPresent(field, sized, false, details)) continue;
         std::string text;
         if (field.appendText(text, view)) {
             fields.emplace_back(field.name, std::move(text));
@@ -250,6 +293,17 @@ OptionRow ShellsOption(int& shells) {
             [&shells](const std::string& v) { return ParseShellsInto(v, shells); }};
 }
 
+OptionRow FtMinOption(double& ftMin) {
+    return {"--ft-min", true, [&ftMin](const std::string& value) {
+                const auto x = StrictNumber(value);
+                if (!x) return NotANumber(value);
+                if (std::string problem = FtMinProblem(*x); !problem.empty())
+                    return problem + ", not " + Quoted(value);
+                ftMin = *x;
+                return std::string();
+            }};
+}
+
 std::vector<OptionRow> SizingOptions(SizingInput& sizing) {
     std::vector<OptionRow> rows;
     const std::pair<std::string_view, std::optional<double>*> options[] = {
@@ -288,6 +342,7 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     SolveRequest request;
     BoxFormat format;
     bool json = false;
+    bool details = false;
     std::vector<OptionRow> rows =
         ValueOptions([&request](std::size_t i, double x) { request.values[i] = x; });
     rows.push_back({"--known", true, [&request](const std::string& value) {
@@ -308,9 +363,14 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                         json = true;
                         return std::string();
                     }});
+    rows.push_back({"--details", false, [&details](const std::string&) {
+                        details = true;
+                        return std::string();
+                    }});
+    rows.push_back(FtMinOption(request.ftMin));
     const OptionsRead read = ReadOptions(args, rows);
     if (read.help) {
-        out << kSolveUsage;
+        out << SolveUsage();
         return ExitSolved;
     }
     if (!read.error.empty()) return Usage(err, "solve: " + read.error);
@@ -329,7 +389,7 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                               FormatText("%0.6g", {static_cast<long double>(request.values[i])}));
     }
     // A field without a value is null in JSON and empty otherwise.
-    const auto fields = FieldTexts(result, AsksForSizing(request.sizing));
+    const auto fields = FieldTexts(result, AsksForSizing(request.sizing), json || details);
     if (json) {
         nlohmann::ordered_json object;
         for (const auto& [name, text] : fields) {

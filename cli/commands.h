@@ -10,6 +10,7 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "entry/box_value.h"
+#include "solve/details.h"
 #include "solve/lmtd_state.h"
 #include "solve/result_fields.h"
 #include "solve/sizing.h"
@@ -23,8 +24,9 @@ struct SolveRequest {
                                     StartupTemperatures[2], StartupTemperatures[3], 0};
     KnownMask known = AllTemperaturesKnown;
     FlowArrangement flow = FlowArrangement::faCounterFlow;
-    int shells = 1;      // shell passes of the cross-flow exchanger
-    SizingInput sizing;  // duty, UA, U; nothing is sized when none is given
+    int shells = 1;                // shell passes of the cross-flow exchanger
+    SizingInput sizing;            // duty, UA, U; nothing is sized when none is given
+    double ftMin = kDefaultFtMin;  // the floor shells_min and the reason measure Ft against
 };
 
 // What one pass left: enough for every result field.
@@ -35,6 +37,7 @@ struct SolveResult {
     std::optional<Differences> shown;  // the differences the pass displayed, if any
     PassOutcome outcome = PassOutcome::poBadData;
     Sizing sizing;
+    Details details;
     // The first box that cannot hold its value: the format cannot show it, or the text shown
     // would read back as another number than it denotes; the pass is not run then.
     std::optional<std::size_t> unshown;
@@ -48,9 +51,10 @@ bool BoxTextReadsBack(const std::string& text, const BoxFormat& format);
 // The result as the vocabulary of result fields reads it; sized: with the sizing fields.
 PassView ViewOf(const SolveResult& r, bool sized);
 // Name and text of every result field solve prints, in output order, the sizing ones when
-// sized. No text where a field has no value (a difference not shown, a quantity not computed).
+// sized and the details when asked for. No text where a field has no value (a difference not
+// shown, a quantity not computed).
 std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
-    const SolveResult& r, bool sized);
+    const SolveResult& r, bool sized, bool details = false);
 // --shells or a shells cell: a whole number from 1 into shells; returns what is wrong, or "".
 std::string ParseShellsInto(std::string_view text, int& shells);
 // --duty, --ua, --u or such a cell: a plain number into value; returns what is wrong, or "".
@@ -66,6 +70,8 @@ OptionRow FlowOption(FlowArrangement& flow);
 OptionRow FormatOption(BoxFormat& format);
 // --shells, --duty, --ua and --u, as solve and batch take them.
 OptionRow ShellsOption(int& shells);
+// --ft-min, as solve and batch take it.
+OptionRow FtMinOption(double& ftMin);
 std::vector<OptionRow> SizingOptions(SizingInput& sizing);
 // What is wrong with a display format for the boxes, or "" when numbers shown in it read
 // back as themselves.

@@ -36,12 +36,14 @@ std::optional<std::size_t> RowPass::Run(const SolveRequest& request) {
     state_.SetMarks(request.known);
     state_.SetArrangement(request.flow);
     state_.SetShellPasses(request.shells);
-    const PassOutcome outcome = state_.Recalculate();
-    sizing_ = SizeAfterPass(request.sizing, outcome, state_.Slot(SlotId::DT));
+    outcome_ = state_.Recalculate();
+    ftMin_ = request.ftMin;
+    sizing_ = SizeAfterPass(request.sizing, outcome_, state_.Slot(SlotId::DT));
     return std::nullopt;
 }
 
-void RowPass::AppendResults(std::string& out, char separator, bool sized, char decimal) {
+void RowPass::AppendResults(std::string& out, char separator, bool sized, char decimal,
+                            bool details) {
     PassView view;
     for (SlotId id : AllSlots)
         view.boxes[static_cast<std::size_t>(id)] = state_.Box(id).Text();
@@ -51,8 +53,20 @@ void RowPass::AppendResults(std::string& out, char separator, bool sized, char d
     view.shown = shown ? &*shown : nullptr;
     view.outcome = state_.Status().value_or(PassOutcome::poBadData);
     view.sizing = sized ? &sizing_ : nullptr;
-    for (const ResultField& field : ResultFields()) {
-        if (!FieldIsPresent(field, sized, true)) continue;
+    Details computed;
+    if (details) {
+        computed = DetailsOf(state_, outcome_, ftMin_);
+        view.details = &computed;
+    }
+    if (presentFor_ != std::pair(sized, details)) {
+        present_.clear();
+        for (const ResultField& field : ResultFields()) {
+            if (FieldIsPresent(field, sized, true, details)) present_.push_back(&field);
+        }
+        presentFor_ = std::pair(sized, details);
+    }
+    for (const ResultField* f : present_) {
+        const ResultField& field = *f;
         out += separator;
         if (field.numeric) {
             // A number holds no separator and no quote: the decimal comma comes only with

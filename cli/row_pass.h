@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "cli/commands.h"
 #include "entry/box_value.h"
@@ -24,8 +26,10 @@ class RowPass {
     std::optional<std::size_t> Run(const SolveRequest& request);
 
     // The result fields of the last pass that batch writes, each after the separator; empty
-    // where a field has no value. Numbers are written with the decimal mark given.
-    void AppendResults(std::string& out, char separator, bool sized, char decimal);
+    // where a field has no value. Numbers are written with the decimal mark given; the details
+    // only when asked for, which alone reads the boxes back as numbers.
+    void AppendResults(std::string& out, char separator, bool sized, char decimal,
+                       bool details = false);
 
   private:
     std::array<double, 5> defaults_;
@@ -33,6 +37,12 @@ class RowPass {
     PlainLmtdState state_;
     PlainLmtdState::Inputs start_;
     Sizing sizing_;
+    PassOutcome outcome_ = PassOutcome::poBadData;
+    // The fields AppendResults writes, for the choices they were picked for: a row then asks
+    // no field whether it is present.
+    std::vector<const ResultField*> present_;
+    std::optional<std::pair<bool, bool>> presentFor_;  // sized, details
+    double ftMin_ = kDefaultFtMin;
     std::string text_;  // one field's text, kept to spare an allocation per field
 };
 

@@ -66,7 +66,7 @@ void CheckComputedRows(const std::string& output) {
     const bool sizing = header.fields.end()[-3] == "area" + suffix;
     std::size_t results = 0;
     for (const kestrine::ResultField& field : kestrine::ResultFields())
-        results += kestrine::FieldIsPresent(field, sizing, true) ? 1 : 0;
+        results += kestrine::FieldIsPresent(field, sizing, true, false) ? 1 : 0;
     if (header.fields.size() < results) std::abort();
     const std::size_t inputColumns = header.fields.size() - results;
     std::vector<std::size_t> valueColumns;

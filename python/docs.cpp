@@ -10,7 +10,7 @@ namespace kestrine::python {
 namespace {
 
 constexpr std::string_view kSolveHead =
-    R"(solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *, duty=None, ua=None, u=None)
+    R"(solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *, duty=None, ua=None, u=None, ft_min=0.75)
 --
 
 One calculation as the calculator window makes it, for one exchanger: what
@@ -33,6 +33,10 @@ Q = UA x LMTD with the LMTD the pass gives (in cross-flow with its factor) and
 A = UA / U, in whatever units you keep consistent. The duty and UA must not be
 negative and U must be above 0. Where the pass is not "Solved..." or the LMTD
 is 0, the quantities it would derive are None and the status says why.
+
+ft_min, from 0 to 1, is the floor of the correction factor Ft that shells_min
+and the reason measure against (kestrine-cli --ft-min). The details (p to
+reason) are always in the Solution; None where undefined for the case.
 
 Returns a Solution with the fields of kestrine-cli solve --json, in its order:
 numbers as float in full precision rather than rounded to the window's one
@@ -231,7 +235,7 @@ const char* SolveDoc() {
     static const std::string text = [] {
         std::string doc(kSolveHead);
         for (const ResultField& field : ResultFields()) {
-            if (FieldIsPresent(field, true, false)) AppendEntry(doc, field.name, field.doc);
+            if (FieldIsPresent(field, true, false, true)) AppendEntry(doc, field.name, field.doc);
         }
         return doc + std::string(kSolveTail);
     }();

@@ -11,6 +11,7 @@
 #include "broadcast.h"
 #include "lmtd_rows.h"
 #include "solution.h"
+#include "solve/details.h"
 #include "solve/forward_case.h"
 #include "solve/lmtd_state.h"
 #include "solve/sizing.h"
@@ -146,7 +147,7 @@ class NumberState : public LmtdState {
     PassOutcome Run() { return Recalculate(*this, root_); }
 
     // The pass as the vocabulary of result fields reads it.
-    PassView View(PassOutcome outcome, const Sizing* sizing) const {
+    PassView View(PassOutcome outcome, const Sizing* sizing, const Details* details) const {
         PassView view;
         for (std::size_t i = 0; i < 5; ++i)
             view.values[i] = slots_[i].value;
@@ -155,6 +156,7 @@ class NumberState : public LmtdState {
         view.shown = shown_ ? &*shown_ : nullptr;
         view.outcome = outcome;
         view.sizing = sizing;
+        view.details = details;
         return view;
     }
 
@@ -174,7 +176,7 @@ class NumberState : public LmtdState {
     TRoot root_;
 };
 
-py::object Solve(const std::array<py::handle, 10>& a) {
+py::object Solve(const std::array<py::handle, 11>& a) {
     // The window's start-up values stand in the slot left as None.
     std::array<double, 5> values = {StartupTemperatures[0], StartupTemperatures[1],
                                     StartupTemperatures[2], StartupTemperatures[3], 0.0};
@@ -198,15 +200,19 @@ py::object Solve(const std::array<py::handle, 10>& a) {
         throw py::value_error("leave at most one of " + JoinedNames(SlotNames, "and") +
                               " as None; " + unknown + " are None");
     }
+    const double ftMin = ReadOptionalNumber(a[10], "ft_min", "solve").value_or(kDefaultFtMin);
     // In kestrine-cli solve's order: the sizing inputs, then the shells.
     Refuse(CheckSizingInput(sizing));
     Refuse(ShellsProblem(flow, shells));
+    if (const std::string problem = FtMinProblem(ftMin); !problem.empty())
+        Refuse("ft_min " + problem);
 
     NumberState state(values, known, flow, shells);
     const PassOutcome outcome = state.Run();
     const bool sized = AsksForSizing(sizing);
     const Sizing sizes = SizeAfterPass(sizing, outcome, state.Slot(SlotId::DT));
-    return py::cast(SolutionOf(state.View(outcome, sized ? &sizes : nullptr), sized));
+    const Details details = DetailsOf(state, outcome, ftMin);
+    return py::cast(SolutionOf(state.View(outcome, sized ? &sizes : nullptr, &details), sized));
 }
 
 template <std::size_t N, typename F>
@@ -226,7 +232,7 @@ constexpr std::array kFactorNames = {SlotNames[0], SlotNames[1], SlotNames[2], S
                                      "shells"sv};
 constexpr std::array kSolveNames = {SlotNames[0], SlotNames[1], SlotNames[2], SlotNames[3],
                                     SlotNames[4], "flow"sv,     "shells"sv,   "duty"sv,
-                                    "ua"sv,       "u"sv};
+                                    "ua"sv,       "u"sv,        "ft_min"sv};
 
 }  // namespace
 
@@ -242,7 +248,7 @@ PyObject* CorrectionFactorFunction(PyObject*, PyObject* const* args, Py_ssize_t 
 
 PyObject* SolveFunction(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     // duty, ua and u by keyword only: three numbers in a row are too easily mixed up.
-    return Call<10>({"solve", kSolveNames, 7, 0}, args, nargs, kwnames, Solve);
+    return Call<11>({"solve", kSolveNames, 7, 0}, args, nargs, kwnames, Solve);
 }
 
 }  // namespace kestrine::python

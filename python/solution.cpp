@@ -11,7 +11,8 @@ namespace kestrine::python {
 namespace {
 
 bool IsPresent(const ResultField& field, bool sized) {
-    return FieldIsPresent(field, sized, false);
+    // The module's object holds every field it knows: the details always.
+    return FieldIsPresent(field, sized, false, true);
 }
 
 py::object ToPython(const FieldValue& value) {

@@ -59,6 +59,23 @@ constexpr ResultField SizingField(std::string_view name, std::string_view doc) {
             }};
 }
 
+template <std::optional<double> Details::*Member>
+constexpr ResultField DetailField(std::string_view name, std::string_view doc) {
+    return {name,
+            doc,
+            FieldPresence::Details,
+            true,
+            [](std::string& out, Pass p) {
+                if (!p.details || !(p.details->*Member)) return false;
+                AppendShortest(out, *(p.details->*Member));
+                return true;
+            },
+            [](Pass p) -> FieldValue {
+                if (!p.details || !(p.details->*Member)) return {};
+                return *(p.details->*Member);
+            }};
+}
+
 std::string StatusOf(Pass p) {
     return p.sizing ? SizingStatusText(p.outcome, *p.sizing) : std::string(StatusText(p.outcome));
 }
@@ -95,6 +112,52 @@ constexpr std::array kFields = {
     SizingField<&Sizing::ua>("ua", "UA, given or Q / LMTD; none where not computed."),
     SizingField<&Sizing::u>("u", "Overall heat-transfer coefficient U as given, or none."),
     SizingField<&Sizing::area>("area", "Area UA / U; none without U or where not computed."),
+    DetailField<&Details::p>("p", "P = (c2 - c1) / (h1 - c1); none where h1 = c1."),
+    DetailField<&Details::r>("r", "R = (h1 - h2) / (c2 - c1); none where c2 = c1."),
+    DetailField<&Details::ft>(
+        "ft",
+        "The LMTD over the counter-flow LMTD of the same temperatures: 1 in counter-flow, "
+        "the ratio in parallel-flow (none where the counter-flow LMTD is 0), the shell-and-tube "
+        "factor of the shells in cross-flow (none where no factor exists)."),
+    DetailField<&Details::effectiveness>(
+        "effectiveness", "The larger of dth and dtc over itd; none where itd is 0."),
+    DetailField<&Details::ntu>(
+        "ntu", "The larger of dth and dtc over the LMTD as its box holds it; none where it is 0."),
+    DetailField<&Details::approach>(
+        "approach", "The smaller of the two terminal differences of the arrangement."),
+    DetailField<&Details::cross>(
+        "cross",
+        "c2 - h2 where the cold outlet is above the hot outlet (a temperature cross), "
+        "else 0."),
+    ResultField{"shells_min",
+                "Cross-flow: the fewest shells in series whose factor reaches the floor Ft min "
+                "(default 0.75), searched up to 1000; none where none does and in counter- and "
+                "parallel-flow.",
+                FieldPresence::Details, true,
+                [](std::string& out, Pass p) {
+                    if (!p.details || !p.details->shellsMin) return false;
+                    out += std::to_string(*p.details->shellsMin);
+                    return true;
+                },
+                [](Pass p) -> FieldValue {
+                    if (!p.details || !p.details->shellsMin) return {};
+                    return static_cast<double>(*p.details->shellsMin);
+                }},
+    ResultField{"reason",
+                "Why the status is not a clean Solved...: a negative difference and the boxes "
+                "that make it, no factor, no temperature for the LMTD asked for, a box that holds "
+                "no number, Ft below the floor, a temperature cross; empty otherwise and in "
+                "batch's error rows.",
+                FieldPresence::Details, false,
+                [](std::string& out, Pass p) {
+                    if (!p.details) return false;
+                    out += p.details->reason;
+                    return true;
+                },
+                [](Pass p) -> FieldValue {
+                    if (!p.details) return {};
+                    return p.details->reason;
+                }},
     // A computed row has no message; batch writes it for a row it could not compute.
     ResultField{MessageField, "Why a batch row was not computed.", FieldPresence::RowsOnly, false,
                 [](std::string&, Pass) { return false; }, [](Pass) -> FieldValue { return {}; }},
@@ -117,8 +180,10 @@ std::span<const ResultField> ResultFields() {
     return kFields;
 }
 
-bool FieldIsPresent(const ResultField& field, bool sized, bool rows) {
+bool FieldIsPresent(const ResultField& field, bool sized, bool rows, bool details) {
     switch (field.presence) {
+        case FieldPresence::Details:
+            return details;
         case FieldPresence::Always:
             return true;
         case FieldPresence::WithSizing:
@@ -127,6 +192,12 @@ bool FieldIsPresent(const ResultField& field, bool sized, bool rows) {
             return rows;
     }
     return false;
+}
+
+bool NeedsDetails(bool sized, bool rows, bool details) {
+    return std::ranges::any_of(kFields, [&](const ResultField& f) {
+        return f.presence == FieldPresence::Details && FieldIsPresent(f, sized, rows, details);
+    });
 }
 
 void AppendShortest(std::string& out, double x) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "solve/details.h"
 #include "solve/lmtd_state.h"
 #include "solve/sizing.h"
 
@@ -24,13 +25,16 @@ struct PassView {
     std::string_view caption;
     const Differences* shown = nullptr;  // nullptr when the pass showed no differences
     PassOutcome outcome = PassOutcome::poBadData;
-    const Sizing* sizing = nullptr;  // nullptr when nothing was to be sized
+    const Sizing* sizing = nullptr;    // nullptr when nothing was to be sized
+    const Details* details = nullptr;  // nullptr when no details field is written
 };
 
 enum class FieldPresence {
     Always,
     WithSizing,  // only when a duty, a UA or a U is given
     RowsOnly,    // only in batch's rows: why a row was not computed
+    Details,     // the numbers around the LMTD and the reason: JSON and the module always,
+                 // the text outputs when asked for
 };
 
 // A field's value for the module: nothing, a number or a text.
@@ -51,9 +55,12 @@ struct ResultField {
 // Every field in output order; the status is always last.
 std::span<const ResultField> ResultFields();
 
-// The fields an output carries: those of every pass, the sizing ones when sized, and the rows'
-// own ones in batch.
-bool FieldIsPresent(const ResultField& field, bool sized, bool rows);
+// The fields an output carries: those of every pass, the sizing ones when sized, the rows'
+// own ones in batch, and the details when asked for.
+bool FieldIsPresent(const ResultField& field, bool sized, bool rows, bool details);
+
+// Whether any field present under these choices needs the view's details.
+bool NeedsDetails(bool sized, bool rows, bool details);
 
 // Names of fields the table gives a host special care: batch fills them in an error row.
 inline constexpr std::string_view StatusField = "status";

@@ -458,7 +458,7 @@ def test_help_reads_as_python():
     for line in ("lmtd(h1, h2, c1, c2, flow='counter', shells=1)",
                  "correction_factor(h1, h2, c1, c2, shells=1)",
                  "solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *,"
-                 " duty=None, ua=None, u=None)",
+                 " duty=None, ua=None, u=None, ft_min=0.75)",
                  "NaN"):
         assert line in text
     assert str(inspect.signature(kestrine.lmtd)) == "(h1, h2, c1, c2, flow='counter', shells=1)"
@@ -550,7 +550,7 @@ def run_batch(case, box_format):
     cells["known"] = "+".join(n for n in TEMPERATURES + ("lmtd",) if case.get(n) is not None)
     cells["flow"] = case.get("flow", "counter")
     cells.update({name: option_text(name, case[name]) for name in OPTIONS if name in case})
-    run = subprocess.run([cli_program(), "batch", "--format", box_format],
+    run = subprocess.run([cli_program(), "batch", "--details", "--format", box_format],
                          input=",".join(cells) + "\n" + ",".join(cells.values()) + "\n",
                          capture_output=True, text=True)
     assert run.returncode == 0, run.stderr
@@ -582,7 +582,8 @@ def test_solve_reports_what_the_command_line_tool_reports(name, case):
             assert type(value) is float and value == float(text), key
     status = solution.status.split(" (")[0]
     assert exit_status == {"Solved...": 0, "Impossible...": 1, "Bad data...": 2}[status]
-    # Batch's result columns are solve's fields with the row's message before the status.
+    # Batch's result columns (with --details) are solve's fields with the row's message
+    # before the status.
     rows = run_batch(case, box_format)
     assert list(rows) == list(cli)[:-1] + ["message", "status"]
     assert rows == {"message": "", **{key: text or "" for key, text in cli.items()}}
@@ -706,7 +707,9 @@ def test_solution_pickles_compares_by_value_and_reads_back_from_its_repr():
     assert repr(sized) == (
         f"Solution(h1=35.0, h2=12.0, c1=5.0, c2=11.0, lmtd={LMTD_START_UP!r}, flow='counter', "
         "caption='Cross-flow', dta=24.0, dtb=7.0, dth=23.0, dtc=6.0, itd=30.0, duty=1000.0, "
-        f"ua={ua!r}, u=50.0, area={ua / 50!r}, status='Solved...')")
+        f"ua={ua!r}, u=50.0, area={ua / 50!r}, p=0.2, r={23 / 6!r}, ft=1.0, "
+        f"effectiveness={23 / 30!r}, ntu={23 / LMTD_START_UP!r}, approach=7.0, cross=0.0, "
+        "shells_min=None, reason='', status='Solved...')")
     solutions = [
         plain, sized,
         kestrine.solve(30, 40, 5, 11, ua=7),  # impossible: no duty
@@ -738,3 +741,57 @@ def test_solution_pickles_compares_by_value_and_reads_back_from_its_repr():
         kestrine.Solution(**plain.as_dict(), P=0.2)
     with pytest.raises(TypeError, match="flow must be a str, not NoneType"):
         kestrine.Solution(**{**plain.as_dict(), "flow": None})
+
+
+# 1-2 shell-and-tube factors of 100, 60, 20, 70 from the textbook formula with P reduced to
+# one shell pass, mpmath at 40 digits: one shell 0.59201152183430053585, two 0.92666465126243713907.
+FT_ONE_SHELL = 0.59201152183430053585
+
+
+def test_solution_details_agree_with_closed_forms():
+    s = kestrine.solve(90, 40, 20, 35)
+    lmtd = exact_lmtd(55.0, 20.0)
+    assert (s.p, s.r, s.ft, s.effectiveness) == (15 / 70, 50 / 15, 1.0, 50 / 70)
+    assert abs(s.ntu - 50 / lmtd) <= 2 * np.spacing(50 / lmtd)
+    assert (s.approach, s.cross, s.shells_min, s.reason) == (20.0, 0.0, None, "")
+    # Parallel-flow: the ratio of the LMTDs, ends 80 and 10 over 50 and 40.
+    s = kestrine.solve(100, 60, 20, 50, flow="parallel")
+    ratio = exact_lmtd(80.0, 10.0) / exact_lmtd(50.0, 40.0)
+    assert abs(s.ft - ratio) <= 4 * np.spacing(ratio) and s.approach == 10.0
+    # Cross-flow below the floor, with a cross; a lower floor is reached by one shell.
+    s = kestrine.solve(100, 60, 20, 70, flow="cross")
+    assert abs(s.ft - FT_ONE_SHELL) <= 4 * np.spacing(FT_ONE_SHELL)
+    assert (s.p, s.r, s.cross, s.shells_min, s.status) == (0.625, 0.8, 10.0, 2.0, "Solved...")
+    assert s.reason == ("The streams cross: Cold 2 is 10 above Hot 2. Ft 0.592012 is below "
+                        "the floor 0.75 for 1 shell; 2 shells reach it.")
+    s = kestrine.solve(100, 60, 20, 70, flow="cross", ft_min=0.5)
+    assert s.shells_min == 1.0 and s.reason == "The streams cross: Cold 2 is 10 above Hot 2."
+    # Undefined quantities are None, never NaN: c2 = c1 leaves no R, h1 = c1 no P.
+    s = kestrine.solve(90, 40, 20, 20)
+    assert s.r is None and s.p == 0.0
+    s = kestrine.solve(20, 20, 20, 20)
+    assert s.p is None and s.effectiveness is None and s.ntu is None
+
+
+@pytest.mark.parametrize("case,reason", [
+    (dict(h1=90, h2=10, c1=20, c2=35), "dtb = h2 - c1 is negative: Hot 2 is below Cold 1."),
+    (dict(h1=100, h2=45, c1=20, c2=60, flow="cross"),
+     "No correction factor exists for 1 shell at P 0.5, R 1.375; 2 shells give Ft 0.90209, at "
+     "least 0.75."),
+    (dict(h2=4, c1=5, c2=11, lmtd=10),
+     "No Hot 1 gives the LMTD 10 asked for: Hot 2 is not above Cold 1 (h2 - c1 = -1), so no "
+     "LMTD is above 0."),
+    (dict(h1=1e308, h2=12, c1=5, c2=-1e308),
+     "The values are too large to compute with: a difference or the LMTD overflows."),
+], ids=["negative end", "no factor", "no root", "overflow"])
+def test_every_case_that_is_not_solved_says_why(case, reason):
+    s = kestrine.solve(**case)
+    assert s.status != "Solved..." and s.reason == reason
+
+
+def test_ft_min_is_a_floor_from_0_to_1():
+    for bad in (1.5, -0.1):
+        with pytest.raises(ValueError, match="^ft_min takes a number from 0 to 1$"):
+            kestrine.solve(35, 12, 5, 11, ft_min=bad)
+    with pytest.raises(ValueError):
+        kestrine.solve(35, 12, 5, 11, ft_min=NAN)

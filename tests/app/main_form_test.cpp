@@ -437,6 +437,28 @@ TEST_F(MainFormTest, ResultsAreReadableAndReachScreenReaders) {
     }
 }
 
+TEST_F(MainFormTest, ToolTipsSayWhyWhatTheFactorIsAndWhatEachDifferenceMeasures) {
+    Start();
+    const auto tip = [this](const char* name) {
+        return Find<QWidget>(*form, name).toolTip().toStdString();
+    };
+    EXPECT_EQ(tip("Label1"), "");  // a clean "Solved..."
+    EXPECT_EQ(tip("Label2").rfind("dta: the difference at the hot inlet end", 0), 0U);
+    EXPECT_EQ(tip("Label6"), "itd: the inlet temperature difference, Hot 1 - Cold 1");
+    // P = 6/30, R = 23/6; Ft 0.85082731... (mpmath).
+    Find<QRadioButton>(*form, "RadioButton3").click();
+    EXPECT_EQ(tip("RadioButton3"), "P 0.2, R 3.83333, Ft 0.850827; fewest shells for Ft 0.75: 1");
+    Find<QRadioButton>(*form, "RadioButton1").click();
+    Box("edH2").setText("4.0");
+    Find<QToolButton>(*form, "ToolButton2").click();
+    EXPECT_EQ(Status(), "Impossible...");
+    EXPECT_EQ(tip("Label1"), "dtb = h2 - c1 is negative: Hot 2 is below Cold 1.");
+    Box("edH2").setText("abc");
+    Find<QToolButton>(*form, "ToolButton2").click();
+    EXPECT_EQ(Status(), "Bad data...");
+    EXPECT_EQ(tip("Label1"), "Hot 2 holds no number.");
+}
+
 TEST_F(MainFormTest, PlacementKeepsTheOuterSizeOverTheFrame) {
     TempFolder temp;
     std::ostringstream diag;

@@ -149,6 +149,10 @@ TEST(CliSizing, JsonKeysWithNullForNoValue) {
               "\"lmtd\":\"13.8\",\"flow\":\"counter\",\"caption\":\"Cross-flow\","
               "\"dta\":\"24.0\",\"dtb\":\"7.0\",\"dth\":\"23.0\",\"dtc\":\"6.0\",\"itd\":\"30.0\","
               "\"duty\":\"1000\",\"ua\":\"72.46376811594203\",\"u\":null,\"area\":null,"
+              // P = 6/30, R = 23/6, 23/30, 23 over the box's 13.8.
+              "\"p\":\"0.2\",\"r\":\"3.8333333333333335\",\"ft\":\"1\","
+              "\"effectiveness\":\"0.7666666666666667\",\"ntu\":\"1.6666666666666665\","
+              "\"approach\":\"7\",\"cross\":\"0\",\"shells_min\":null,\"reason\":\"\","
               "\"status\":\"Solved...\"}\n");
 }
 

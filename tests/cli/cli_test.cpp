@@ -6,6 +6,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,18 @@ std::vector<std::string> BatchResultNames(const std::string& suffix = "_out") {
     return names;
 }
 
+// The number in text just after `before`, replaced by '#': for a factor whose last digit the
+// reference (mpmath) does not fix, compared within a few ulps instead.
+double TakeNumber(std::string& text, std::string_view before) {
+    const std::size_t at = text.find(before);
+    if (at == std::string::npos) return -1.0;
+    const std::size_t start = at + before.size();
+    std::size_t end = start;
+    const double x = std::stod(text.substr(start), &end);
+    text.replace(start, end, "#");
+    return x;
+}
+
 TEST(CliSolve, StartUpValuesPrintEveryField) {
     const CliRun r = Cli({"solve"});
     EXPECT_EQ(r.status, ExitSolved);
@@ -51,13 +64,18 @@ TEST(CliSolve, StartUpValuesPrintEveryField) {
 }
 
 TEST(CliSolve, JsonObject) {
-    const CliRun r = Cli({"solve", "--flow", "cross", "--json"});
+    CliRun r = Cli({"solve", "--flow", "cross", "--json"});
     EXPECT_EQ(r.status, ExitSolved);
+    // mpmath: Ft 0.85082731570741133315; P = 6/30, R = 23/6, 23/30 and 23 over the box's 11.7.
+    EXPECT_NEAR(TakeNumber(r.out, "\"ft\":\""), 0.85082731570741133315, 4e-16);
     EXPECT_EQ(r.out,
               "{\"h1\":\"35.0\",\"h2\":\"12.0\",\"c1\":\"5.0\",\"c2\":\"11.0\","
               "\"lmtd\":\"11.7\",\"flow\":\"cross\","
               "\"caption\":\"Cross-flow  Ft(P 0.20, R 3.83) = 0.851\",\"dta\":\"24.0\","
               "\"dtb\":\"7.0\",\"dth\":\"23.0\",\"dtc\":\"6.0\",\"itd\":\"30.0\","
+              "\"p\":\"0.2\",\"r\":\"3.8333333333333335\",\"ft\":\"#\","
+              "\"effectiveness\":\"0.7666666666666667\",\"ntu\":\"1.965811965811966\","
+              "\"approach\":\"7\",\"cross\":\"0\",\"shells_min\":\"1\",\"reason\":\"\","
               "\"status\":\"Solved...\"}\n");
 }
 
@@ -65,6 +83,7 @@ TEST(CliSolve, NothingShownIsNullInJson) {
     const CliRun r = Cli({"solve", "--known", "h2,c1,c2", "--json"});
     EXPECT_EQ(r.status, ExitNoTarget);
     EXPECT_NE(r.out.find("\"dta\":null"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"p\":null"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\"status\":\"What do you want to calculate?...\""), std::string::npos);
 }
 
@@ -142,7 +161,43 @@ INSTANTIATE_TEST_SUITE_P(
         SolveCase{"NoFactorIsImpossible",
                   {"--h1=50", "--h2=30", "--c1=20", "--c2=40", "--flow=cross"},
                   ExitImpossible,
-                  {"lmtd: 0.0", "status: Impossible..."}}),
+                  {"lmtd: 0.0", "status: Impossible..."}},
+        // The details from the boxes as they read back: P = 15/70, R = 50/15, 50/70 and 50 over
+        // the LMTD box's 34.6 (35 / ln 2.75).
+        SolveCase{"DetailsOfACleanSolve",
+                  {"--h1=90", "--h2=40", "--c1=20", "--c2=35", "--details"},
+                  ExitSolved,
+                  {"p: 0.21428571428571427", "r: 3.3333333333333335", "ft: 1",
+                   "effectiveness: 0.7142857142857143", "ntu: 1.445086705202312", "approach: 20",
+                   "cross: 0", "shells_min: ", "reason: ", "status: Solved..."}},
+        SolveCase{"DetailsSayWhichDifferenceIsNegative",
+                  {"--h1=90", "--h2=10", "--c1=20", "--c2=35", "--details"},
+                  ExitImpossible,
+                  {"approach: -10", "reason: dtb = h2 - c1 is negative: Hot 2 is below Cold 1."}},
+        // mpmath: Ft 0.592012 with one shell, 0.926665 with two; the LMTD box 20.6.
+        SolveCase{"DetailsOfAFactorBelowTheFloor",
+                  {"--h1=100", "--h2=60", "--c1=20", "--c2=70", "--flow=cross", "--details"},
+                  ExitSolved,
+                  {"p: 0.625", "r: 0.8", "ntu: 2.4271844660194173", "cross: 10", "shells_min: 2",
+                   "reason: The streams cross: Cold 2 is 10 above Hot 2. Ft 0.592012 is below the "
+                   "floor 0.75 for 1 shell; 2 shells reach it."}},
+        SolveCase{"ALowerFloor",
+                  {"--h1=100", "--h2=60", "--c1=20", "--c2=70", "--flow=cross", "--details",
+                   "--ft-min=0.5"},
+                  ExitSolved,
+                  {"shells_min: 1", "reason: The streams cross: Cold 2 is 10 above Hot 2."}},
+        // No rise over a negative inlet difference: P is 0, not "-0".
+        SolveCase{"DetailsWithoutANegativeZero",
+                  {"--h1=10", "--h2=5", "--c1=20", "--c2=20", "--details"},
+                  ExitImpossible,
+                  {"p: 0", "cross: 15"}},
+        SolveCase{"DetailsOfNothingToCalculate",
+                  {"--known", "h1,h2", "--details"},
+                  ExitNoTarget,
+                  {"p: ",
+                   "reason: Nothing to calculate: mark the four temperatures known to "
+                   "compute the LMTD, or the LMTD and three temperatures to solve the "
+                   "fourth."}}),
     [](const testing::TestParamInfo<SolveCase>& info) { return info.param.name; });
 
 TEST(CliUsage, ErrorsGoToStandardErrorWithStatus64) {
@@ -314,6 +369,45 @@ TEST(CliBatch, OnePassPerRowWithEveryInputColumn) {
               "\"Cross-flow  Ft(P 0.17, R 4.67) = 0.852\",29.0,7.0,28.0,6.0,35.0,,Solved...\n"
               "d,,parallel,h2+c1+c2+lmtd,5,14.4,12.0,5.0,11.0,5.0,counter,Cross-flow,3.4,7.0,2.4,"
               "6.0,9.4,,Solved...\n");
+}
+
+TEST(CliBatch, DetailsColumnsWithTheOption) {
+    CliRun r = Cli(Batch({"--details", "--ft-min", "0.9"}),
+                   "h1,h2,c1,c2,flow\n"
+                   "90,40,20,35,\n"
+                   "100,60,20,70,cross\n"
+                   "90,x,20,35,\n");
+    EXPECT_EQ(r.status, ExitDataErr) << r.err;
+    const std::string header =
+        "h1,h2,c1,c2,flow,h1_out,h2_out,c1_out,c2_out,lmtd_out,flow_out,caption_out,dta_out,"
+        "dtb_out,dth_out,dtc_out,itd_out,p_out,r_out,ft_out,effectiveness_out,ntu_out,"
+        "approach_out,cross_out,shells_min_out,reason_out,message_out,status_out\n";
+    // mpmath: Ft 0.59201152183430053585, 0.926665 with two shells; the error row's reason
+    // is empty.
+    EXPECT_NEAR(TakeNumber(r.out, "80.0,0.625,0.8,"), 0.59201152183430053585, 4e-16);
+    EXPECT_EQ(r.out,
+              header +
+                  "90,40,20,35,,90.0,40.0,20.0,35.0,34.6,counter,Cross-flow,55.0,20.0,50.0,15.0,"
+                  "70.0,0.21428571428571427,3.3333333333333335,1,0.7142857142857143,"
+                  "1.445086705202312,20,0,,,,Solved...\n"
+                  "100,60,20,70,cross,100.0,60.0,20.0,70.0,20.6,cross,"
+                  "\"Cross-flow  Ft(P 0.62, R 0.80) = 0.592\",30.0,40.0,40.0,50.0,80.0,0.625,0.8,"
+                  "#,0.625,2.4271844660194173,30,10,2,"
+                  "The streams cross: Cold 2 is 10 above Hot 2. Ft 0.592012 is below the floor "
+                  "0.9 for 1 shell; 2 shells reach it.,,Solved...\n"
+                  "90,x,20,35,,,,,,,,,,,,,,,,,,,,,,,column 'h2': 'x' is not a number,error\n");
+    // Without the option, today's columns.
+    EXPECT_EQ(Cli(Batch(), "h1,h2,c1,c2\n90,40,20,35\n").out.find("p_out"), std::string::npos);
+}
+
+TEST(CliUsage, FtMinIsAFloorFrom0To1) {
+    for (const char* command : {"solve", "batch"}) {
+        for (const char* value : {"1.5", "-0.1", "x"}) {
+            const CliRun r = Cli({command, "--ft-min", value});
+            EXPECT_EQ(r.status, ExitUsage) << command << " " << value;
+            EXPECT_NE(r.err.find("--ft-min"), std::string::npos) << r.err;
+        }
+    }
 }
 
 // An error row as wide as the header: its fields, empty results, the message and "error".

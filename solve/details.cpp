@@ -1,0 +1,282 @@
+#include "solve/details.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <string_view>
+
+#include "numerics/lmtd.h"
+#include "solve/solve_pass.h"
+#include "text/format_text.h"
+
+namespace kestrine {
+namespace {
+
+using enum FlowArrangement;
+using enum PassOutcome;
+
+// The boxes as the window labels them, in slot order.
+constexpr std::array<std::string_view, 5> kBoxNames = {"Hot 1", "Hot 2", "Cold 1", "Cold 2",
+                                                       "LMTD"};
+
+std::optional<double> Ratio(double num, double den) {
+    if (den == 0.0) return std::nullopt;
+    const double q = num / den;
+    if (!std::isfinite(q)) return std::nullopt;
+    return q + 0.0;  // no "-0" where a zero rise meets a negative difference
+}
+
+std::optional<double> IfFinite(double x) {
+    if (!std::isfinite(x)) return std::nullopt;
+    return x;
+}
+
+std::string Number(double x) {
+    return FormatText("%0.6g", {x});
+}
+
+bool FactorReaches(int n, double ftMin, double h1, double h2, double c1, double c2) {
+    const double f = CrossFlowFactor(n, h1, h2, c1, c2);
+    return f > 0.0 && f >= ftMin;
+}
+
+// Whether the pass's ends are parallel-flow's: only a forward case takes the arrangement's
+// ends; a solve takes counter-flow's.
+bool ParallelEnds(const DetailsInput& in) {
+    return in.flow == faParallelFlow && (in.known & AllTemperaturesKnown) == AllTemperaturesKnown;
+}
+
+// One difference of the pass: its name, its formula and the two boxes that make it negative.
+struct DifferenceText {
+    double value;
+    std::string_view name;
+    std::string_view formula;
+    std::string_view low;   // the box below the other where the difference is negative
+    std::string_view high;  // that other box
+};
+
+std::string NegativeDifferences(bool parallel, double h1, double h2, double c1, double c2) {
+    const DifferenceText differences[] = {
+        parallel ? DifferenceText{h1 - c1, "dta", "h1 - c1", "Hot 1", "Cold 1"}
+                 : DifferenceText{h1 - c2, "dta", "h1 - c2", "Hot 1", "Cold 2"},
+        parallel ? DifferenceText{h2 - c2, "dtb", "h2 - c2", "Hot 2", "Cold 2"}
+                 : DifferenceText{h2 - c1, "dtb", "h2 - c1", "Hot 2", "Cold 1"},
+        {h1 - h2, "dth", "h1 - h2", "Hot 1", "Hot 2"},
+        {c2 - c1, "dtc", "c2 - c1", "Cold 2", "Cold 1"},
+    };
+    std::string text;
+    for (const DifferenceText& d : differences) {
+        if (!(d.value < 0.0)) continue;
+        text += text.empty() ? "" : "; ";
+        text += std::string(d.name) + " = " + std::string(d.formula) +
+                " is negative: " + std::string(d.low) + " is below " + std::string(d.high);
+    }
+    return text.empty() ? text : text + ".";
+}
+
+// Why a solve for one temperature found none, or "".
+std::string NoTemperatureReason(const DetailsInput& in, double h1, double h2, double c1,
+                                double c2) {
+    const bool solves = (in.known & KnownBit(SlotId::DT)) != 0 &&
+                        (in.known & AllTemperaturesKnown) != AllTemperaturesKnown;
+    if (!solves || !in.values[4]) return {};
+    const double dt = *in.values[4];
+    if (!(dt > 0.0)) {
+        // Nothing is solved: the temperatures as they stand must give that LMTD.
+        double given = 0.0;
+        try {
+            given = LmtdCounterFlow(h1, h2, c1, c2);
+        } catch (const std::exception&) {
+            return {};
+        }
+        if (given == dt) return {};
+        return "No temperature is solved for an LMTD of 0 or less, and the temperatures give " +
+               Number(given) + ", not the " + Number(dt) + " asked for.";
+    }
+    std::size_t target = 0;
+    while (target < 4 && (in.known & (KnownMask{1} << target)) != 0)
+        ++target;
+    // The end difference the target does not set stays as it is; at or below 0 the LMTD
+    // is never positive.
+    const bool hotInletEnd = target == 0 || target == 3;
+    const double other = hotInletEnd ? h2 - c1 : h1 - c2;
+    if (other > 0.0) return {};
+    return "No " + std::string(kBoxNames[target]) + " gives the LMTD " + Number(dt) +
+           " asked for: " +
+           (hotInletEnd ? "Hot 2 is not above Cold 1 (h2 - c1 = "
+                        : "Hot 1 is not above Cold 2 (h1 - c2 = ") +
+           Number(other) + "), so no LMTD is above 0.";
+}
+
+std::string Shells(int n) {
+    return std::to_string(n) + (n == 1 ? " shell" : " shells");
+}
+
+std::string NoFactorReason(const DetailsInput& in, const Details& d, double h1, double h2,
+                           double c1, double c2) {
+    std::string text = "No correction factor exists for " + Shells(in.shells);
+    if (d.p && d.r) text += " at P " + Number(*d.p) + ", R " + Number(*d.r);
+    if (d.shellsMin) {
+        return text + "; " + Shells(*d.shellsMin) + " give Ft " +
+               Number(CrossFlowFactor(*d.shellsMin, h1, h2, c1, c2)) + ", at least " +
+               Number(in.ftMin) + ".";
+    }
+    if (const auto any = FewestShells(0.0, h1, h2, c1, c2)) {
+        return text + "; " + Shells(*any) + " give one (Ft " +
+               Number(CrossFlowFactor(*any, h1, h2, c1, c2)) + "), but no number up to " +
+               std::to_string(kMaxShellsSearched) + " reaches " + Number(in.ftMin) + ".";
+    }
+    return text + ", nor for any number of shells up to " + std::to_string(kMaxShellsSearched) +
+           ".";
+}
+
+std::string Reason(const DetailsInput& in, const Details& d) {
+    switch (in.outcome) {
+        case poNoTarget:
+            return "Nothing to calculate: mark the four temperatures known to compute the "
+                   "LMTD, or the LMTD and three temperatures to solve the fourth.";
+        case poBadData:
+            for (std::size_t i = 0; i < in.values.size(); ++i) {
+                if (!in.values[i]) return std::string(kBoxNames[i]) + " holds no number.";
+            }
+            return "The values are too large to compute with: a difference or the LMTD "
+                   "overflows.";
+        case poSolved:
+        case poImpossible:
+            break;
+    }
+    const auto& v = in.values;
+    if (!(v[0] && v[1] && v[2] && v[3])) return "A temperature holds no number.";
+    const double h1 = *v[0], h2 = *v[1], c1 = *v[2], c2 = *v[3];
+    std::string text;
+    const auto add = [&text](const std::string& sentence) {
+        if (sentence.empty()) return;
+        text += (text.empty() ? "" : " ") + sentence;
+    };
+    if (in.outcome == poImpossible) {
+        add(NoTemperatureReason(in, h1, h2, c1, c2));
+        if (text.empty()) add(NegativeDifferences(ParallelEnds(in), h1, h2, c1, c2));
+        if (text.empty() && in.flow == faCrossFlow && !d.ft)
+            add(NoFactorReason(in, d, h1, h2, c1, c2));
+        if (text.empty()) add("No answer was found for these values.");
+        return text;
+    }
+    if (d.cross && *d.cross > 0.0) {
+        add("The streams cross: Cold 2 is " + Number(*d.cross) + " above Hot 2" +
+            (in.flow == faCounterFlow ? " (counter-flow allows it)." : "."));
+    }
+    if (in.flow == faCrossFlow && d.ft && *d.ft < in.ftMin) {
+        std::string sentence = "Ft " + Number(*d.ft) + " is below the floor " + Number(in.ftMin) +
+                               " for " + Shells(in.shells);
+        if (d.shellsMin) {
+            sentence += "; " + Shells(*d.shellsMin) + " reach it.";
+        } else {
+            sentence += "; no number of shells up to " + std::to_string(kMaxShellsSearched) +
+                        " reaches it.";
+        }
+        add(sentence);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::optional<int> FewestShells(double ftMin, double h1, double h2, double c1, double c2) {
+    // Ft rises with the shells in series towards the counter-flow limit of 1; most cases
+    // need a few, so those are tried one by one, the rest by bisection.
+    constexpr int kOneByOne = 8;
+    for (int n = 1; n <= kOneByOne; ++n) {
+        if (FactorReaches(n, ftMin, h1, h2, c1, c2)) return n;
+    }
+    if (!FactorReaches(kMaxShellsSearched, ftMin, h1, h2, c1, c2)) return std::nullopt;
+    int below = kOneByOne;
+    int reached = kMaxShellsSearched;
+    while (reached - below > 1) {
+        const int mid = below + (reached - below) / 2;
+        (FactorReaches(mid, ftMin, h1, h2, c1, c2) ? reached : below) = mid;
+    }
+    return reached;
+}
+
+std::string FactorSummary(const Details& d, double ftMin) {
+    const auto number = [](const std::optional<double>& x) {
+        return x ? Number(*x) : std::string("none");
+    };
+    return "P " + number(d.p) + ", R " + number(d.r) + ", Ft " + number(d.ft) +
+           "; fewest shells for Ft " + Number(ftMin) + ": " +
+           (d.shellsMin ? std::to_string(*d.shellsMin) : std::string("none"));
+}
+
+std::string_view DifferenceMeaning(std::size_t i) {
+    constexpr std::array<std::string_view, 5> kMeanings = {
+        "dta: the difference at the hot inlet end, Hot 1 - Cold 2 (parallel-flow: Hot 1 - "
+        "Cold 1)",
+        "dtb: the difference at the hot outlet end, Hot 2 - Cold 1 (parallel-flow: Hot 2 - "
+        "Cold 2)",
+        "dth: the hot stream's drop, Hot 1 - Hot 2",
+        "dtc: the cold stream's rise, Cold 2 - Cold 1",
+        "itd: the inlet temperature difference, Hot 1 - Cold 1",
+    };
+    return i < kMeanings.size() ? kMeanings[i] : std::string_view();
+}
+
+std::string FtMinProblem(double ftMin) {
+    if (ftMin >= 0.0 && ftMin <= 1.0) return {};
+    return "takes a number from 0 to 1";
+}
+
+Details ComputeDetails(const DetailsInput& in) {
+    Details d;
+    const auto& v = in.values;
+    const bool computed = in.outcome == poSolved || in.outcome == poImpossible;
+    if (computed && v[0] && v[1] && v[2] && v[3]) {
+        const double h1 = *v[0], h2 = *v[1], c1 = *v[2], c2 = *v[3];
+        const double dth = h1 - h2;
+        const double dtc = c2 - c1;
+        const double itd = h1 - c1;
+        d.p = Ratio(dtc, itd);
+        d.r = Ratio(dth, dtc);
+        switch (in.flow) {
+            case faCounterFlow:
+                d.ft = 1.0;
+                break;
+            case faParallelFlow:
+                try {
+                    d.ft = Ratio(LmtdParallelFlow(h1, h2, c1, c2), LmtdCounterFlow(h1, h2, c1, c2));
+                } catch (const std::exception&) {
+                }
+                break;
+            case faCrossFlow:
+                if (const double f = CrossFlowFactor(in.shells, h1, h2, c1, c2); f > 0.0) d.ft = f;
+                d.shellsMin = FewestShells(in.ftMin, h1, h2, c1, c2);
+                break;
+        }
+        const double change = std::max(dth, dtc);
+        d.effectiveness = Ratio(change, itd);
+        if (v[4]) d.ntu = Ratio(change, *v[4]);
+        const bool parallel = ParallelEnds(in);
+        d.approach = IfFinite(parallel ? std::min(h1 - c1, h2 - c2) : std::min(h1 - c2, h2 - c1));
+        d.cross = IfFinite(c2 > h2 ? c2 - h2 : 0.0);
+    }
+    d.reason = Reason(in, d);
+    return d;
+}
+
+Details DetailsOf(LmtdState& state, PassOutcome outcome, double ftMin) {
+    DetailsInput in;
+    for (SlotId id : AllSlots) {
+        try {
+            const double x = ReadNumber(state.Slot(id));
+            if (std::isfinite(x)) in.values[static_cast<std::size_t>(id)] = x;
+        } catch (const std::exception&) {
+        }
+    }
+    in.known = ReadKnownMask(state);
+    in.flow = state.Arrangement();
+    in.shells = state.ShellPasses();
+    in.outcome = outcome;
+    in.ftMin = ftMin;
+    return ComputeDetails(in);
+}
+
+}  // namespace kestrine
