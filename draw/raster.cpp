@@ -177,15 +177,18 @@ void WideLine(Canvas& canvas, int x1, int y1, int x2, int y2, int width, TColor 
         std::swap(u1, u2);
         std::swap(v1, v2);
     }
-    const double slope =
-        u2 == u1 ? 0.0 : static_cast<double>(v2 - v1) / static_cast<double>(u2 - u1);
-    // Each column is worked out on its own, so only those on the surface are visited.
-    const std::int64_t last = (steep ? canvas.Height() : canvas.Width()) - std::int64_t{1};
-    for (std::int64_t u = std::max<std::int64_t>(u1, 0); u <= std::min(u2, last); ++u) {
-        const double from = static_cast<double>(v1) + slope * static_cast<double>(u - u1);
+    // Each pixel is worked out on its own, so only those on the surface are visited.
+    const std::int64_t lastU = (steep ? canvas.Height() : canvas.Width()) - std::int64_t{1};
+    const std::int64_t lastV = (steep ? canvas.Width() : canvas.Height()) - std::int64_t{1};
+    for (std::int64_t u = std::max<std::int64_t>(u1, 0); u <= std::min(u2, lastU); ++u) {
+        // The product first: exact for any picture's coordinates.
+        const double from = static_cast<double>(v1) +
+                            (u2 == u1 ? 0.0
+                                      : static_cast<double>(v2 - v1) * static_cast<double>(u - u1) /
+                                            static_cast<double>(u2 - u1));
         const double to = from + width;
-        const auto first = static_cast<std::int64_t>(std::floor(from));
-        const auto end = static_cast<std::int64_t>(std::ceil(to));
+        const auto first = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(from)), 0);
+        const auto end = std::min(static_cast<std::int64_t>(std::ceil(to)), lastV + 1);
         for (std::int64_t v = first; v < end; ++v) {
             const double cover =
                 std::min(static_cast<double>(v + 1), to) - std::max(static_cast<double>(v), from);
