@@ -5,11 +5,15 @@
 #include <QContextMenuEvent>
 #include <QFileDialog>
 #include <QFileInfo>
-
-#include "app/window_logic.h"
+#include <QKeySequence>
+#include <utility>
 
 namespace kestrine {
 namespace {
+
+QString Latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QString ChooseWithDialog(QWidget* parent, const QString& proposed) {
     return QFileDialog::getSaveFileName(parent, QStringLiteral("Save picture as"), proposed,
@@ -17,6 +21,21 @@ QString ChooseWithDialog(QWidget* parent, const QString& proposed) {
 }
 
 }  // namespace
+
+QList<QKeySequence> KeySequences(WindowKeyAction action) {
+    QList<QKeySequence> keys;
+    for (const std::string_view key : {KeyFor(action).key, KeyFor(action).otherKey}) {
+        if (!key.empty()) keys << QKeySequence(Latin1(key), QKeySequence::PortableText);
+    }
+    return keys;
+}
+
+QString KeyText(WindowKeyAction action) {
+    const WindowKey& key = KeyFor(action);
+    QString text = Latin1(key.key);
+    if (!key.otherKey.empty()) text += QStringLiteral(" or ") + Latin1(key.otherKey);
+    return text;
+}
 
 DiagramMenu::DiagramMenu(DiagramView& view, std::string documentsFolder,
                          std::function<void(const std::string&)> reportError, ResultsSource results)
@@ -31,20 +50,43 @@ DiagramMenu::DiagramMenu(DiagramView& view, std::string documentsFolder,
     copyPicture_ = menu_.addAction(QStringLiteral("Copy picture"), this, [this] { CopyPicture(); });
     savePicture_ = menu_.addAction(QString::fromUtf8("Save picture as\u2026"), this,
                                    [this] { SavePicture(); });
-    menu_.addAction(QStringLiteral("Copy results"), this, [this] { CopyResults(); });
+    copyResults_ = menu_.addAction(QStringLiteral("Copy results"), this, [this] { CopyResults(); });
+    const std::pair<QAction*, WindowKeyAction> keyed[] = {
+        {savePicture_, WindowKeyAction::SavePicture}, {copyResults_, WindowKeyAction::CopyResults}};
+    for (const auto& [action, what] : keyed) {
+        action->setShortcuts(KeySequences(what));
+        action->setShortcutVisibleInContextMenu(true);
+        // Held by the view too, the key works wherever the focus is in the view's window.
+        view.addAction(action);
+    }
+    EnablePictureEntries();
+    connect(&view, &DiagramView::Drawn, this, [this] { EnablePictureEntries(); });
     view.installEventFilter(this);
+}
+
+void DiagramMenu::EnablePictureEntries() {
+    // Before the first pass there is no picture to hand out.
+    const bool havePicture = !view_.Image().isNull();
+    copyPicture_->setEnabled(havePicture);
+    savePicture_->setEnabled(havePicture);
 }
 
 bool DiagramMenu::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &view_ && event->type() == QEvent::ContextMenu) {
-        // Before the first pass there is no picture to hand out.
-        const bool havePicture = !view_.Image().isNull();
-        copyPicture_->setEnabled(havePicture);
-        savePicture_->setEnabled(havePicture);
         menu_.popup(static_cast<QContextMenuEvent*>(event)->globalPos());
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void DiagramMenu::PopUpOverView() {
+    menu_.popup(view_.mapToGlobal(QPoint(0, 0)));
+    for (QAction* action : menu_.actions()) {
+        if (action->isEnabled()) {
+            menu_.setActiveAction(action);
+            break;
+        }
+    }
 }
 
 void DiagramMenu::CopyPicture() {
@@ -68,11 +110,12 @@ void DiagramMenu::CopyResults() {
     QApplication::clipboard()->setText(QString::fromStdString(ResultsTable(results_())));
 }
 
-void InstallDiagramMenu(DiagramView& view, std::string documentsFolder,
-                        std::function<void(const std::string&)> reportError,
-                        DiagramMenu::ResultsSource results) {
+DiagramMenu& InstallDiagramMenu(DiagramView& view, std::string documentsFolder,
+                                std::function<void(const std::string&)> reportError,
+                                DiagramMenu::ResultsSource results) {
     // The view owns it, as its parent.
-    new DiagramMenu(view, std::move(documentsFolder), std::move(reportError), std::move(results));
+    return *new DiagramMenu(view, std::move(documentsFolder), std::move(reportError),
+                            std::move(results));
 }
 
 }  // namespace kestrine

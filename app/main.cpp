@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
     // No display name: Qt would append it to the window's caption on X11.
     QApplication::setApplicationName(QStringLiteral("Kestrine"));
     QApplication::setDesktopFileName(QStringLiteral("kestrine"));
+    // Every window of the program, its message boxes too, shows the program's icon.
+    QApplication::setWindowIcon(KestrineIcon());
     AddTahoma();
 
     const PosixPathsPlatform platform;

@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include <QAbstractSlider>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -12,6 +13,7 @@
 #include <QScreen>
 #include <algorithm>
 #include <exception>
+#include <initializer_list>
 #include <utility>
 
 #include "app/diagram_menu.h"
@@ -89,7 +91,37 @@ void PaintHelp(QPainter& p) {
     p.drawEllipse(QPointF(15, 15), 4.5, 4.5);
 }
 
+// The tooltip of a control whose action has a key: "Recalculate (F5)".
+QString WithKey(const QString& tip, WindowKeyAction action) {
+    return tip + " (" + KeyText(action) + ")";
+}
+
+constexpr WindowKeyAction MarkKeys[] = {WindowKeyAction::KnownHot1, WindowKeyAction::KnownHot2,
+                                        WindowKeyAction::KnownCold1, WindowKeyAction::KnownCold2,
+                                        WindowKeyAction::KnownLmtd};
+
+const char* ArrangementName(FlowArrangement fa) {
+    switch (fa) {
+        case FlowArrangement::faParallelFlow:
+            return "Parallel-flow";
+        case FlowArrangement::faCrossFlow:
+            return CrossFlowCaption;
+        case FlowArrangement::faCounterFlow:
+            break;
+    }
+    return "Counter-flow";
+}
+
 }  // namespace
+
+QIcon KestrineIcon() {
+    // The installed icon, as the desktop's icon theme finds it; else the same picture, built in.
+    QIcon builtIn;
+    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+        builtIn.addFile(QString(":/icons/kestrine-%1.png").arg(size), QSize(size, size));
+    }
+    return QIcon::fromTheme("kestrine", builtIn);
+}
 
 TMainForm::TMainForm(MainFormContext context, QWidget* parent)
     : QWidget(parent),
@@ -122,8 +154,9 @@ TMainForm::TMainForm(MainFormContext context, QWidget* parent)
             ValueRow{&edC2, &CheckBox4}, ValueRow{&edDT, &CheckBox5}} {
     BuildControls();
     WireHandlers();
-    InstallDiagramMenu(Image1, context_.DocumentsFolder, context_.ReportError,
-                       [this] { return Shown(); });
+    diagramMenu_ = &InstallDiagramMenu(Image1, context_.DocumentsFolder, context_.ReportError,
+                                       [this] { return Shown(); });
+    WireKeys();
     Guarded([this] { FormCreate(); });
 }
 
@@ -134,6 +167,7 @@ TMainForm::~TMainForm() {
 
 void TMainForm::BuildControls() {
     setObjectName("MainForm");
+    setWindowIcon(KestrineIcon());
     setFont(PixelFont("Tahoma", 11));
     resize(447, 529);
 
@@ -147,14 +181,18 @@ void TMainForm::BuildControls() {
         QToolButton* button;
         const char* name;
         const char* tip;
+        WindowKeyAction key;
         QIcon icon;
-    } buttons[] = {{&ToolButton2, "ToolButton2", "Recalculate", PaintedIcon(PaintRecalculate)},
-                   {&ToolButton3, "ToolButton3", "Reset the temperatures", PaintedIcon(PaintReset)},
-                   {&ToolButton1, "ToolButton1", "Help", PaintedIcon(PaintHelp)}};
+    } buttons[] = {
+        {&ToolButton2, "ToolButton2", "Recalculate", WindowKeyAction::Recalculate,
+         PaintedIcon(PaintRecalculate)},
+        {&ToolButton3, "ToolButton3", "Reset the temperatures", WindowKeyAction::Reset,
+         PaintedIcon(PaintReset)},
+        {&ToolButton1, "ToolButton1", "Help", WindowKeyAction::Help, PaintedIcon(PaintHelp)}};
     for (const auto& b : buttons) {
         b.button->setObjectName(b.name);
         b.button->setIcon(b.icon);
-        b.button->setToolTip(b.tip);
+        b.button->setToolTip(WithKey(b.tip, b.key));
         b.button->setAccessibleName(b.tip);
         b.button->setFixedSize(31, 30);
         b.button->setAutoRaise(true);
@@ -162,6 +200,11 @@ void TMainForm::BuildControls() {
         ToolBar1.addWidget(b.button);
     }
     ToolBar1.setAccessibleName("Tools");
+    // The button that shows the buttons a narrow bar has no room for: hidden, but a screen
+    // reader lists it.
+    if (auto* more = ToolBar1.findChild<QToolButton*>("qt_toolbar_ext_button")) {
+        more->setAccessibleName("More tools");
+    }
 
     const char* captions[] = {"Hot 1", "Hot 2", "Cold 1", "Cold 2", " LMTD"};
     const char* boxNames[] = {"edH1", "edH2", "edC1", "edC2", "edDT"};
@@ -171,6 +214,8 @@ void TMainForm::BuildControls() {
         mark.setObjectName(markNames[i]);
         mark.setText(captions[i]);
         mark.setAccessibleName(QString(captions[i]).trimmed() + " known");
+        mark.setToolTip(WithKey("Mark " + QString(captions[i]).trimmed() + " as known",
+                                MarkKeys[static_cast<std::size_t>(i)]));
         mark.setLayoutDirection(Qt::RightToLeft);  // caption left of the box
         mark.setStyleSheet("QCheckBox { spacing: 2px; }");
         mark.setChecked(i < 4);
@@ -198,6 +243,7 @@ void TMainForm::BuildControls() {
         r.button->setObjectName(r.name);
         r.button->setText(r.caption);
         r.button->setGeometry(181, r.top, 240, 17);
+        r.button->setToolTip(KeyText(WindowKeyAction::DiagramMenu) + " opens the diagram's menu");
         arrangementGroup_.addButton(r.button);
     }
     arrangementGroup_.setExclusive(true);
@@ -218,9 +264,18 @@ void TMainForm::BuildControls() {
 
     Image1.setObjectName("Image1");
     Image1.setAccessibleName("Temperature profiles");
+    Image1.setToolTip(QString::fromUtf8("Right-click, or press %1 on an arrangement, for the "
+                                        "menu: Save picture as\u2026 %2, Copy results %3")
+                          .arg(KeyText(WindowKeyAction::DiagramMenu),
+                               KeyText(WindowKeyAction::SavePicture),
+                               KeyText(WindowKeyAction::CopyResults)));
     Image1.setGeometry(56, 248, 377, 241);
+    // The frame lies over the diagram's outer pixels (at 55, 247 in the window): inside the
+    // diagram, where a screen reader takes it as part of the picture, not as a nameless
+    // control over it.
     bwBevel1.setObjectName("bwBevel1");
-    bwBevel1.setGeometry(55, 247, 378, 242);
+    bwBevel1.setParent(&Image1);
+    bwBevel1.setGeometry(-1, -1, 378, 242);
     bwBevel1.SetColor(QColor(0, 128, 128));  // teal
     bwBevel1.raise();
 
@@ -283,6 +338,30 @@ void TMainForm::WireHandlers() {
     connect(&TrackBar1, &QAbstractSlider::actionTriggered, this, [this](int) { TrackBarMoved(); });
     connect(&TrackBar1, &QAbstractSlider::sliderReleased, this, [this] { TrackBarMoved(); });
     TrackBar1.installEventFilter(this);
+}
+
+void TMainForm::WireKeys() {
+    const auto bind = [this](WindowKeyAction what, std::initializer_list<QWidget*> owners,
+                             Qt::ShortcutContext context, std::function<void()> run) {
+        auto& action = keyActions_.emplace_back(std::make_unique<QAction>());
+        action->setShortcuts(KeySequences(what));
+        action->setShortcutContext(context);
+        for (QWidget* owner : owners)
+            owner->addAction(action.get());
+        connect(action.get(), &QAction::triggered, this,
+                [this, run = std::move(run)] { Guarded(run); });
+    };
+    // Wherever the focus is in the window; the boxes type none of these keys.
+    bind(WindowKeyAction::Help, {this}, Qt::WindowShortcut, [this] { ToolButton1Click(); });
+    bind(WindowKeyAction::Recalculate, {this}, Qt::WindowShortcut, [this] { ToolButton2Click(); });
+    bind(WindowKeyAction::Reset, {this}, Qt::WindowShortcut, [this] { ToolButton3Click(); });
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        // As a click: the mark changes, and nothing is computed until the next pass.
+        bind(MarkKeys[i], {this}, Qt::WindowShortcut, [mark = rows_[i].mark] { mark->toggle(); });
+    }
+    // The diagram never takes the focus; its menu opens from the arrangement choice that has it.
+    bind(WindowKeyAction::DiagramMenu, {&RadioButton1, &RadioButton2, &RadioButton3},
+         Qt::WidgetShortcut, [this] { diagramMenu_->PopUpOverView(); });
 }
 
 void TMainForm::Guarded(const std::function<void()>& handler, bool holdReport) {
@@ -483,8 +562,8 @@ void TMainForm::SetCrossFlowCaption(const std::string& caption) {
 }
 
 void TMainForm::ShowDifferences(const Differences& d) {
-    const auto looks =
-        DifferenceLabels({d.dta, d.dtb, d.dth, d.dtc, d.itd}, ToTColor(SystemGrayText()));
+    const auto looks = DifferenceLabels({d.dta, d.dtb, d.dth, d.dtc, d.itd},
+                                        ToTColor(SystemGrayText()), ToTColor(SystemNegativeText()));
     QLabel* labels[] = {&Label2, &Label3, &Label4, &Label5, &Label6};
     for (std::size_t i = 0; i < std::size(labels); ++i) {
         labels[i]->setText(QString::fromStdString(looks[i].text));
@@ -502,6 +581,8 @@ void TMainForm::ShowDifferences(const Differences& d) {
     in.textC2 = edC2.text().toStdString();
     in.parallelFlow = Arrangement() == FlowArrangement::faParallelFlow;
     Image1.Draw(in);
+    Image1.setAccessibleDescription(
+        QString::fromStdString(DiagramDescription(in, ArrangementName(Arrangement()))));
 }
 
 void TMainForm::ShowStatus(PassOutcome outcome) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QAction>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QIcon>
 #include <QLabel>
 #include <QRadioButton>
 #include <QSlider>
@@ -27,6 +29,11 @@
 // the differences, the diagram, the status line, the tool bar and the track bar. It is the
 // solve pass's state, and every event that can change the result runs the pass.
 namespace kestrine {
+
+class DiagramMenu;
+
+// The program's icon: the installed one where the icon theme has it, else built in.
+QIcon KestrineIcon();
 
 // A flow-arrangement choice that the whole of its area chooses, not only the circle and the
 // caption.
@@ -136,6 +143,8 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
 
     void BuildControls();
     void WireHandlers();
+    // The keys of the actions whose controls never take the focus (WindowKeys).
+    void WireKeys();
     void BoxEnter(const ValueRow& row);
     void BoxExit(const ValueRow& row);
     void BoxKeyDown(const ValueRow& row, int& key, Qt::KeyboardModifiers modifiers);
@@ -200,6 +209,10 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
 
     std::array<BoxSlot, 5> slots_;
     std::array<ValueRow, 5> rows_;
+    // Owned by Image1.
+    DiagramMenu* diagramMenu_ = nullptr;
+    // Last, so they go before the controls that hold them.
+    std::vector<std::unique_ptr<QAction>> keyActions_;
 };
 
 }  // namespace kestrine

@@ -30,6 +30,54 @@ double TrackFactor(int position);
 std::optional<std::array<std::string, 4>> CommandLineTemperatures(
     const std::vector<std::string>& args);
 
+// What the window's keys do. Each reaches an action whose control never takes the focus.
+enum class WindowKeyAction {
+    Help,         // opens the help page, as the help button
+    Recalculate,  // as the recalculate button
+    Reset,        // as the reset button
+    KnownHot1,    // ticks or clears the known mark of Hot 1; no pass, as a click runs none
+    KnownHot2,
+    KnownCold1,
+    KnownCold2,
+    KnownLmtd,
+    CopyResults,  // as the diagram menu's entries
+    SavePicture,
+    DiagramMenu,  // opens the diagram menu, from an arrangement choice
+};
+
+struct WindowKey {
+    WindowKeyAction action;
+    // In Qt's portable key-sequence text, as tooltips, the diagram menu and the help page show
+    // it; a second key, when there is one, is the same action's other key.
+    std::string_view key;
+    std::string_view otherKey;
+};
+
+inline constexpr std::array<WindowKey, 11> WindowKeys = {{
+    {WindowKeyAction::Help, "F1", ""},
+    {WindowKeyAction::Recalculate, "F5", ""},
+    {WindowKeyAction::Reset, "Ctrl+R", ""},
+    {WindowKeyAction::KnownHot1, "Alt+1", ""},
+    {WindowKeyAction::KnownHot2, "Alt+2", ""},
+    {WindowKeyAction::KnownCold1, "Alt+3", ""},
+    {WindowKeyAction::KnownCold2, "Alt+4", ""},
+    {WindowKeyAction::KnownLmtd, "Alt+5", ""},
+    {WindowKeyAction::CopyResults, "Ctrl+Shift+C", ""},
+    {WindowKeyAction::SavePicture, "Ctrl+S", ""},
+    {WindowKeyAction::DiagramMenu, "Shift+F10", "Menu"},
+}};
+
+// The action's entry of WindowKeys, which lists the actions in their order.
+constexpr const WindowKey& KeyFor(WindowKeyAction action) {
+    return WindowKeys[static_cast<std::size_t>(action)];
+}
+static_assert([] {
+    for (std::size_t i = 0; i < WindowKeys.size(); ++i) {
+        if (static_cast<std::size_t>(WindowKeys[i].action) != i) return false;
+    }
+    return true;
+}());
+
 // An error's message as the report shows it: a full stop appended when the last character
 // sorts after ".".
 std::string ErrorReportText(std::string_view message);

@@ -1,6 +1,7 @@
 #include "draw/qimage_canvas.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
@@ -30,6 +31,13 @@ QColor SystemGrayText() {
         ToTColor(palette.color(QPalette::Disabled, QPalette::WindowText)),
         ToTColor(palette.color(QPalette::Active, QPalette::WindowText)),
         ToTColor(palette.color(QPalette::Active, QPalette::Window)), MinimumTextContrast));
+}
+
+QColor SystemNegativeText() {
+    const QPalette palette = QGuiApplication::palette();
+    return ToQColor(ReadableInItsHue(NegativeLabelColor,
+                                     ToTColor(palette.color(QPalette::Active, QPalette::Window)),
+                                     MinimumTextContrast));
 }
 
 QImageCanvas::QImageCanvas(QImage& image, std::optional<QFont> font)
@@ -71,10 +79,22 @@ void QImageCanvas::WriteText(int x, int y, std::string_view text, TColor box) {
     QPainter painter(&image_);
     painter.setFont(font_ ? *font_ : QGuiApplication::font());
     const QFontMetrics metrics(painter.font(), &image_);
-    painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+    const QColor pen = QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText);
+    const qreal ratio = image_.devicePixelRatio();
+    if (ratio == 1.0) {
+        painter.fillRect(QRect(x, y, metrics.horizontalAdvance(qtext), metrics.height()),
+                         ToQColor(box));
+        painter.setPen(pen);
+        painter.drawText(x, y + metrics.ascent(), qtext);
+        return;
+    }
+    // The painter works in the image's logical pixels.
+    const QFontMetricsF exact(painter.font(), &image_);
+    const QPointF corner(x / ratio, y / ratio);
+    painter.fillRect(QRectF(corner, QSizeF(exact.horizontalAdvance(qtext), exact.height())),
                      ToQColor(box));
-    painter.setPen(QGuiApplication::palette().color(QPalette::Active, QPalette::WindowText));
-    painter.drawText(x, y + metrics.ascent(), qtext);
+    painter.setPen(pen);
+    painter.drawText(corner + QPointF(0, exact.ascent()), qtext);
 }
 
 }  // namespace kestrine

@@ -19,9 +19,15 @@ TColor ToTColor(const QColor& color);
 QColor SystemGrayText();
 inline constexpr double MinimumTextContrast = 4.5;
 
+// The colour of a negative difference: NegativeLabelColor's hue in the tone that reaches
+// MinimumTextContrast on the window colour.
+QColor SystemNegativeText();
+
 // Draws into an RGB32 image (another format is converted in place first). Pixels off the
 // image read as ColorOffSurface and are not written. Texts use the given font, or the
-// application's default font when none is given, in the system's window-text colour.
+// application's default font when none is given, in the system's window-text colour; on an
+// image of a device pixel ratio above 1 they are drawn at that ratio, so that the font's
+// pixel size is that many device pixels (the corner still given in the image's pixels).
 class QImageCanvas : public DiagramCanvas {
   public:
     explicit QImageCanvas(QImage& image, std::optional<QFont> font = std::nullopt);

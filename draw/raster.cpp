@@ -1,7 +1,9 @@
 #include "draw/raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <utility>
 
@@ -137,6 +139,87 @@ void SmoothLine(Canvas& canvas, int x1, int y1, int x2, int y2, TColor color) {
         }
     }
     Write(canvas, x2, y2, color);
+}
+
+namespace {
+
+// The pixel taken toward the colour by the share `cover` (0 .. 1) of it.
+void Cover(Canvas& canvas, std::int64_t x, std::int64_t y, TColor color, double cover) {
+    if (!FitsInt(x) || !FitsInt(y) || !canvas.Contains(static_cast<int>(x), static_cast<int>(y)))
+        return;
+    if (cover >= 1.0) {
+        canvas.WritePixel(static_cast<int>(x), static_cast<int>(y), color);
+        return;
+    }
+    const TColorBytes old =
+        ColorToBytes(canvas.ReadPixel(static_cast<int>(x), static_cast<int>(y)));
+    const TColorBytes line = ColorToBytes(color);
+    const auto mix = [cover](std::uint8_t from, std::uint8_t to) {
+        return static_cast<std::uint8_t>(std::lround(from + (to - from) * cover));
+    };
+    canvas.WritePixel(static_cast<int>(x), static_cast<int>(y),
+                      BytesToColor({mix(old.Blue, line.Blue), mix(old.Green, line.Green),
+                                    mix(old.Red, line.Red)}));
+}
+
+}  // namespace
+
+void WideLine(Canvas& canvas, int x1, int y1, int x2, int y2, int width, TColor color) {
+    if (width <= 1) {
+        SmoothLine(canvas, x1, y1, x2, y2, color);
+        return;
+    }
+    // u runs along the major axis, v across it.
+    const bool steep = std::llabs(std::int64_t{y2} - y1) > std::llabs(std::int64_t{x2} - x1);
+    std::int64_t u1 = steep ? y1 : x1, v1 = steep ? x1 : y1;
+    std::int64_t u2 = steep ? y2 : x2, v2 = steep ? x2 : y2;
+    if (u1 > u2) {
+        std::swap(u1, u2);
+        std::swap(v1, v2);
+    }
+    // Each pixel is worked out on its own, so only those on the surface are visited.
+    const std::int64_t lastU = (steep ? canvas.Height() : canvas.Width()) - std::int64_t{1};
+    const std::int64_t lastV = (steep ? canvas.Width() : canvas.Height()) - std::int64_t{1};
+    for (std::int64_t u = std::max<std::int64_t>(u1, 0); u <= std::min(u2, lastU); ++u) {
+        // The product first: exact for any picture's coordinates.
+        const double from = static_cast<double>(v1) +
+                            (u2 == u1 ? 0.0
+                                      : static_cast<double>(v2 - v1) * static_cast<double>(u - u1) /
+                                            static_cast<double>(u2 - u1));
+        const double to = from + width;
+        const auto first = std::max<std::int64_t>(static_cast<std::int64_t>(std::floor(from)), 0);
+        const auto end = std::min(static_cast<std::int64_t>(std::ceil(to)), lastV + 1);
+        for (std::int64_t v = first; v < end; ++v) {
+            const double cover =
+                std::min(static_cast<double>(v + 1), to) - std::max(static_cast<double>(v), from);
+            if (cover <= 0.0) continue;
+            Cover(canvas, steep ? v : u, steep ? u : v, color, cover);
+        }
+    }
+}
+
+void PixelRing(Canvas& canvas, double cx, double cy, double inner, double outer, TColor color) {
+    if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(outer) || !(inner <= outer) ||
+        outer < 0.0) {
+        return;
+    }
+    const double in2 = inner > 0.0 ? inner * inner : 0.0;
+    const double out2 = outer * outer;
+    // Only the part on the surface is visited.
+    const double left = std::max(std::floor(cx - outer - 0.5), 0.0);
+    const double right = std::min(std::ceil(cx + outer - 0.5), canvas.Width() - 1.0);
+    const double top = std::max(std::floor(cy - outer - 0.5), 0.0);
+    const double bottom = std::min(std::ceil(cy + outer - 0.5), canvas.Height() - 1.0);
+    for (double y = top; y <= bottom; ++y) {
+        for (double x = left; x <= right; ++x) {
+            const double dx = x + 0.5 - cx;
+            const double dy = y + 0.5 - cy;
+            const double d2 = dx * dx + dy * dy;
+            if (d2 >= in2 && d2 <= out2) {
+                canvas.WritePixel(static_cast<int>(x), static_cast<int>(y), color);
+            }
+        }
+    }
 }
 
 void PixelEllipse(Canvas& canvas, int cx, int cy, int rx, int ry, TColor color) {

@@ -75,6 +75,17 @@ void PixelLine(Canvas& canvas, int x1, int y1, int x2, int y2, TColor color);
 // there; both ends in full colour. Horizontal and vertical lines are plain PixelLines.
 void SmoothLine(Canvas& canvas, int x1, int y1, int x2, int y2, TColor color);
 
+// A line `width` pixels thick, for a picture drawn at a display scale: along the major axis,
+// each column (row, where the line is steeper than 45°) gets the band from the line through the
+// pixel corners (x1, y1) and (x2, y2) to `width` pixels below it (to its right), every pixel
+// blended into what is there by the share of it that the band covers. Pixel (x, y) spans
+// [x, x + 1) x [y, y + 1). A width of 1 or less is SmoothLine's line.
+void WideLine(Canvas& canvas, int x1, int y1, int x2, int y2, int width, TColor color);
+
+// The pixels whose centres (x + 0.5, y + 0.5) lie from inner to outer away from (cx, cy), both
+// included: a ring that keeps its thickness at any scale.
+void PixelRing(Canvas& canvas, double cx, double cy, double inner, double outer, TColor color);
+
 // The outline of the ellipse with centre (cx, cy) and semi-axes rx across and ry down
 // (midpoint algorithm, four-way symmetric).
 void PixelEllipse(Canvas& canvas, int cx, int cy, int rx, int ry, TColor color);

@@ -39,4 +39,12 @@ TColor ReadableTextColour(TColor grey, TColor text, TColor background, double mi
     return text;
 }
 
+TColor ReadableInItsHue(TColor colour, TColor background, double minimum) {
+    // Mixing with black or white scales the channels' differences alike: the hue stays.
+    const TColor toward = ContrastRatio(clBlack, background) >= ContrastRatio(clWhite, background)
+                              ? clBlack
+                              : clWhite;
+    return ReadableTextColour(colour, toward, background, minimum);
+}
+
 }  // namespace kestrine

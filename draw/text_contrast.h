@@ -13,4 +13,8 @@ double ContrastRatio(TColor a, TColor b);
 // it does.
 TColor ReadableTextColour(TColor grey, TColor text, TColor background, double minimum);
 
+// The colour in its own hue, darkened toward black (lightened toward white, where white reads
+// better on the background) just as far as its contrast on background needs to reach minimum.
+TColor ReadableInItsHue(TColor colour, TColor background, double minimum);
+
 }  // namespace kestrine

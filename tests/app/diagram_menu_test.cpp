@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTest>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -149,6 +150,74 @@ TEST_F(DiagramMenuTest, SaveCancelledOrImpossible) {
     Choose(Image(), kSaveAs);
     ASSERT_EQ(errors.size(), 1U);
     EXPECT_EQ(errors[0], "Could not save the picture to " + answer.toStdString() + ".");
+}
+
+// The diagram never takes the focus: its menu opens from the chosen arrangement, by
+// Shift+F10 or the Menu key, with its first entry chosen, so Return copies the picture.
+TEST_F(DiagramMenuTest, OpensFromTheKeyboardOnAnArrangement) {
+    QMenu& menu = Find<DiagramMenu>(Image(), "DiagramMenu").Menu();
+    const struct {
+        const char* name;
+        const char* focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool opens;
+    } rows[] = {
+        {"Shift+F10 on the chosen arrangement", "RadioButton1", Qt::Key_F10, Qt::ShiftModifier,
+         true},
+        {"the Menu key", "RadioButton1", Qt::Key_Menu, Qt::NoModifier, true},
+        {"another arrangement", "RadioButton3", Qt::Key_F10, Qt::ShiftModifier, true},
+        {"not from a box", "edH1", Qt::Key_F10, Qt::ShiftModifier, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        Find<QWidget>(*form, row.focus).setFocus(Qt::TabFocusReason);
+        QTest::keyClick(form->windowHandle(), row.key, row.modifiers);
+        EXPECT_EQ(menu.isVisible(), row.opens);
+        if (!row.opens) {
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            continue;
+        }
+        EXPECT_EQ(QApplication::activePopupWidget(), &menu);
+        ASSERT_NE(menu.activeAction(), nullptr);
+        EXPECT_EQ(menu.activeAction()->text(), "Copy picture");
+        EXPECT_EQ(menu.pos(), Image().mapToGlobal(QPoint(0, 0)));
+        QApplication::clipboard()->clear();
+        QTest::keyClick(&menu, Qt::Key_Return);
+        EXPECT_FALSE(menu.isVisible());
+        EXPECT_TRUE(SamePixels(QApplication::clipboard()->image(), Image().Image()));
+    }
+}
+
+TEST_F(DiagramMenuTest, EntriesShowTheirKeys) {
+    QMenu* menu = OpenMenu(Image());
+    ASSERT_NE(menu, nullptr);
+    QStringList keys;
+    for (const QAction* action : menu->actions()) {
+        EXPECT_TRUE(action->isShortcutVisibleInContextMenu());
+        keys << action->shortcut().toString(QKeySequence::PortableText);
+    }
+    EXPECT_EQ(keys, QStringList({"", "Ctrl+S", "Ctrl+Shift+C"}));
+    menu->close();
+}
+
+// On a screen of more device pixels per pixel (run again at QT_SCALE_FACTOR=2) the picture
+// entries give the sharp picture the screen shows, as many more pixels each way.
+TEST_F(DiagramMenuTest, PictureEntriesGiveThePictureAsOnTheScreen) {
+    const double ratio = Image().devicePixelRatioF();
+    const QSize shown(static_cast<int>(std::ceil(377 * ratio)),
+                      static_cast<int>(std::ceil(241 * ratio)));
+    Choose(Image(), "Copy picture");
+    EXPECT_EQ(QApplication::clipboard()->image().size(), shown);
+
+    const std::filesystem::path target = documents / "picture.png";
+    Find<DiagramMenu>(Image(), "DiagramMenu").SetFileChooser([&](QWidget*, const QString&) {
+        return QString::fromStdString(target.string());
+    });
+    Choose(Image(), kSaveAs);
+    QImage saved;
+    ASSERT_TRUE(saved.load(QString::fromStdString(target.string()), "PNG"));
+    EXPECT_EQ(saved.size(), shown);
 }
 
 TEST(DiagramMenu, NoPictureBeforeTheFirstDrawing) {

@@ -4,15 +4,22 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 #include <QWheelEvent>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../env/temp_folder.h"
+#include "app/diagram_menu.h"
+#include "app/window_logic.h"
 #include "draw/qimage_canvas.h"
 #include "draw/text_contrast.h"
 #include "tests/app/find_control.h"
@@ -85,6 +92,12 @@ class MainFormTest : public testing::Test {
         QWheelEvent wheel(at, track.mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(&track, &wheel);
+    }
+
+    // A key as the window system delivers it: through the window's shortcuts first, then to
+    // the control with the focus.
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(form->windowHandle(), key, modifiers);
     }
 
     std::string exeFolder = "/opt/kestrine/";
@@ -435,6 +448,190 @@ TEST_F(MainFormTest, ResultsAreReadableAndReachScreenReaders) {
         const QColor grey = Find<QLabel>(*form, label).palette().color(QPalette::WindowText);
         EXPECT_GE(ContrastRatio(ToTColor(grey), ToTColor(window)), 4.5);
     }
+
+    // A negative difference (dth = 10 - 20) reads too, in a darker tone of its dusky pink
+    // (188, 143, 143): red above green and blue in the same proportion, green and blue equal.
+    Box("edH1").SetValue(10.0);
+    Box("edH2").SetValue(20.0);
+    Find<QToolButton>(*form, "ToolButton2").click();
+    ASSERT_EQ(Find<QLabel>(*form, "Label4").text(), "dth = -10.0");
+    const QColor negative = Find<QLabel>(*form, "Label4").palette().color(QPalette::WindowText);
+    EXPECT_GE(ContrastRatio(ToTColor(negative), ToTColor(window)), 4.5);
+    EXPECT_EQ(negative.green(), negative.blue());
+    EXPECT_NEAR(negative.green() / double(negative.red()), 143.0 / 188.0, 0.01);
+}
+
+// Every key of the window, wherever the focus is: in a value box (whose typing rules take
+// none of these keys) or on the chosen arrangement.
+TEST_F(MainFormTest, KeysReachTheActionsWhereverTheFocusIs) {
+    struct Row {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<void()> before;
+        std::function<void(int passes)> after;  // passes: the count before the key
+    };
+    std::vector<std::string> saveAsked;
+    // Alt with a digit ticks or clears a known mark (the four temperatures start ticked, the
+    // LMTD not), and computes nothing.
+    const auto toggles = [this](const char* name, const char* mark, bool wasTicked, Qt::Key digit) {
+        return Row{name, digit, Qt::AltModifier, [] {},
+                   [this, mark, wasTicked](int passes) {
+                       EXPECT_EQ(Find<QCheckBox>(*form, mark).isChecked(), !wasTicked);
+                       EXPECT_EQ(form->PassCount(), passes);
+                       EXPECT_EQ(Text("edH1"), "35.0") << "no digit typed";
+                       EXPECT_EQ(Text("edDT"), "13.8");
+                   }};
+    };
+    const Row rows[] = {
+        {"F5 recalculates", Qt::Key_F5, Qt::NoModifier, [this] { Box("edH1").setText("80.0"); },
+         [this](int passes) {
+             EXPECT_EQ(form->PassCount(), passes + 1);
+             EXPECT_EQ(Text("edDT"), "27.1");
+         }},
+        {"Ctrl+R resets the temperatures and recalculates", Qt::Key_R, Qt::ControlModifier,
+         [this] { Box("edH1").SetValue(50.0); },
+         [this](int passes) {
+             EXPECT_EQ(Text("edH1"), "35.0");
+             EXPECT_EQ(form->PassCount(), passes + 1);
+         }},
+        {"F1 opens the help page", Qt::Key_F1, Qt::NoModifier, [] {},
+         [this](int) {
+             ASSERT_EQ(opened.size(), 1U);
+             EXPECT_EQ(opened[0], "/opt/kestrine/Help/Index.htm in /opt/kestrine/Help");
+         }},
+        toggles("Alt+1 clears Hot 1", "CheckBox1", true, Qt::Key_1),
+        toggles("Alt+2 clears Hot 2", "CheckBox2", true, Qt::Key_2),
+        toggles("Alt+3 clears Cold 1", "CheckBox3", true, Qt::Key_3),
+        toggles("Alt+4 clears Cold 2", "CheckBox4", true, Qt::Key_4),
+        toggles("Alt+5 ticks LMTD", "CheckBox5", false, Qt::Key_5),
+        {"Ctrl+Shift+C copies the results", Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier,
+         [] { QApplication::clipboard()->clear(); },
+         [](int) {
+             EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+                       "Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\titd\t"
+                       "Status\n35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t"
+                       "30.0\tSolved...\n");
+         }},
+        {"Ctrl+S asks where to save the picture", Qt::Key_S, Qt::ControlModifier,
+         [this, &saveAsked] {
+             saveAsked.clear();
+             Find<DiagramMenu>(Find<DiagramView>(*form, "Image1"), "DiagramMenu")
+                 .SetFileChooser([&saveAsked](QWidget*, const QString& proposed) {
+                     saveAsked.push_back(proposed.toStdString());
+                     return QString();
+                 });
+         },
+         [&saveAsked](int) {
+             ASSERT_EQ(saveAsked.size(), 1U);
+             EXPECT_EQ(saveAsked[0], "Temperature profiles.png");
+         }},
+    };
+    for (const char* focus : {"edC1", "RadioButton1"}) {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(std::string(focus) + ": " + row.name);
+            opened.clear();
+            Start();
+            Find<QWidget>(*form, focus).setFocus(Qt::TabFocusReason);
+            row.before();
+            const int passes = form->PassCount();
+            Key(row.key, row.modifiers);
+            row.after(passes);
+            EXPECT_TRUE(Find<QWidget>(*form, focus).hasFocus()) << "the focus stays";
+            EXPECT_TRUE(errors.empty());
+        }
+    }
+    // The boxes' own keys stay theirs: Ctrl+C copies what the box shows, not the results.
+    Box("edC1").setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "5.0");
+}
+
+TEST_F(MainFormTest, TooltipsShowTheKeys) {
+    Start();
+    const std::pair<const char*, const char*> rows[] = {
+        {"ToolButton2", "F5"},    {"ToolButton3", "Ctrl+R"},  {"ToolButton1", "F1"},
+        {"CheckBox1", "Alt+1"},   {"CheckBox2", "Alt+2"},     {"CheckBox3", "Alt+3"},
+        {"CheckBox4", "Alt+4"},   {"CheckBox5", "Alt+5"},     {"RadioButton1", "Shift+F10"},
+        {"RadioButton3", "Menu"}, {"Image1", "Ctrl+Shift+C"}, {"Image1", "Ctrl+S"},
+    };
+    for (const auto& [control, key] : rows) {
+        SCOPED_TRACE(std::string(control) + " " + key);
+        EXPECT_TRUE(Find<QWidget>(*form, control).toolTip().contains(key))
+            << Find<QWidget>(*form, control).toolTip().toStdString();
+    }
+}
+
+TEST(HelpPage, ListsEveryKeyOfTheWindow) {
+    std::ifstream in(KESTRINE_HELP_PAGE);
+    ASSERT_TRUE(in) << KESTRINE_HELP_PAGE;
+    const std::string page((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const WindowKey& key : WindowKeys) {
+        for (const std::string_view k : {key.key, key.otherKey}) {
+            if (k.empty()) continue;
+            SCOPED_TRACE(std::string(k));
+            EXPECT_NE(page.find("<kbd>" + std::string(k) + "</kbd>"), std::string::npos);
+        }
+    }
+}
+
+// What a screen reader can name: every object, the diagram as a picture with a description of
+// what it shows after each pass.
+TEST_F(MainFormTest, TheScreenReaderFindsEveryObjectNamedAndTheDiagramDescribed) {
+    Start();
+    std::vector<std::string> nameless;
+    const std::function<void(QAccessibleInterface*, const std::string&)> walk =
+        [&](QAccessibleInterface* face, const std::string& path) {
+            const std::string here = path + "/" + face->object()->objectName().toStdString() + ":" +
+                                     std::to_string(face->role());
+            if (face->text(QAccessible::Name).isEmpty()) nameless.push_back(here);
+            for (int i = 0; i < face->childCount(); ++i) {
+                if (QAccessibleInterface* child = face->child(i)) walk(child, here);
+            }
+        };
+    walk(QAccessible::queryAccessibleInterface(form.get()), "");
+    EXPECT_TRUE(nameless.empty()) << ::testing::PrintToString(nameless);
+
+    QAccessibleInterface* diagram =
+        QAccessible::queryAccessibleInterface(&Find<QWidget>(*form, "Image1"));
+    ASSERT_NE(diagram, nullptr);
+    EXPECT_EQ(diagram->role(), QAccessible::Graphic);
+    const auto described = [diagram] {
+        return diagram->text(QAccessible::Description).toStdString();
+    };
+    EXPECT_EQ(described(),
+              "Counter-flow: the hot stream (red) runs from Hot 1 35.0 on the left to Hot 2 12.0 "
+              "on the right; the cold stream (blue) runs from Cold 1 5.0 on the right to Cold 2 "
+              "11.0 on the left.");
+    Find<QRadioButton>(*form, "RadioButton2").click();
+    EXPECT_EQ(described(),
+              "Parallel-flow: the hot stream (red) runs from Hot 1 35.0 on the left to Hot 2 12.0 "
+              "on the right; the cold stream (blue) runs from Cold 1 5.0 on the left to Cold 2 "
+              "11.0 on the right.");
+    Box("edH1").setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(&Box("edH1"), "80");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(described(),
+              "Parallel-flow: the hot stream (red) runs from Hot 1 80.0 on the left to Hot 2 12.0 "
+              "on the right; the cold stream (blue) runs from Cold 1 5.0 on the left to Cold 2 "
+              "11.0 on the right.");
+    EXPECT_NE(diagram->imageInterface(), nullptr);
+}
+
+TEST_F(MainFormTest, TheWindowShowsTheProgramsIcon) {
+    Start();
+    const QIcon icon = form->windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    // The red profile of the picture, at a size a window manager asks for.
+    const QImage image = icon.pixmap(QSize(48, 48)).toImage();
+    int red = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255 && c.red() > 200 && c.green() < 60 && c.blue() < 60) ++red;
+        }
+    }
+    EXPECT_GT(red, 20);
 }
 
 TEST_F(MainFormTest, ToolTipsSayWhyWhatTheFactorIsAndWhatEachDifferenceMeasures) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <limits>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -25,8 +26,10 @@ TEST(MapTemperatures, Rows) {
         double H1, H2, C1, C2;
         int height;
         TemperatureRows rows;
+        int margin = DiagramBandMargin;
     };
-    // Worked by hand: row = (H - 20) - (T - bottom) · (H - 40) / (top - bottom).
+    // Worked by hand: row = (H - m) - (T - bottom) · (H - 2m) / (top - bottom), m = 20 unless
+    // the row gives it.
     const Row rows[] = {
         // top 40, bottom 0, 5.025 pixels per unit: 45.125, 160.7, 195.875, 165.725.
         {"start-up values", 35, 12, 5, 11, 241, {45, 161, 196, 166}},
@@ -46,10 +49,16 @@ TEST(MapTemperatures, Rows) {
         {"four equal: the tie going up to even", 7, 7, 7, 7, 55, {28, 28, 28, 28}},
         // 25 - 5 · 0.5 = 22.5.
         {"four equal on a short picture", -3, -3, -3, -3, 45, {22, 22, 22, 22}},
+        // The start-up picture at twice the pixels: 10.05 per unit from row 442: 90.25, 321.4,
+        // 391.75, 331.45.
+        {"twice the pixels, twice the margin", 35, 12, 5, 11, 482, {90, 321, 392, 331}, 40},
+        // At 1.5: 7.55 per unit from row 332: 67.75, 241.4, 294.25, 248.95.
+        {"one and a half times", 35, 12, 5, 11, 362, {68, 241, 294, 249}, 30},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(MapTemperatures(row.H1, row.H2, row.C1, row.C2, row.height), row.rows);
+        EXPECT_EQ(MapTemperatures(row.H1, row.H2, row.C1, row.C2, row.height, row.margin),
+                  row.rows);
     }
 }
 
@@ -258,6 +267,147 @@ TEST(DrawDiagram, FailureLeavesTheFill) {
     EXPECT_THROW(DrawDiagram(canvas, in), EMathError);
     ExpectSteps(canvas.Calls(), {Fill()});
     EXPECT_EQ(canvas.ReadPixel(50, 45), clWhite);
+}
+
+// The texts of a drawing: where each went, in order.
+std::vector<std::pair<std::string, std::pair<int, int>>> Texts(const RecordingCanvas& canvas) {
+    std::vector<std::pair<std::string, std::pair<int, int>>> texts;
+    for (const CanvasCall& c : canvas.Calls()) {
+        if (c.kind == CanvasCall::kText) texts.push_back({c.text, {c.x, c.y}});
+    }
+    return texts;
+}
+
+// On a screen of more device pixels per pixel the picture is drawn on as many more: the ends,
+// the band and the texts' corners move with the scale (the texts' size is the canvas's).
+TEST(DrawDiagram, AtADisplayScale) {
+    struct Row {
+        const char* name;
+        double scale;
+        int width, height;
+        bool parallelFlow;
+        std::vector<std::pair<std::string, std::pair<int, int>>> texts;
+    };
+    // Ends at x = 50 · scale and W - 50 · scale; rows as MapTemperatures' table gives them.
+    const Row rows[] = {
+        {"2, counter-flow",
+         2.0,
+         754,
+         482,
+         false,
+         {{"35.0", {100, 90}}, {"12.0", {654, 321}}, {"5.0", {654, 392}}, {"11.0", {100, 331}}}},
+        {"2, parallel-flow",
+         2.0,
+         754,
+         482,
+         true,
+         {{"35.0", {100, 90}}, {"12.0", {654, 321}}, {"5.0", {100, 392}}, {"11.0", {654, 331}}}},
+        {"1.5, counter-flow",
+         1.5,
+         566,
+         362,
+         false,
+         {{"35.0", {75, 68}}, {"12.0", {491, 241}}, {"5.0", {491, 294}}, {"11.0", {75, 249}}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingCanvas canvas(clBlack, row.width, row.height);
+        DrawDiagram(canvas, StartUp(row.parallelFlow), row.scale);
+        const CanvasCall& fill = canvas.Calls().front();
+        EXPECT_EQ(fill.kind, CanvasCall::kFill);
+        EXPECT_EQ((std::array{fill.x, fill.y, fill.right, fill.bottom}),
+                  (std::array{0, 0, row.width, row.height}));
+        EXPECT_EQ(Texts(canvas), row.texts);
+    }
+}
+
+// At 2 a line is two pixels thick and a marker a ring two pixels thick round the centre of the
+// doubled end pixel, (101, 91) for the hot inlet's (100, 90).
+TEST(DrawDiagram, AtTwiceThePixelsLinesAndMarkersAreTwiceAsThick) {
+    constexpr TColor HalfRed = 0x8080FF;   // half of red over white: 255 - 127.5, rounded up
+    constexpr TColor HalfBlue = 0xFF8080;  // likewise for blue
+    struct Row {
+        const char* name;
+        bool parallelFlow;
+        std::vector<Pixel> pixels;
+    };
+    // The hot line (100, 90)-(654, 321) falls 231 over 554 columns: at column 377 its band
+    // starts at row 90 + 115.5. The cold one, 61 over 554 between rows 331 and 392, starts there
+    // at 361.5 either way round.
+    const std::vector<Pixel> common = {
+        {100, 90, clRed},    {100, 91, clRed},     {100, 92, clWhite},  {377, 204, clWhite},
+        {377, 205, HalfRed}, {377, 206, clRed},    {377, 207, HalfRed}, {377, 208, clWhite},
+        {377, 360, clWhite}, {377, 361, HalfBlue}, {377, 362, clBlue},  {377, 363, HalfBlue},
+        {377, 364, clWhite}, {101, 86, clRed},     {101, 87, clRed},    {101, 88, clWhite},
+        {105, 91, clRed},    {106, 91, clWhite},   {96, 91, clRed},     {95, 91, clWhite},
+        {654, 321, clRed},   {655, 318, clRed},    {653, 321, clRed},
+    };
+    const Row rows[] = {
+        {"counter-flow: cold from the right",
+         false,
+         {{654, 392, clBlue},
+          {654, 393, clBlue},
+          {100, 331, clBlue},
+          {100, 332, clBlue},
+          {100, 392, clWhite}}},
+        {"parallel-flow: cold from the left",
+         true,
+         {{100, 392, clBlue},
+          {100, 393, clBlue},
+          {654, 331, clBlue},
+          {654, 332, clBlue},
+          {100, 331, clWhite}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingCanvas canvas(clBlack, 754, 482);
+        DrawDiagram(canvas, StartUp(row.parallelFlow), 2.0);
+        std::vector<Pixel> pixels = common;
+        pixels.insert(pixels.end(), row.pixels.begin(), row.pixels.end());
+        for (const Pixel& p : pixels) {
+            SCOPED_TRACE(std::to_string(p.x) + "," + std::to_string(p.y));
+            EXPECT_EQ(canvas.ReadPixel(p.x, p.y), p.color);
+        }
+    }
+}
+
+TEST(DrawDiagram, AScaleThatIsNoUsableNumberDrawsTheOnePixelPicture) {
+    RecordingCanvas plain;
+    DrawDiagram(plain, StartUp(false));
+    for (const double scale : {1.0, 0.0, -2.0, NaN, Inf, 100.0}) {
+        SCOPED_TRACE(scale);
+        RecordingCanvas canvas;
+        DrawDiagram(canvas, StartUp(false), scale);
+        EXPECT_EQ(canvas.Writes(), plain.Writes());
+        EXPECT_EQ(Texts(canvas), Texts(plain));
+    }
+}
+
+TEST(DiagramDescription, SaysWhatThePictureShows) {
+    struct Row {
+        const char* name;
+        bool parallelFlow;
+        const char* arrangement;
+        const char* description;
+    };
+    const Row rows[] = {
+        {"counter-flow: the cold stream runs the other way", false, "Counter-flow",
+         "Counter-flow: the hot stream (red) runs from Hot 1 35.0 on the left to Hot 2 12.0 on "
+         "the right; the cold stream (blue) runs from Cold 1 5.0 on the right to Cold 2 11.0 on "
+         "the left."},
+        {"parallel-flow: both run left to right", true, "Parallel-flow",
+         "Parallel-flow: the hot stream (red) runs from Hot 1 35.0 on the left to Hot 2 12.0 on "
+         "the right; the cold stream (blue) runs from Cold 1 5.0 on the left to Cold 2 11.0 on "
+         "the right."},
+        {"cross-flow is drawn as counter-flow", false, "Cross-flow",
+         "Cross-flow: the hot stream (red) runs from Hot 1 35.0 on the left to Hot 2 12.0 on "
+         "the right; the cold stream (blue) runs from Cold 1 5.0 on the right to Cold 2 11.0 on "
+         "the left."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DiagramDescription(StartUp(row.parallelFlow), row.arrangement), row.description);
+    }
 }
 
 constexpr TColor GrayText = 0x6D6D6D;

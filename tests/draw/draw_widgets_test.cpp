@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QWidget>
 #include <clocale>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -92,6 +94,30 @@ TEST(QImageCanvas, TextSitsOnAnOpaqueBox) {
     EXPECT_GT(inked, 0);
 }
 
+// The white box's width along the row, from the given corner.
+int BoxWidth(const QImage& image, int x, int y) {
+    int width = 0;
+    while (x + width < image.width() && At(image, x + width, y) == QColor(Qt::white))
+        ++width;
+    return width;
+}
+
+// On an image of twice the pixels the corner is in the image's pixels and the text twice as
+// large: its box, as wide as the text, twice as wide.
+TEST(QImageCanvas, TextOnAnImageOfTwiceThePixels) {
+    QImage single(80, 40, QImage::Format_RGB32);
+    single.fill(Qt::black);
+    QImageCanvas(single).WriteText(5, 5, "35.0", clWhite);
+    QImage doubled(160, 80, QImage::Format_RGB32);
+    doubled.setDevicePixelRatio(2.0);
+    doubled.fill(Qt::black);
+    QImageCanvas(doubled).WriteText(10, 10, "35.0", clWhite);
+    EXPECT_EQ(At(doubled, 10, 10), QColor(Qt::white)) << "the box's corner";
+    EXPECT_EQ(At(doubled, 9, 10), QColor(Qt::black)) << "left of the box";
+    EXPECT_EQ(At(doubled, 10, 9), QColor(Qt::black)) << "above the box";
+    EXPECT_NEAR(BoxWidth(doubled, 10, 10), 2 * BoxWidth(single, 5, 5), 2);
+}
+
 DiagramInput StartUp() {
     return {35.0, 12.0, 5.0, 11.0, "35.0", "12.0", "5.0", "11.0", false};
 }
@@ -126,6 +152,60 @@ TEST(DiagramView, DrawsIntoItsImage) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(At(image, row.x, row.y), row.color);
     }
+}
+
+// Drawn for the screen's device pixel ratio (this test runs again at QT_SCALE_FACTOR=2): as
+// many more pixels each way, the markers round the scaled end pixels.
+TEST(DiagramView, DrawsForTheScreensPixelRatio) {
+    DiagramView view;
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    view.Draw(StartUp());
+    const qreal ratio = view.devicePixelRatioF();
+    const QImage& image = view.Image();
+    EXPECT_EQ(image.devicePixelRatio(), ratio);
+    EXPECT_EQ(image.size(), QSize(static_cast<int>(std::ceil(377 * ratio)),
+                                  static_cast<int>(std::ceil(241 * ratio))));
+    // The top of the hot inlet's marker: 2 above (50, 45) at 1; at 2, 4.5 above the centre
+    // (101, 91) of the doubled end pixel (100, 90).
+    const struct {
+        qreal ratio;
+        int x, y;
+    } tops[] = {{1.0, 50, 43}, {2.0, 101, 86}};
+    bool checked = false;
+    for (const auto& top : tops) {
+        if (top.ratio != ratio) continue;
+        EXPECT_EQ(At(image, top.x, top.y), QColor(Qt::red));
+        EXPECT_EQ(At(image, top.x, top.y - 1), QColor(Qt::white));
+        checked = true;
+    }
+    EXPECT_TRUE(checked) << "no marker row for ratio " << ratio;
+}
+
+// A screen reader meets the diagram as a picture with its name and description; the frame drawn
+// over it is part of the picture, so a point on the diagram is the diagram.
+TEST(DiagramView, AScreenReaderSeesAPicture) {
+    QWidget window;
+    window.resize(200, 200);
+    DiagramView view(&window, QSize(100, 80));
+    view.move(20, 20);
+    TbwBevel frame(&view);
+    frame.setGeometry(-1, -1, 102, 82);
+    view.setAccessibleName("Temperature profiles");
+    view.setAccessibleDescription("what it shows");
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&view);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Graphic);
+    EXPECT_EQ(face->text(QAccessible::Name), "Temperature profiles");
+    EXPECT_EQ(face->childCount(), 0);
+    ASSERT_NE(face->imageInterface(), nullptr);
+    EXPECT_EQ(face->imageInterface()->imageDescription(), "what it shows");
+    const QPoint inside = view.mapToGlobal(QPoint(1, 1));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(&window)->childAt(inside.x(), inside.y()),
+              face);
 }
 
 TEST(TbwBevel, Defaults) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -406,6 +407,154 @@ TEST(BevelFrame, SegmentsOfTheDiagramFrame) {
     const std::vector<PixelRect> expected = {
         {1, 2, 1, 240}, {1, 1, 376, 1}, {377, 1, 1, 240}, {2, 241, 376, 1}};
     EXPECT_EQ(BevelFrame(378, 242), expected);
+}
+
+// '#' the drawing colour, '+' half of it over white, '.' white, '?' anything else.
+std::vector<std::string> CoverPicture(const Canvas& canvas, int width, int height) {
+    constexpr TColor HalfRed = 0x8080FF;  // 255 - 127.5, rounded up, in green and blue
+    std::vector<std::string> rows;
+    for (int y = 0; y < height; ++y) {
+        std::string row;
+        for (int x = 0; x < width; ++x) {
+            const TColor c = canvas.ReadPixel(x, y);
+            row += c == clRed ? '#' : c == HalfRed ? '+' : c == clWhite ? '.' : '?';
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+TEST(WideLine, CoversTheBandBelowTheLine) {
+    struct Row {
+        const char* name;
+        int x1, y1, x2, y2;
+        std::vector<std::string> picture;
+    };
+    // Two pixels wide: the band runs from the line through the pixel corners to two pixels
+    // below it (right of it, when steep); a pixel it half covers gets half the colour.
+    const Row rows[] = {
+        {"horizontal: two whole rows", 1, 1, 4, 1, {"......", ".####.", ".####.", "......"}},
+        {"vertical: two whole columns to the right",
+         1,
+         0,
+         1,
+         2,
+         {".##...", ".##...", ".##...", "......"}},
+        {"diagonal: whole pixels only",
+         0,
+         0,
+         3,
+         3,
+         {"#.....", "##....", ".##...", "..##..", "...#.."}},
+        // Column 1 from row 0.5 to 2.5, column 3 from 1.5 to 3.5.
+        {"half a row per column: the band's edges half covered",
+         0,
+         0,
+         4,
+         2,
+         {"#+....", "###+..", ".+###.", "...+#.", "......"}},
+        {"the same from the other end",
+         4,
+         2,
+         0,
+         0,
+         {"#+....", "###+..", ".+###.", "...+#.", "......"}},
+        {"steep: half a column per row",
+         0,
+         0,
+         2,
+         4,
+         {"##....", "+#+...", ".##...", ".+#+..", "..##.."}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PixelBuffer buffer(6, static_cast<int>(row.picture.size()));
+        WideLine(buffer, row.x1, row.y1, row.x2, row.y2, 2, clRed);
+        EXPECT_EQ(CoverPicture(buffer, 6, buffer.Height()), row.picture);
+    }
+}
+
+TEST(WideLine, BlendsWithWhatIsThereAndIsSmoothLineAtWidthOne) {
+    PixelBuffer black(6, 5, clBlack);
+    WideLine(black, 0, 0, 4, 2, 2, clRed);
+    EXPECT_EQ(black.ReadPixel(1, 0), RgbColor(128, 0, 0)) << "half of red over black";
+    EXPECT_EQ(black.ReadPixel(1, 1), clRed);
+
+    for (const int width : {1, 0, -3}) {
+        SCOPED_TRACE(width);
+        RecordingCanvas wide;
+        RecordingCanvas smooth;
+        WideLine(wide, 0, 0, 40, 13, width, clRed);
+        SmoothLine(smooth, 0, 0, 40, 13, clRed);
+        EXPECT_EQ(wide.Writes(), smooth.Writes());
+    }
+}
+
+TEST(WideLine, VisitsOnlyThePixelsOnTheSurface) {
+    constexpr int Min = std::numeric_limits<int>::min();
+    constexpr int Max = std::numeric_limits<int>::max();
+    RecordingCanvas canvas(clWhite, 5, 3);
+    WideLine(canvas, Min, 1, Max, 1, 2, clRed);
+    WideLine(canvas, 2, Min, 2, Max, Max, clRed);
+    // Rows 1 and 2 across, then columns 2 to the right edge down the whole height.
+    EXPECT_EQ(canvas.Writes().size(), 5U * 2U + 3U * 3U);
+    EXPECT_EQ(CoverPicture(canvas, 5, 3), (std::vector<std::string>{"..###", "#####", "#####"}));
+}
+
+TEST(PixelRing, KeepsItsThicknessAtAnyScale) {
+    struct Row {
+        const char* name;
+        double cx, cy, inner, outer;
+        std::vector<std::string> picture;
+    };
+    // Pixel centres lie at half-way places: from (5, 5) they are 0.5, 1.5, ... away along each
+    // axis, and a pixel is written where their squares add up to between inner² and outer².
+    const Row rows[] = {
+        {"a marker at twice the pixels: from 3 to 5 round a pixel corner",
+         5,
+         5,
+         3,
+         5,
+         {"...####...", ".########.", ".##....##.", "##......##", "##......##", "##......##",
+          "##......##", ".##....##.", ".########.", "...####..."}},
+        {"from 1.5 to 2.5 round a pixel's centre: the radius-2 marker",
+         4.5,
+         4.5,
+         1.5,
+         2.5,
+         {"..........", "..........", "...###....", "..#...#...", "..#...#...", "..#...#...",
+          "...###....", "..........", "..........", ".........."}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PixelBuffer buffer(10, 10);
+        PixelRing(buffer, row.cx, row.cy, row.inner, row.outer, clRed);
+        EXPECT_EQ(CoverPicture(buffer, 10, 10), row.picture);
+    }
+}
+
+TEST(PixelRing, OnlyOnTheSurfaceAndNothingForNoRing) {
+    PixelBuffer corner(3, 3);
+    PixelRing(corner, 0, 0, 1, 2, clRed);
+    EXPECT_EQ(CoverPicture(corner, 3, 3), (std::vector<std::string>{".#.", "#..", "..."}));
+
+    constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double Inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        const char* name;
+        double cx, cy, inner, outer;
+    };
+    const Row rows[] = {
+        {"inner beyond outer", 5, 5, 4, 3}, {"a negative outer", 5, 5, -4, -3},
+        {"no centre", NaN, 5, 1, 2},        {"an endless ring", 5, 5, 0, Inf},
+        {"far away", 1e300, -1e300, 1, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingCanvas canvas;
+        PixelRing(canvas, row.cx, row.cy, row.inner, row.outer, clRed);
+        EXPECT_TRUE(canvas.Writes().empty());
+    }
 }
 
 }  // namespace

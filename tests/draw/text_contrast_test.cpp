@@ -51,5 +51,30 @@ TEST(TextContrast, GreyMovesTowardTheTextOnlyAsFarAsNeeded) {
     }
 }
 
+// The steps worked out with the sRGB formulas in Python's floating point: the first blend toward
+// black (or white) whose ratio reaches 4.5. Mixing with black or white keeps the hue: red stays
+// above green and blue, which stay equal.
+TEST(TextContrast, AColourDarkensInItsOwnHue) {
+    struct Row {
+        const char* name;
+        TColor colour, background;
+        TColor readable;
+    };
+    const Row rows[] = {
+        {"the negative label's colour on the light theme's window: step 75, ratio 4.513",
+         RgbColor(188, 143, 143), RgbColor(239, 239, 239), RgbColor(133, 101, 101)},
+        {"on white: step 58, ratio 4.507", RgbColor(188, 143, 143), clWhite,
+         RgbColor(145, 110, 110)},
+        {"on a dark window it reads already (5.93)", RgbColor(188, 143, 143), RgbColor(30, 30, 30),
+         RgbColor(188, 143, 143)},
+        {"on a mid-dark window it lightens: step 6, ratio 4.507", RgbColor(188, 143, 143),
+         RgbColor(53, 53, 53), RgbColor(190, 146, 146)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ReadableInItsHue(row.colour, row.background, 4.5), row.readable);
+    }
+}
+
 }  // namespace
 }  // namespace kestrine

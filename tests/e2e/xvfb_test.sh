@@ -3,7 +3,8 @@
 # under openbox, driven by real clicks, keys and wheel notches. Checks the window's pixels, its
 # title property, the placement it saves and brings back start after start, the notice about an
 # unreadable settings file and, where D-Bus, the AT-SPI bus and pyatspi are installed, what a
-# screen reader reads. Skips (status 77) where Xvfb or xdotool is missing.
+# screen reader reads. Drives every action by its key too, and looks at the diagram at twice
+# the pixels (QT_SCALE_FACTOR=2). Skips (status 77) where Xvfb or xdotool is missing.
 set -u
 build=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -39,6 +40,10 @@ poll() {
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null || fail "install"
 [ -f "$tmp/prefix/share/kestrine/Help/Index.htm" ] || fail "help page not installed in the share folder"
+for size in 16 32 48 256; do
+    [ -f "$tmp/prefix/share/icons/hicolor/${size}x$size/apps/kestrine.png" ] ||
+        fail "no $size x $size icon installed"
+done
 [ -e "$tmp/prefix/bin/Help" ] && fail "a help folder installed beside the program"
 entry=$tmp/prefix/share/applications/kestrine.desktop
 [ -f "$entry" ] || fail "desktop entry not installed"
@@ -52,11 +57,11 @@ else
     echo "no AT-SPI bus or pyatspi: screen-reader checks skipped"
 fi
 # A fresh X server (and accessibility bus) for each way of running: what one run leaves in the
-# server's input state must not decide the next.
+# server's input state must not decide the next. The screen is 1024 x 768 unless given.
 start_display() {
     rm -f "$tmp/displayfd"
     exec 3<>"$tmp/displayfd"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
     poll test -s "$tmp/displayfd" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$tmp/displayfd")"
@@ -97,13 +102,15 @@ close_box() {
     poll box_gone || fail "the message box did not close"
 }
 
-# Starts the program on the settings file $reg; sets app and wid.
+# Starts the program on the settings file $reg, at the display scale $scale when one is set;
+# sets app and wid.
+scale=
 start() {
     HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" KESTRINE_USER_REGISTRY="$reg" \
         KESTRINE_MACHINE_REGISTRY="$tmp/machine.reg" PATH="$tmp/bin:$PATH" \
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
         LSAN_OPTIONS="suppressions=$here/lsan.supp:${LSAN_OPTIONS:-}" \
-        "$tmp/prefix/bin/kestrine" >"$tmp/app.log" 2>&1 &
+        env ${scale:+QT_SCALE_FACTOR=$scale} "$tmp/prefix/bin/kestrine" >"$tmp/app.log" 2>&1 &
     app=$!
     wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrine 1\.0\.1\.0$' | head -n1)
     [ -n "$wid" ] || { cat "$tmp/app.log"; fail "no window"; }
@@ -169,6 +176,126 @@ expect_read() {
         /usr/bin/python3 "$here/atspi_tree.py" Kestrine >&2
         fail "the screen reader never reads: $1"
     }
+}
+
+# The same with each object's description: "role|name|text|description".
+describes() {
+    /usr/bin/python3 "$here/atspi_tree.py" Kestrine --described | sed 's/^ *//' | grep -qx -- "$1"
+}
+expect_described() {
+    [ -n "$screen_reader" ] || return 0
+    poll describes "$1" || {
+        /usr/bin/python3 "$here/atspi_tree.py" Kestrine --described >&2
+        fail "the screen reader never describes: $1"
+    }
+}
+# Keys as a person types them, to the window with the focus.
+keys() { xdotool key --delay 40 "$@"; }
+# The dialog that asks where to save the picture: once it is there, and when it has gone.
+save_dialog() { timeout 20 xdotool search --sync --onlyvisible --name '^Save picture as$' | head -n1; }
+dialog_gone() { ! xdotool search --onlyvisible --name '^Save picture as$' >/dev/null; }
+# Answers the dialog, now open, with the file name $1 (the program adds ".png").
+save_as() {
+    local dialog
+    dialog=$(save_dialog)
+    [ -n "$dialog" ] || fail "no Save picture as dialog"
+    xdotool windowfocus --sync "$dialog" type --delay 10 "$1"
+    xdotool key Return
+    poll dialog_gone || fail "the Save picture as dialog did not close"
+    poll test -s "$1.png" || fail "no picture saved to $1.png"
+}
+cancel_dialog() {
+    local dialog
+    dialog=$(save_dialog)
+    [ -n "$dialog" ] || fail "no Save picture as dialog"
+    xdotool windowfocus --sync "$dialog" key Escape
+    poll dialog_gone || fail "the Save picture as dialog did not close"
+}
+# The saved picture $2 is the diagram as the screen shows it, $1 device pixels per pixel: all
+# of it inside the frame, which the window draws over the picture's outer pixels.
+as_on_screen() {
+    local w=$(((377 - 2) * $1)) h=$(((241 - 2) * $1))
+    xwd -root -silent | convert xwd:- -crop "${w}x$h+$((X + 57 * $1))+$((Y + 249 * $1))" +repage \
+        "$tmp/screen.png"
+    convert "$2" -crop "${w}x$h+$1+$1" +repage "$tmp/file.png"
+    [ "$(compare -metric AE "$tmp/screen.png" "$tmp/file.png" null: 2>&1)" = 0 ]
+}
+# Whether the label at the given top shows a pixel of the colour "r,g,b" (a stroke's core).
+label_shows() {
+    xwd -root -silent | convert xwd:- -crop "110x14+$((X + 208))+$((Y + $1))" +repage \
+        -format %c histogram:info: | grep -q "($2)"
+}
+# Whether some object reaches the screen reader without a name ("role||...").
+nameless() { /usr/bin/python3 "$here/atspi_tree.py" Kestrine | sed 's/^ *//' | grep -E '^[^|]*\|\|'; }
+
+# Every action by its key, with the mouse only to put the focus somewhere first.
+keyboard_minute() {
+    client
+    xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "no window icon"
+    poll shows 108 293 "255,0,0" || fail "hot inlet marker at start-up: $(pixel 108 293)"
+    if [ -n "$screen_reader" ] && nameless >&2; then fail "objects without a name"; fi
+    expect_described 'image|Temperature profiles||Counter-flow: the hot stream (red) runs from Hot 1 35.0 on the left to Hot 2 12.0 on the right; the cold stream (blue) runs from Cold 1 5.0 on the right to Cold 2 11.0 on the left.'
+
+    # Alt+1 clears Hot 1's known mark and Alt+5 ticks the LMTD's, in the Hot 1 box, typing
+    # nothing and computing nothing; an LMTD of 10 typed then gives Hot 1 = 24.8 (row 54).
+    click 150 58
+    keys alt+1 alt+5
+    expect_read 'text|Hot 1|35.0'
+    keys Tab Tab Tab Tab
+    xdotool type --delay 20 10
+    keys Tab
+    expect_read 'text|Hot 1|24.8'
+    poll shows 108 302 "255,0,0" || fail "hot inlet marker for 24.8: $(pixel 108 302)"
+    expect_described 'image|Temperature profiles||Counter-flow: the hot stream (red) runs from Hot 1 24.8 on the left to Hot 2 12.0 on the right; the cold stream (blue) runs from Cold 1 5.0 on the right to Cold 2 11.0 on the left.'
+    # Back: Hot 1 known, the LMTD not; Ctrl+R puts back the temperatures and recalculates.
+    keys alt+1 alt+5 ctrl+r
+    expect_read 'text|LMTD|13.8'
+    poll shows 108 293 "255,0,0" || fail "hot inlet marker after Ctrl+R: $(pixel 108 293)"
+
+    # F5 recalculates with what the box shows: 80 typed, not yet left.
+    click 150 58
+    xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace
+    xdotool type --delay 20 80
+    keys F5
+    expect_read 'text|LMTD|27.1'
+    poll shows 108 280 "255,0,0" || fail "hot inlet marker after F5: $(pixel 108 280)"
+    # A negative difference (Hot 1 10, dth = -2.0) in the readable tone of its dusky pink.
+    xdotool key End BackSpace BackSpace BackSpace BackSpace BackSpace
+    xdotool type --delay 20 10
+    keys F5
+    expect_read 'label|dth = -2.0|'
+    poll label_shows 180 "133,101,101" || fail "the negative difference's colour"
+    keys ctrl+r
+    expect_read 'text|Hot 1|35.0'
+
+    # F1 opens the help page.
+    rm -f "$tmp/opened"
+    keys F1
+    poll test -s "$tmp/opened" || fail "help page not opened by F1"
+
+    # Ctrl+Shift+C copies the results; pasted into Hot 2 they reach the screen reader, and
+    # Escape puts Hot 2 back.
+    keys ctrl+shift+c Tab ctrl+v
+    expect_read $'35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved...'
+    keys Escape
+    expect_read 'text|Hot 2|12.0'
+
+    # Ctrl+S saves the picture, the one on the screen.
+    rm -f "$tmp/saved.png"
+    keys ctrl+s
+    save_as "$tmp/saved"
+    [ "$(identify -format %wx%h "$tmp/saved.png")" = 377x241 ] || fail "saved picture's size"
+    poll as_on_screen 1 "$tmp/saved.png" || fail "the saved picture is not the one on the screen"
+
+    # On the chosen arrangement, Shift+F10 opens the diagram's menu with its first entry chosen:
+    # the next is Save picture as. The Menu key opens it too; two down is Copy results.
+    click 410 59
+    keys shift+F10 Down Return
+    cancel_dialog
+    keys Menu Down Down Return Tab ctrl+v
+    expect_read $'35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved...'
+    keys Escape
+    expect_read 'text|Hot 1|35.0'
 }
 
 # What a user does in the first minute; the window has just started on $reg.
@@ -260,6 +387,7 @@ for mode in "${modes[@]}"; do
         [ "$title" = '_NET_WM_NAME(UTF8_STRING) = "Kestrine 1.0.1.0"' ] || fail "title: $title"
         read -r left right top bottom < <(frame)
         [ "$run" = 2 ] && first_minute
+        [ "$run" = 3 ] && keyboard_minute
         stop
         [ "$(saved Width)" = $((447 + left + right)) ] || fail "run $run: saved Width $(saved Width)"
         [ "$(saved Height)" = $((529 + top + bottom)) ] || fail "run $run: saved Height $(saved Height)"
@@ -306,4 +434,32 @@ for mode in "${modes[@]}"; do
     [ -z "$(ls "$reg".corrupt-* 2>/dev/null)" ] || fail "the shared settings file was moved aside"
     stop_display
 done
+
+# At twice the pixels the diagram is drawn for them, as sharp as the rest of the window: the
+# middle of the hot line (column 377 of 754, row 206 of 482) is pure red, where the picture of
+# half the pixels, enlarged, has only blends (its line passes column 188 between rows 102 and
+# 103). Saving gives that sharp picture, as on the screen. A screenshot is left in the build
+# folder to look at.
+mode=scale2
+start_display 1280x1200
+if [ "${modes[-1]}" = openbox ]; then
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    poll has_wm || fail "openbox did not start"
+fi
+reg=$tmp/scale2.reg
+scale=2
+start
+poll sized 894 1058 || fail "client area at scale 2: ${W}x$H"
+xdotool windowfocus --sync "$wid"
+poll shows 489 702 "255,0,0" || fail "the hot line at twice the pixels: $(pixel 489 702)"
+xwd -id "$wid" -silent | convert xwd:- "$build/e2e-window-scale-2.png"
+echo "the window at scale 2: $build/e2e-window-scale-2.png"
+keys ctrl+s
+save_as "$tmp/sharp"
+[ "$(identify -format %wx%h "$tmp/sharp.png")" = 754x482 ] || fail "saved picture's size at scale 2"
+poll as_on_screen 2 "$tmp/sharp.png" || fail "the saved picture is not the one on the screen at scale 2"
+stop
+scale=
+stop_display
 echo "PASS"
