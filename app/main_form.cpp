@@ -593,10 +593,12 @@ void TMainForm::ShowStatus(PassOutcome outcome) {
     Label1.adjustSize();
     const Details details = DetailsOf(*this, outcome);
     Label1.setToolTip(QString::fromStdString(details.reason));
-    RadioButton3.setToolTip(QString::fromStdString(
-        Arrangement() == FlowArrangement::faCrossFlow
-            ? FactorSummary(details)
-            : "The LMTD with the shell-and-tube correction factor Ft(P, R)"));
+    RadioButton3.setToolTip(
+        QString::fromStdString(
+            Arrangement() == FlowArrangement::faCrossFlow
+                ? FactorSummary(details)
+                : "The LMTD with the shell-and-tube correction factor Ft(P, R)") +
+        "\n" + KeyText(WindowKeyAction::DiagramMenu) + " opens the diagram's menu");
 }
 
 int TMainForm::Left() const {

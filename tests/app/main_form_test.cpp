@@ -644,7 +644,9 @@ TEST_F(MainFormTest, ToolTipsSayWhyWhatTheFactorIsAndWhatEachDifferenceMeasures)
     EXPECT_EQ(tip("Label6"), "itd: the inlet temperature difference, Hot 1 - Cold 1");
     // P = 6/30, R = 23/6; Ft 0.85082731... (mpmath).
     Find<QRadioButton>(*form, "RadioButton3").click();
-    EXPECT_EQ(tip("RadioButton3"), "P 0.2, R 3.83333, Ft 0.850827; fewest shells for Ft 0.75: 1");
+    EXPECT_EQ(tip("RadioButton3"),
+              "P 0.2, R 3.83333, Ft 0.850827; fewest shells for Ft 0.75: 1\n"
+              "Shift+F10 or Menu opens the diagram's menu");
     Find<QRadioButton>(*form, "RadioButton1").click();
     Box("edH2").setText("4.0");
     Find<QToolButton>(*form, "ToolButton2").click();

@@ -37,6 +37,14 @@ poll() {
     done
     return 1
 }
+# For a server or window manager starting on a loaded machine (a sanitizer build beside it).
+poll_slow() {
+    for _ in $(seq 150); do
+        "$@" && return 0
+        sleep 0.2
+    done
+    return 1
+}
 
 cmake --install "$build" --prefix "$tmp/prefix" >/dev/null || fail "install"
 [ -f "$tmp/prefix/share/kestrine/Help/Index.htm" ] || fail "help page not installed in the share folder"
@@ -63,9 +71,9 @@ start_display() {
     exec 3<>"$tmp/displayfd"
     Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
-    poll test -s "$tmp/displayfd" || fail "Xvfb did not start"
+    poll_slow test -s "$tmp/displayfd" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$tmp/displayfd")"
-    poll xprop -root >/dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
+    poll_slow xprop -root >/dev/null 2>&1 || fail "no connection to Xvfb on $DISPLAY"
     if [ -n "$screen_reader" ]; then
         /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
         bus=$!
@@ -374,7 +382,7 @@ for mode in "${modes[@]}"; do
     if [ "$mode" = openbox ]; then
         openbox >/dev/null 2>&1 &
         wm=$!
-        poll has_wm || fail "openbox did not start"
+        poll_slow has_wm || fail "openbox did not start"
     fi
     reg=$tmp/$mode.reg
 
@@ -445,7 +453,7 @@ start_display 1280x1200
 if [ "${modes[-1]}" = openbox ]; then
     openbox >/dev/null 2>&1 &
     wm=$!
-    poll has_wm || fail "openbox did not start"
+    poll_slow has_wm || fail "openbox did not start"
 fi
 reg=$tmp/scale2.reg
 scale=2
