@@ -455,13 +455,16 @@ def test_version_is_the_programs():
 
 def test_help_reads_as_python():
     text = pydoc.render_doc(kestrine, renderer=pydoc.plaintext)
-    for line in ("lmtd(h1, h2, c1, c2, flow='counter', shells=1)",
-                 "correction_factor(h1, h2, c1, c2, shells=1)",
+    numpy_keywords = ", *, out=None, where=True, casting='same_kind', order='K', dtype=None, " \
+        "subok=True)"
+    for line in ("lmtd(h1, h2, c1, c2, flow='counter', shells=1" + numpy_keywords,
+                 "correction_factor(h1, h2, c1, c2, shells=1" + numpy_keywords,
                  "solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *,"
                  " duty=None, ua=None, u=None)",
                  "NaN"):
         assert line in text
-    assert str(inspect.signature(kestrine.lmtd)) == "(h1, h2, c1, c2, flow='counter', shells=1)"
+    assert str(inspect.signature(kestrine.lmtd)) == \
+        "(h1, h2, c1, c2, flow='counter', shells=1" + numpy_keywords
 
 
 @pytest.mark.parametrize("function", [kestrine.lmtd, kestrine.correction_factor, kestrine.solve])
