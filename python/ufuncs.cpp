@@ -66,8 +66,7 @@ void Elements(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp
     }
 }
 
-// Counter- or parallel-flow float64 through the vectorised formula: contiguous runs straight
-// from the arrays, any other layout gathered and scattered a block at a time. One element
+// Counter- or parallel-flow float64 through the vectorised formula. One element
 // alone, and every element on a processor without the vectorised form, goes to the scalar
 // core, so that a numpy scalar gets the value a Python number gets.
 template <bool Parallel>
@@ -92,18 +91,30 @@ void FastElements(char* const* args, const npy_intp* steps, npy_intp begin, npy_
                 static_cast<std::size_t>(end - begin), at(4, begin), scalar);
         return;
     }
+    // Contiguous operands are read in place and a repeated one (a scalar broadcast) is laid
+    // out once; only the others are gathered, a block at a time.
     constexpr npy_intp kGather = 512;
     // Aligned to a cache line, as the arrays numpy allocates are.
     alignas(64) std::array<std::array<double, kGather>, 5> x;
+    std::array<bool, 5> inPlace{};
+    for (int k = 0; k < 5; ++k) {
+        inPlace[k] = steps[k] == sizeof(double) &&
+                     reinterpret_cast<std::uintptr_t>(args[k]) % alignof(double) == 0;
+        if (k < 4 && steps[k] == 0) x[k].fill(Load<double>(args[k]));
+    }
     for (npy_intp i = begin; i < end; i += kGather) {
         const npy_intp m = std::min(kGather, end - i);
-        for (int k = 0; k < 4; ++k) {
+        std::array<double*, 5> run;
+        for (int k = 0; k < 5; ++k) {
+            run[k] = inPlace[k] ? at(k, i) : x[k].data();
+            if (k == 4 || inPlace[k] || steps[k] == 0) continue;
             const char* q = args[k] + i * steps[k];
             for (npy_intp j = 0; j < m; ++j, q += steps[k])
                 x[k][j] = Load<double>(q);
         }
-        LmtdRun(Parallel, x[0].data(), x[1].data(), x[2].data(), x[3].data(),
-                static_cast<std::size_t>(m), x[4].data(), scalar);
+        LmtdRun(Parallel, run[0], run[1], run[2], run[3], static_cast<std::size_t>(m), run[4],
+                scalar);
+        if (inPlace[4]) continue;
         char* q = args[4] + i * steps[4];
         for (npy_intp j = 0; j < m; ++j, q += steps[4])
             Store<double>(q, x[4][j]);

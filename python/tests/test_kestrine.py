@@ -840,30 +840,31 @@ INTERRUPTED_CALL = r"""
 import sys
 import numpy as np
 import kestrine
-layout, flow = sys.argv[1:]
-if layout == "contiguous":
-    h1, h2 = np.full(30_000_000, 150.0), 90.0
+if sys.argv[1] == "contiguous":  # one call of the loop, shared among threads
+    h1, h2 = np.full(40_000_000, 150.0), 90.0
 else:  # broadcast: numpy calls the loop once a row
-    h1, h2 = np.linspace(140.0, 160.0, 3000)[:, None], np.linspace(80.0, 100.0, 10_000)
+    h1, h2 = np.linspace(140.0, 160.0, 4000)[:, None], np.linspace(80.0, 100.0, 10_000)
 out = np.full(np.broadcast(h1, h2).shape, -1.0)
 print("start", flush=True)
 try:
-    kestrine.lmtd(h1, h2, 30.0, 80.0, flow=flow, out=out)
+    kestrine.lmtd(h1, h2, 30.0, 80.0, flow="cross", shells=2, out=out)
 except KeyboardInterrupt:
-    print("interrupted, left", np.count_nonzero(out == -1.0))
+    print("interrupted, left", np.count_nonzero(out == -1.0), "of", out.size)
 """
 
 
-@pytest.mark.parametrize("layout,flow", [("contiguous", "counter"), ("contiguous", "cross"),
-                                         ("broadcast", "cross")])
-def test_ctrl_c_stops_a_long_call(layout, flow):
+# Cross-flow, the slowest loop: a call of seconds. Counter- and parallel-flow run the same
+# chunks, but a call of theirs is over too soon to be caught in the middle.
+@pytest.mark.parametrize("layout", ["contiguous", "broadcast"])
+def test_ctrl_c_stops_a_long_call(layout):
     import signal
-    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_CALL, layout, flow],
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_CALL, layout],
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     assert child.stdout.readline() == "start\n"
-    time.sleep(0.05)
+    time.sleep(0.3)
     child.send_signal(signal.SIGINT)
     out, err = child.communicate(timeout=120)
-    # Stopped inside the call: part of the result was never written.
+    # Stopped inside the call: part of the result was written, part never.
     assert out.startswith("interrupted, left "), err
-    assert int(out.split()[-1]) > 0
+    left, total = int(out.split()[-3]), int(out.split()[-1])
+    assert 0 < left < total
