@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -174,14 +173,13 @@ void Parts(char** args, npy_intp n, const npy_intp* steps) {
             if (caller && Interrupted()) stop = true;
         }
     };
+    // Nothing may escape into numpy's C: without memory or a thread, this one does the rest.
     std::vector<std::thread> threads;
-    threads.reserve(workers - 1);  // no allocation failure once threads run
-    for (std::size_t w = 1; w < workers; ++w) {
-        try {
+    try {
+        threads.reserve(workers - 1);  // no allocation failure once threads run
+        for (std::size_t w = 1; w < workers; ++w)
             threads.emplace_back(work, false);
-        } catch (const std::system_error&) {
-            break;  // no thread to be had: this one does the rest
-        }
+    } catch (const std::exception&) {
     }
     work(true);
     for (auto& t : threads)
