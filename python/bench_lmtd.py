@@ -45,8 +45,10 @@ def main():
     ours = kestrine.lmtd(h1, h2, c1, c2)
     naive = textbook(h1, h2, c1, c2)
     h2_reversed = h2[::-1].copy()[::-1]  # same values, a negative stride
+    out = np.empty(n)
     timed = [
         ("kestrine.lmtd", lambda: kestrine.lmtd(h1, h2, c1, c2)),
+        ("  out= given", lambda: kestrine.lmtd(h1, h2, c1, c2, out=out)),
         ("  h2 strided", lambda: kestrine.lmtd(h1, h2_reversed, c1, c2)),
         ("  c1 a scalar", lambda: kestrine.lmtd(h1, h2, 20.0, c2)),
         ("numpy (a-b)/log(a/b)", lambda: textbook(h1, h2, c1, c2)),
@@ -80,6 +82,16 @@ def main():
     per_call = min(timeit.repeat("lmtd(35.0, 12.0, 5.0, 11.0)", globals={"lmtd": kestrine.lmtd},
                                  number=calls, repeat=5, timer=time.process_time)) / calls
     print(f"scalar call kestrine.lmtd(35.0, 12.0, 5.0, 11.0): {per_call * 1e9:.0f} ns")
+    # The cost of a call on a small array, beside numpy's own ufuncs on it.
+    small = np.array([35.0, 36.0])
+    for label, statement in (("kestrine.lmtd(small, 12.0, 5.0, 11.0)", "lmtd(small, 12.0, 5.0, 11.0)"),
+                             ("numpy's formula on it", "textbook(small, 12.0, 5.0, 11.0)"),
+                             ("one numpy ufunc, np.log(small)", "log(small)")):
+        per_small = min(timeit.repeat(statement, number=calls // 4, repeat=5,
+                                      timer=time.process_time,
+                                      globals={"lmtd": kestrine.lmtd, "small": small,
+                                               "textbook": textbook, "log": np.log})) / (calls // 4)
+        print(f"2-element array call {label}: {per_small * 1e9:.0f} ns")
     per_solve = min(timeit.repeat("solve(h2=12.0, c1=5.0, c2=11.0, lmtd=13.8)",
                                   globals={"solve": kestrine.solve}, number=20_000,
                                   repeat=5, timer=time.process_time)) / 20_000

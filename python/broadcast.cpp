@@ -1,10 +1,6 @@
 #include "broadcast.h"
 
-#include <sched.h>
-
 #include <string>
-#include <system_error>
-#include <thread>
 
 #include "arguments.h"
 #include "solve/lmtd_state.h"
@@ -20,15 +16,6 @@ std::string ShapeText(const std::vector<py::ssize_t>& shape) {
         if (i + 1 < shape.size()) text += " ";
     }
     return text + ")";
-}
-
-// Large arrays are shared out among the processors this process may run on.
-constexpr std::size_t kElementsPerThread = 1 << 16;
-
-std::size_t Cpus() {
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-    return static_cast<std::size_t>(std::max(CPU_COUNT(&set), 1));
 }
 
 }  // namespace
@@ -71,25 +58,6 @@ Operands BroadcastTemperatures(const std::array<py::handle, 4>& args) {
         }
     }
     return in;
-}
-
-void InParts(std::size_t total, const std::function<void(std::size_t, std::size_t)>& part) {
-    py::gil_scoped_release release;
-    const std::size_t workers = std::clamp<std::size_t>(total / kElementsPerThread, 1, Cpus());
-    std::vector<std::thread> threads;
-    threads.reserve(workers - 1);  // no allocation failure once threads run
-    const auto start = [&](std::size_t w) { return total / workers * w; };
-    for (std::size_t w = 1; w < workers; ++w) {
-        const std::size_t end = w + 1 == workers ? total : start(w + 1);
-        try {
-            threads.emplace_back([&part, &start, w, end] { part(start(w), end); });
-        } catch (const std::system_error&) {
-            part(start(w), end);  // no thread to be had: do it here
-        }
-    }
-    part(0, workers == 1 ? total : start(1));
-    for (auto& t : threads)
-        t.join();
 }
 
 py::object Float64(double x) {

@@ -106,7 +106,8 @@ const char* const ModuleDoc = R"(Kestrine's LMTD core for scripts: exact and vec
 Temperatures always come in the order h1, h2, c1, c2: hot inlet, hot outlet,
 cold inlet, cold outlet, in any one unit (differences come out in that unit).
 
-  lmtd(h1, h2, c1, c2, flow="counter", shells=1)   log mean temperature difference
+  lmtd(h1, h2, c1, c2, flow="counter", shells=1, *, out=None, where=True, ...)
+                                                   log mean temperature difference
   correction_factor(h1, h2, c1, c2, shells=1)      cross-flow correction factor Ft
   solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow="counter", shells=1,
         *, duty=None, ua=None, u=None)             one calculation as the calculator
@@ -114,6 +115,10 @@ cold inlet, cold outlet, in any one unit (differences come out in that unit).
 
 lmtd and correction_factor take numbers or numpy arrays of any shape, broadcast
 them as numpy does, and return float64 (a numpy float64 for scalar arguments).
+They call numpy ufuncs, also here for direct use: lmtd_counter, lmtd_parallel,
+lmtd_cross and correction_factor_cross (the last two with shells as a fifth
+operand), so out=, where=, dtype= and casting= work, pandas Series keep their
+index, and dask arrays stay lazy (and run on a dask.distributed cluster).
 They stay accurate where the two terminal differences nearly agree, where the
 textbook formula (a - b) / log(a / b) loses its digits. Arrays of counter- and
 parallel-flow exchangers take a vectorised form of the formula: an element may
@@ -132,7 +137,8 @@ The module refuses what kestrine-cli refuses, in the same words: shells other
 than 1 without cross-flow, a duty together with a UA, a negative duty.
 )";
 
-const char* const LmtdDoc = R"(lmtd(h1, h2, c1, c2, flow='counter', shells=1)
+const char* const LmtdDoc =
+    R"(lmtd(h1, h2, c1, c2, flow='counter', shells=1, *, out=None, where=True, casting='same_kind', order='K', dtype=None, subok=True)
 --
 
 Log mean temperature difference of a two-stream heat exchanger.
@@ -148,11 +154,22 @@ flow : {'counter', 'parallel', 'cross'}, in any case
     correction factor Ft (see correction_factor).
 shells : int
     Number of shell passes of Ft; other than 1 only with flow='cross'.
+out, where, casting, order, dtype, subok
+    As for any numpy ufunc: lmtd calls the ufunc of the arrangement
+    (lmtd_counter, lmtd_parallel, or lmtd_cross with shells as a fifth
+    operand) with them. dtype=numpy.float32 takes the temperatures as float32,
+    computes in double and rounds the result.
 
 Returns
 -------
 numpy.ndarray of float64 in the broadcast shape, or numpy.float64 when every
-temperature is a scalar. NaN where the calculator would say "Impossible..."
+temperature is a scalar. pandas Series give a Series, paired by index label
+(a label one of them lacks gives NaN); a nullable Float64 or Int64 column
+gives Float64, missing where an input is. dask arrays give a lazy dask array.
+A long call stops at Ctrl-C with KeyboardInterrupt (within about 0.1 s;
+with out=, the elements not yet reached keep their values).
+
+NaN where the calculator would say "Impossible..."
 (h1 < h2, c2 < c1, a negative terminal difference, no correction factor),
 where an input is NaN or infinite, and on overflow. 0 where a terminal
 difference is exactly 0, but NaN with flow='cross': no correction factor
@@ -182,7 +199,8 @@ array([33.66288..., 46.78454...])
 nan
 )";
 
-const char* const FactorDoc = R"(correction_factor(h1, h2, c1, c2, shells=1)
+const char* const FactorDoc =
+    R"(correction_factor(h1, h2, c1, c2, shells=1, *, out=None, where=True, casting='same_kind', order='K', dtype=None, subok=True)
 --
 
 LMTD correction factor Ft of a shell-and-tube exchanger with `shells` shell
@@ -190,7 +208,9 @@ passes, each with an even number of tube passes, for P = (c2 - c1) / (h1 - c1)
 and R = (h1 - h2) / (c2 - c1). lmtd(..., flow='cross') is the counter-flow LMTD
 times this factor.
 
-Takes and returns numbers and arrays as lmtd does. NaN where no factor exists
+Takes and returns numbers, arrays, pandas Series and dask arrays as lmtd does,
+with the same numpy keywords (the ufunc correction_factor_cross, with shells
+as a fifth operand). NaN where no factor exists
 (P at or beyond what the shells can reach), where the calculator would say
 "Impossible..." for these temperatures (a negative temperature difference),
 and where an input is NaN or infinite. An isothermal cold stream (c1 == c2)

@@ -1,5 +1,8 @@
 #include "functions.h"
 
+#include <pybind11/eval.h>
+
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -9,112 +12,187 @@
 
 #include "arguments.h"
 #include "broadcast.h"
-#include "lmtd_rows.h"
+#include "forward.h"
 #include "solution.h"
 #include "solve/details.h"
 #include "solve/forward_case.h"
 #include "solve/lmtd_state.h"
 #include "solve/sizing.h"
 #include "solve/solve_pass.h"
+#include "ufuncs.h"
 
 namespace kestrine::python {
 namespace {
 
 using enum FlowArrangement;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-// The value of one exchanger as a pass with the four temperatures known gives it, or NaN
-// where the pass reports anything but "Solved...".
-template <bool FactorOnly>
-double Forward(FlowArrangement flow, int shells, double h1, double h2, double c1,
-               double c2) noexcept {
-    const ForwardCase f =
-        SolveForward(flow, shells, {h1, h2, c1, c2},
-                     FactorOnly ? ForwardValues::FactorWhenSolved : ForwardValues::WhenSolved);
-    if (f.outcome != PassOutcome::poSolved) return kNaN;
-    return FactorOnly ? f.factor : f.lmtd;
-}
-
-template <FlowArrangement Flow>
-double ForwardLmtd(double h1, double h2, double c1, double c2) {
-    return Forward<false>(Flow, 1, h1, h2, c1, c2);
-}
-
-// Counter- and parallel-flow rows through the vectorised formula: aligned contiguous runs
-// straight from the arrays, any other layout gathered a block at a time. What the formula
-// leaves alone goes to the pass's forward case.
-struct FastLmtdRow {
-    bool parallel;
-    void operator()(std::array<const char*, 4> p, const Steps& step, std::size_t count,
-                    double* out) const {
-        const ScalarLmtd scalar =
-            parallel ? &ForwardLmtd<faParallelFlow> : &ForwardLmtd<faCounterFlow>;
-        bool direct = true;
-        for (std::size_t k = 0; k < 4; ++k) {
-            direct = direct && step[k] == sizeof(double) &&
-                     reinterpret_cast<std::uintptr_t>(p[k]) % alignof(double) == 0;
-        }
-        const auto at = [&](std::size_t k) { return reinterpret_cast<const double*>(p[k]); };
-        if (direct) {
-            LmtdRun(parallel, at(0), at(1), at(2), at(3), count, out, scalar);
-            return;
-        }
-        constexpr std::size_t kGather = 512;
-        // Aligned to a cache line, as the arrays numpy allocates are.
-        alignas(64) std::array<std::array<double, kGather>, 4> x;
-        for (std::size_t i = 0; i < count; i += kGather) {
-            const std::size_t m = std::min(kGather, count - i);
-            for (std::size_t k = 0; k < 4; ++k) {
-                const char* q = p[k] + static_cast<py::ssize_t>(i) * step[k];
-                for (std::size_t j = 0; j < m; ++j, q += step[k])
-                    x[k][j] = Load(q);
-            }
-            LmtdRun(parallel, x[0].data(), x[1].data(), x[2].data(), x[3].data(), m, out + i,
-                    scalar);
-        }
-    }
-};
-
 // A refusal of the core's, in its words.
 void Refuse(const std::string& problem) {
     if (!problem.empty()) throw py::value_error(problem);
 }
 
-// One arrangement known at compile time, so that the forward case is cut to it.
-template <FlowArrangement Flow>
-py::object LmtdOf(const std::array<py::handle, 4>& temperatures, int shells) {
-    const auto f = [shells](double h1, double h2, double c1, double c2) {
-        return Forward<false>(Flow, shells, h1, h2, c1, c2);
-    };
-    if (Flow != faCrossFlow && FastLmtdAvailable()) {
-        return Apply4(temperatures, f, FastLmtdRow{Flow == faParallelFlow});
+using std::string_view_literals::operator""sv;
+
+// numpy's keywords of a ufunc call, passed on as given.
+constexpr std::array kUfuncKeywords = {"out"sv,   "where"sv, "casting"sv,
+                                       "order"sv, "dtype"sv, "subok"sv};
+constexpr std::size_t kKeywords = kUfuncKeywords.size();
+
+// The four temperatures when each is a plain Python number (an int a double holds).
+std::optional<std::array<double, 4>> PlainNumbers(std::span<const py::handle> temperatures) {
+    std::array<double, 4> x{};
+    for (std::size_t k = 0; k < 4; ++k) {
+        PyObject* o = temperatures[k].ptr();
+        if (!PyFloat_Check(o) && !PyLong_Check(o)) return std::nullopt;
+        x[k] = PyFloat_AsDouble(o);
+        if (x[k] == -1.0 && PyErr_Occurred()) {
+            PyErr_Clear();  // an int too large for a double: numpy's turn
+            return std::nullopt;
+        }
     }
-    return Apply4(temperatures, f, EachElement<decltype(f)>{f});
+    return x;
 }
 
-py::object Lmtd(const std::array<py::handle, 6>& a) {
+// pandas 1.5 refuses a ufunc of two Series and anything else ("mixed DataFrame and Series
+// inputs"), which every call with a scalar or shells is. Series are aligned here as pandas
+// aligns them, on the union of their labels, and all but the first handed on as their bare
+// arrays (masks and all), so pandas sees one Series; the result takes the name they share.
+constexpr const char* kAlignSource = R"(
+def align(args):
+    import pandas
+    series = [i for i, x in enumerate(args) if isinstance(x, pandas.Series)]
+    if len(series) < 2:
+        return None
+    index = args[series[0]].index
+    for i in series[1:]:
+        if not index.equals(args[i].index):
+            index = index.union(args[i].index)
+    names = {args[i].name for i in series}
+    for n, i in enumerate(series):
+        s = args[i] if args[i].index is index else args[i].reindex(index)
+        args[i] = s if n == 0 else s.array
+    return args, names.pop() if len(names) == 1 else None
+)";
+
+py::handle AlignSeries() {
+    static const py::handle align = [] {
+        py::dict scope;
+        py::exec(kAlignSource, scope);
+        return py::object(scope["align"]).release();
+    }();
+    return align;
+}
+
+// True when two of the arguments may be pandas Series (the name alone: the check is on
+// every call).
+bool SeveralSeries(std::span<PyObject* const> args) {
+    return std::count_if(args.begin(), args.end(), [](PyObject* o) {
+               return std::string_view(Py_TYPE(o)->tp_name) == "Series";
+           }) >= 2;
+}
+
+// ufunc(h1, h2, c1, c2[, shells], **the numpy keywords given). Four plain numbers and no
+// keyword take the scalar core straight away: the same value, without numpy's cost per
+// call. numpy's TypeError or ValueError about the temperatures is replaced with one that
+// names the argument.
+template <typename F>
+py::object CallUfunc(PyObject* ufunc, std::span<const py::handle> given, std::optional<int> shells,
+                     F scalar) {
+    const auto temperatures = given.first(4);
+    const auto keywords = given.last(kKeywords);
+    const bool anyKeyword =
+        std::any_of(keywords.begin(), keywords.end(), [](py::handle h) { return bool(h); });
+    if (!anyKeyword) {
+        if (const auto x = PlainNumbers(temperatures)) {
+            return Float64(scalar((*x)[0], (*x)[1], (*x)[2], (*x)[3]));
+        }
+    }
+    std::array<PyObject*, 5 + kKeywords> args{};
+    std::size_t n = 0;
+    for (py::handle t : temperatures)
+        args[n++] = t.ptr();
+    py::object shellsObject;
+    if (shells) {
+        shellsObject = py::int_(*shells);
+        args[n++] = shellsObject.ptr();
+    }
+    const std::size_t positional = n;
+    py::object names;
+    if (anyKeyword) {
+        static const std::array<py::handle, kKeywords> interned = [] {
+            std::array<py::handle, kKeywords> s;
+            for (std::size_t i = 0; i < kKeywords; ++i)
+                s[i] = py::str(std::string(kUfuncKeywords[i])).release();
+            return s;
+        }();
+        py::list list;
+        for (std::size_t i = 0; i < kKeywords; ++i) {
+            if (!keywords[i]) continue;
+            list.append(interned[i]);
+            args[n++] = keywords[i].ptr();
+        }
+        names = py::tuple(list);
+    }
+    py::object aligned = py::none();
+    if (SeveralSeries(std::span(args).first(positional))) {
+        py::list list;
+        for (std::size_t i = 0; i < positional; ++i)
+            list.append(py::handle(args[i]));
+        aligned = AlignSeries()(list);
+        if (!aligned.is_none()) {
+            for (std::size_t i = 0; i < positional; ++i)
+                args[i] = list[i].ptr();  // alive in the list
+        }
+    }
+    PyObject* result =
+        PyObject_Vectorcall(ufunc, args.data(), positional, anyKeyword ? names.ptr() : nullptr);
+    if (result) {
+        auto out = py::reinterpret_steal<py::object>(result);
+        if (!aligned.is_none() && py::hasattr(out, "name")) {
+            out.attr("name") = py::tuple(aligned)[1];
+        }
+        return out;
+    }
+    py::error_already_set numpyError;
+    if (numpyError.matches(PyExc_TypeError) || numpyError.matches(PyExc_ValueError)) {
+        BroadcastTemperatures({temperatures[0], temperatures[1], temperatures[2],
+                               temperatures[3]});  // raises what is wrong with them
+    }
+    throw numpyError;
+}
+
+template <std::size_t N>
+py::object Lmtd(const std::array<py::handle, N>& a) {
     const FlowArrangement flow = ReadFlow(a[4]);
     const int shells = ReadShells(a[5]);
     Refuse(ShellsProblem(flow, shells));
-    const std::array<py::handle, 4> temperatures = {a[0], a[1], a[2], a[3]};
+    const auto& u = TheUfuncs();
+    std::array<py::handle, 4 + kKeywords> given;
+    std::copy_n(a.begin(), 4, given.begin());
+    std::copy_n(a.begin() + 6, kKeywords, given.begin() + 4);
     switch (flow) {
         case faCounterFlow:
-            return LmtdOf<faCounterFlow>(temperatures, shells);
+            return CallUfunc(u.counter, given, std::nullopt, &ForwardLmtd<faCounterFlow>);
         case faParallelFlow:
-            return LmtdOf<faParallelFlow>(temperatures, shells);
+            return CallUfunc(u.parallel, given, std::nullopt, &ForwardLmtd<faParallelFlow>);
         case faCrossFlow:
             break;
     }
-    return LmtdOf<faCrossFlow>(temperatures, shells);
+    return CallUfunc(u.cross, given, shells, [shells](double h1, double h2, double c1, double c2) {
+        return Forward<false>(faCrossFlow, shells, h1, h2, c1, c2);
+    });
 }
 
-py::object CorrectionFactor(const std::array<py::handle, 5>& a) {
+template <std::size_t N>
+py::object CorrectionFactor(const std::array<py::handle, N>& a) {
     const int shells = ReadShells(a[4]);
-    const auto f = [shells](double h1, double h2, double c1, double c2) {
-        return Forward<true>(faCrossFlow, shells, h1, h2, c1, c2);
-    };
-    return Apply4({a[0], a[1], a[2], a[3]}, f, EachElement<decltype(f)>{f});
+    std::array<py::handle, 4 + kKeywords> given;
+    std::copy_n(a.begin(), 4, given.begin());
+    std::copy_n(a.begin() + 5, kKeywords, given.begin() + 4);
+    return CallUfunc(TheUfuncs().factor, given, shells,
+                     [shells](double h1, double h2, double c1, double c2) {
+                         return Forward<true>(faCrossFlow, shells, h1, h2, c1, c2);
+                     });
 }
 
 // The calculation state with number slots: what the pass writes is read back unrounded,
@@ -225,11 +303,12 @@ PyObject* Call(const Signature& signature, PyObject* const* args, Py_ssize_t nar
     });
 }
 
-using std::string_view_literals::operator""sv;
-constexpr std::array kLmtdNames = {SlotNames[0], SlotNames[1], SlotNames[2],
-                                   SlotNames[3], "flow"sv,     "shells"sv};
+constexpr std::array kLmtdNames = {SlotNames[0], SlotNames[1], SlotNames[2], SlotNames[3],
+                                   "flow"sv,     "shells"sv,   "out"sv,      "where"sv,
+                                   "casting"sv,  "order"sv,    "dtype"sv,    "subok"sv};
 constexpr std::array kFactorNames = {SlotNames[0], SlotNames[1], SlotNames[2], SlotNames[3],
-                                     "shells"sv};
+                                     "shells"sv,   "out"sv,      "where"sv,    "casting"sv,
+                                     "order"sv,    "dtype"sv,    "subok"sv};
 constexpr std::array kSolveNames = {SlotNames[0], SlotNames[1], SlotNames[2], SlotNames[3],
                                     SlotNames[4], "flow"sv,     "shells"sv,   "duty"sv,
                                     "ua"sv,       "u"sv,        "ft_min"sv};
@@ -237,13 +316,14 @@ constexpr std::array kSolveNames = {SlotNames[0], SlotNames[1], SlotNames[2], Sl
 }  // namespace
 
 PyObject* LmtdFunction(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return Call<6>({"lmtd", kLmtdNames, 6, 4}, args, nargs, kwnames, Lmtd);
+    return Call<kLmtdNames.size()>({"lmtd", kLmtdNames, 6, 4}, args, nargs, kwnames,
+                                   Lmtd<kLmtdNames.size()>);
 }
 
 PyObject* CorrectionFactorFunction(PyObject*, PyObject* const* args, Py_ssize_t nargs,
                                    PyObject* kwnames) {
-    return Call<5>({"correction_factor", kFactorNames, 5, 4}, args, nargs, kwnames,
-                   CorrectionFactor);
+    return Call<kFactorNames.size()>({"correction_factor", kFactorNames, 5, 4}, args, nargs,
+                                     kwnames, CorrectionFactor<kFactorNames.size()>);
 }
 
 PyObject* SolveFunction(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {

@@ -4,6 +4,7 @@
 #include "docs.h"
 #include "functions.h"
 #include "solution.h"
+#include "ufuncs.h"
 
 namespace py = pybind11;
 
@@ -31,5 +32,6 @@ PYBIND11_MODULE(kestrine, m) {
         m.add_object(def.ml_name, py::reinterpret_steal<py::object>(function));
     }
 
+    DefineUfuncs(m);
     DefineSolution(m);
 }

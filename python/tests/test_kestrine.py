@@ -372,7 +372,7 @@ ERRORS = [
     (lambda: kestrine.correction_factor(35, 12, 5, 11, h1=36), TypeError,
      r"correction_factor\(\) got multiple values for argument 'h1'"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, "cross", 1, 2), TypeError,
-     r"lmtd\(\) takes at most 6 arguments \(7 given\)"),
+     r"lmtd\(\) takes at most 6 positional arguments \(7 given\)"),
     (lambda: kestrine.solve(h1="35", h2=12, c1=5, c2=11), TypeError,
      "h1 must be a number or None, not str"),
     (lambda: kestrine.solve(h1=np.array([35.0, 36.0]), h2=12, c1=5, c2=11), TypeError,
@@ -455,13 +455,16 @@ def test_version_is_the_programs():
 
 def test_help_reads_as_python():
     text = pydoc.render_doc(kestrine, renderer=pydoc.plaintext)
-    for line in ("lmtd(h1, h2, c1, c2, flow='counter', shells=1)",
-                 "correction_factor(h1, h2, c1, c2, shells=1)",
+    numpy_keywords = ", *, out=None, where=True, casting='same_kind', order='K', dtype=None, " \
+        "subok=True)"
+    for line in ("lmtd(h1, h2, c1, c2, flow='counter', shells=1" + numpy_keywords,
+                 "correction_factor(h1, h2, c1, c2, shells=1" + numpy_keywords,
                  "solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *,"
                  " duty=None, ua=None, u=None, ft_min=0.75)",
                  "NaN"):
         assert line in text
-    assert str(inspect.signature(kestrine.lmtd)) == "(h1, h2, c1, c2, flow='counter', shells=1)"
+    assert str(inspect.signature(kestrine.lmtd)) == \
+        "(h1, h2, c1, c2, flow='counter', shells=1" + numpy_keywords
 
 
 @pytest.mark.parametrize("function", [kestrine.lmtd, kestrine.correction_factor, kestrine.solve])
@@ -795,3 +798,130 @@ def test_ft_min_is_a_floor_from_0_to_1():
             kestrine.solve(35, 12, 5, 11, ft_min=bad)
     with pytest.raises(ValueError):
         kestrine.solve(35, 12, 5, 11, ft_min=NAN)
+
+
+# The formulas are numpy ufuncs: numpy's keywords, pandas and dask work as with numpy's own.
+START_UP = (35.0, 12.0, 5.0, 11.0)
+
+
+def test_numpy_keywords_out_where_dtype():
+    h1 = np.array([35.0, 36.0, 37.0])
+    out = np.full(3, -1.0)
+    assert kestrine.lmtd(h1, 12, 5, 11, out=out, where=[True, False, True]) is out
+    assert out[1] == -1.0  # left alone where where= is False
+    assert out[0] == LMTD_START_UP and out[2] == kestrine.lmtd(37.0, 12, 5, 11)
+    # out= of another layout, as a tuple, and a cross-flow factor written into a column.
+    table = np.zeros((3, 2))
+    kestrine.correction_factor(h1, 12, 5, 11, shells=2, out=(table[:, 1],))
+    np.testing.assert_array_equal(table[:, 1], [kestrine.correction_factor(x, 12, 5, 11, shells=2)
+                                                for x in h1])
+    single = kestrine.lmtd(h1, 12, 5, 11, flow="cross", dtype=np.float32)
+    assert single.dtype == np.float32
+    np.testing.assert_array_equal(single, kestrine.lmtd(h1, 12, 5, 11, flow="cross")
+                                  .astype(np.float32))
+    # Without dtype= the result stays float64 whatever the arguments' type.
+    assert kestrine.lmtd(h1.astype(np.float32), 12, 5, 11).dtype == np.float64
+    assert kestrine.lmtd(h1, 12.0, 5.0, 11.0, dtype=np.float64, casting="no").dtype == np.float64
+    with pytest.raises(TypeError, match="casting rule 'no'"):
+        kestrine.lmtd(h1, 12, 5, 11, casting="no")  # ints are cast
+    with pytest.raises(TypeError, match="No loop matching"):
+        kestrine.lmtd(h1, 12, 5, 11, dtype=np.int64)
+    with pytest.raises(ValueError, match="could not be broadcast"):
+        kestrine.lmtd(h1, 12, 5, 11, out=np.zeros(4))
+    # The ufuncs themselves, shells an operand like the others.
+    assert isinstance(kestrine.lmtd_counter, np.ufunc) and kestrine.lmtd_cross.nin == 5
+    factors = kestrine.correction_factor_cross(150, 90, 30, 80, [1, 2, 0, 2.5])
+    assert factors[1] == kestrine.correction_factor(150, 90, 30, 80, shells=2)
+    assert factors[0] == kestrine.correction_factor(150, 90, 30, 80)
+    assert np.isnan(factors[2:]).all()  # no whole number of shells from 1
+    assert kestrine.lmtd_parallel(*START_UP) == kestrine.lmtd(*START_UP, flow="parallel")
+
+
+def test_pandas_series_keep_their_labels():
+    pd = pytest.importorskip("pandas")
+    h1 = pd.Series([35.0, 100.0, 80.0], index=["a", "b", "c"], name="h1")
+    h2 = pd.Series([60.0, 12.0], index=["b", "a"], name="h2")
+    got = kestrine.lmtd(h1, h2, 5, 11)
+    # Paired by label, not by place; a label one of them lacks has no value.
+    assert isinstance(got, pd.Series) and list(got.index) == ["a", "b", "c"]
+    assert got["a"] == LMTD_START_UP and got["b"] == kestrine.lmtd(100.0, 60.0, 5, 11)
+    assert np.isnan(got["c"]) and got.name is None
+    # A frame's columns, cross-flow with shells; one shared name is kept.
+    frame = pd.DataFrame({"h1": [35.0, 150.0], "h2": [12.0, 90.0], "c1": [5.0, 30.0],
+                          "c2": [11.0, 80.0]}, index=[10, 20])
+    ft = kestrine.correction_factor(frame.h1, frame.h2, frame.c1, frame.c2, shells=2)
+    assert list(ft.index) == [10, 20]
+    assert ft[20] == kestrine.correction_factor(150, 90, 30, 80, shells=2)
+    same = kestrine.lmtd(h1.rename("x"), h1.rename("x"), 5, 11)
+    assert same.name == "x"
+    # Nullable columns: a missing value gives a missing result, the rest their values.
+    for dtype in ("Float64", "Int64"):
+        hot = pd.Series([35, None, 36], dtype=dtype)
+        got = kestrine.lmtd(hot, pd.Series([12, 12, 12], dtype=dtype), 5, 11)
+        assert got.dtype == "Float64" and got.isna().tolist() == [False, True, False]
+        assert got[0] == LMTD_START_UP and got[2] == kestrine.lmtd(36, 12, 5, 11)
+    assert np.isnan(kestrine.lmtd(h1, h2, 5, 11).to_numpy()[2])
+
+
+def test_dask_arrays_stay_lazy():
+    da = pytest.importorskip("dask.array")
+    rng = np.random.default_rng(5)
+    h1 = rng.uniform(100.0, 200.0, 10_000)
+    lazy = da.from_array(h1, chunks=3_000)
+    for flow, shells in (("counter", 1), ("parallel", 1), ("cross", 2)):
+        got = kestrine.lmtd(lazy, 60.0, 20.0, 50.0, flow=flow, shells=shells)
+        assert isinstance(got, da.Array), flow
+        np.testing.assert_array_equal(got.compute(),
+                                      kestrine.lmtd(h1, 60.0, 20.0, 50.0, flow=flow,
+                                                    shells=shells))
+    factor = kestrine.correction_factor(lazy, 60.0, 20.0, 50.0)
+    assert isinstance(factor, da.Array)
+    np.testing.assert_array_equal(factor.compute(), kestrine.correction_factor(h1, 60, 20, 50))
+
+
+def test_dask_distributed_workers_in_other_processes():
+    # The ufuncs travel to worker processes by name, as numpy's own do.
+    distributed = pytest.importorskip("dask.distributed")
+    da = pytest.importorskip("dask.array")
+    h1 = np.linspace(150.0, 200.0, 40_000)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None) as cluster, \
+            distributed.Client(cluster):
+        got = kestrine.lmtd(da.from_array(h1, chunks=10_000), 90.0, 30.0, 80.0, flow="cross",
+                            shells=2).compute()
+    np.testing.assert_array_equal(got, kestrine.lmtd(h1, 90.0, 30.0, 80.0, flow="cross",
+                                                     shells=2))
+
+
+INTERRUPTED_CALL = r"""
+import sys
+import numpy as np
+import kestrine
+if sys.argv[1] == "contiguous":  # one call of the loop, shared among threads
+    h1, h2 = np.full(40_000_000, 150.0), 90.0
+else:  # broadcast: numpy calls the loop once a row
+    h1, h2 = np.linspace(140.0, 160.0, 4000)[:, None], np.linspace(80.0, 100.0, 10_000)
+out = np.full(np.broadcast(h1, h2).shape, -1.0)
+print("start", flush=True)
+try:
+    kestrine.lmtd(h1, h2, 30.0, 80.0, flow="cross", shells=2, out=out)
+except KeyboardInterrupt:
+    print("interrupted, left", np.count_nonzero(out == -1.0), "of", out.size)
+"""
+
+
+# Cross-flow, the slowest loop: a call of seconds. Counter- and parallel-flow run the same
+# chunks, but a call of theirs is over too soon to be caught in the middle.
+@pytest.mark.parametrize("layout", ["contiguous", "broadcast"])
+def test_ctrl_c_stops_a_long_call(layout):
+    import signal
+    child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_CALL, layout],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    assert child.stdout.readline() == "start\n"
+    time.sleep(0.3)
+    child.send_signal(signal.SIGINT)
+    out, err = child.communicate(timeout=120)
+    # Stopped inside the call: part of the result was written, part never.
+    assert out.startswith("interrupted, left "), err
+    left, total = int(out.split()[-3]), int(out.split()[-1])
+    assert 0 < left < total

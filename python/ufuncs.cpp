@@ -1,0 +1,275 @@
+#include "ufuncs.h"
+
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/arrayobject.h>
+#include <numpy/ufuncobject.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cfenv>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "forward.h"
+#include "lmtd_rows.h"
+
+namespace kestrine::python {
+namespace {
+
+namespace py = pybind11;
+using enum FlowArrangement;
+
+Ufuncs ufuncs;
+
+template <typename T>
+T Load(const char* p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+void Store(char* p, T v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// A part of one inner-loop call: elements begin <= i < end of the operands at args with
+// byte steps steps (the output last).
+using Part = void (*)(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp end);
+
+// One element at a time through the scalar core, in T (float64 or float32, computed in
+// double); with Shells, a fifth operand of shell passes, of the same type so that dtype= sets
+// all five, NaN where it is no whole number from 1.
+template <typename T, FlowArrangement Flow, bool Factor, bool Shells>
+void Elements(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp end) {
+    constexpr int kOut = Shells ? 5 : 4;
+    for (npy_intp i = begin; i < end; ++i) {
+        std::array<double, 4> x;
+        for (int k = 0; k < 4; ++k)
+            x[k] = static_cast<double>(Load<T>(args[k] + i * steps[k]));
+        int shells = 1;
+        if constexpr (Shells) {
+            const auto s = static_cast<double>(Load<T>(args[4] + i * steps[4]));
+            shells = s >= 1 && s <= INT_MAX && s == std::floor(s) ? static_cast<int>(s) : 0;
+        }
+        const double value = shells == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                         : Forward<Factor>(Flow, shells, x[0], x[1], x[2], x[3]);
+        Store<T>(args[kOut] + i * steps[kOut], static_cast<T>(value));
+    }
+}
+
+// Counter- or parallel-flow float64 through the vectorised formula. One element
+// alone, and every element on a processor without the vectorised form, goes to the scalar
+// core, so that a numpy scalar gets the value a Python number gets.
+template <bool Parallel>
+void FastElements(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp end) {
+    constexpr FlowArrangement kFlow = Parallel ? faParallelFlow : faCounterFlow;
+    static const bool fast = FastLmtdAvailable();
+    if (!fast || end - begin == 1) {
+        Elements<double, kFlow, false, false>(args, steps, begin, end);
+        return;
+    }
+    const ScalarLmtd scalar = &ForwardLmtd<kFlow>;
+    bool direct = true;
+    for (int k = 0; k < 5; ++k) {
+        direct = direct && steps[k] == sizeof(double) &&
+                 reinterpret_cast<std::uintptr_t>(args[k]) % alignof(double) == 0;
+    }
+    const auto at = [&](int k, npy_intp i) {
+        return reinterpret_cast<double*>(args[k] + i * steps[k]);
+    };
+    if (direct) {
+        LmtdRun(Parallel, at(0, begin), at(1, begin), at(2, begin), at(3, begin),
+                static_cast<std::size_t>(end - begin), at(4, begin), scalar);
+        return;
+    }
+    // Contiguous operands are read in place and a repeated one (a scalar broadcast) is laid
+    // out once; only the others are gathered, a block at a time.
+    constexpr npy_intp kGather = 512;
+    // Aligned to a cache line, as the arrays numpy allocates are.
+    alignas(64) std::array<std::array<double, kGather>, 5> x;
+    std::array<bool, 5> inPlace{};
+    for (int k = 0; k < 5; ++k) {
+        inPlace[k] = steps[k] == sizeof(double) &&
+                     reinterpret_cast<std::uintptr_t>(args[k]) % alignof(double) == 0;
+        if (k < 4 && steps[k] == 0) x[k].fill(Load<double>(args[k]));
+    }
+    for (npy_intp i = begin; i < end; i += kGather) {
+        const npy_intp m = std::min(kGather, end - i);
+        std::array<double*, 5> run;
+        for (int k = 0; k < 5; ++k) {
+            run[k] = inPlace[k] ? at(k, i) : x[k].data();
+            if (k == 4 || inPlace[k] || steps[k] == 0) continue;
+            const char* q = args[k] + i * steps[k];
+            for (npy_intp j = 0; j < m; ++j, q += steps[k])
+                x[k][j] = Load<double>(q);
+        }
+        LmtdRun(Parallel, run[0], run[1], run[2], run[3], static_cast<std::size_t>(m), run[4],
+                scalar);
+        if (inPlace[4]) continue;
+        char* q = args[4] + i * steps[4];
+        for (npy_intp j = 0; j < m; ++j, q += steps[4])
+            Store<double>(q, x[4][j]);
+    }
+}
+
+// Large calls are shared out among the processors this process may run on, in chunks taken
+// in turn; between its chunks the calling thread looks for a Ctrl-C.
+constexpr npy_intp kChunk = 1 << 16;
+constexpr npy_intp kElementsPerThread = 1 << 16;
+constexpr auto kSignalInterval = std::chrono::milliseconds(100);
+
+std::size_t Cpus() {
+    static const std::size_t cpus = [] {
+        cpu_set_t set;
+        if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+        return std::max(CPU_COUNT(&set), 1);
+    }();
+    return cpus;
+}
+
+// When this thread last ran the signal handlers, and whether one raised in the ufunc call
+// under way: numpy may go on calling the loop for the rest of its buffers.
+thread_local std::chrono::steady_clock::time_point lastSignalCheck;
+thread_local bool interrupted = false;
+
+// True when a signal handler (Ctrl-C's KeyboardInterrupt) raised, with the error set. Takes
+// the interpreter, which numpy released around the loop, at most every kSignalInterval.
+bool Interrupted() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!interrupted && now - lastSignalCheck < kSignalInterval) return false;
+    lastSignalCheck = now;
+    const PyGILState_STATE state = PyGILState_Ensure();
+    if (interrupted) interrupted = PyErr_Occurred() != nullptr;  // still the same call
+    if (!interrupted) interrupted = PyErr_CheckSignals() != 0;
+    PyGILState_Release(state);
+    return interrupted;
+}
+
+template <Part P>
+void Parts(char** args, npy_intp n, const npy_intp* steps) {
+    if (n < kChunk) {
+        // Buffered calls come in pieces of a few thousand: look now and then.
+        if (n < 1024 || !Interrupted()) P(args, steps, 0, n);
+        return;
+    }
+    if (Interrupted()) return;
+    const auto workers = static_cast<std::size_t>(
+        std::clamp<npy_intp>(n / kElementsPerThread, 1, static_cast<npy_intp>(Cpus())));
+    std::atomic<npy_intp> next{0};
+    std::atomic<bool> stop{false};
+    const auto work = [&](bool caller) {
+        for (;;) {
+            const npy_intp begin = next.fetch_add(kChunk, std::memory_order_relaxed);
+            if (begin >= n || stop.load(std::memory_order_relaxed)) return;
+            P(args, steps, begin, std::min(n, begin + kChunk));
+            if (caller && Interrupted()) stop = true;
+        }
+    };
+    // Nothing may escape into numpy's C: without memory or a thread, this one does the rest.
+    std::vector<std::thread> threads;
+    try {
+        threads.reserve(workers - 1);  // no allocation failure once threads run
+        for (std::size_t w = 1; w < workers; ++w)
+            threads.emplace_back(work, false);
+    } catch (const std::exception&) {
+    }
+    work(true);
+    for (auto& t : threads)
+        t.join();
+}
+
+template <Part P>
+void Loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
+    Parts<P>(args, dimensions[0], steps);
+    // The vectorised formula computes lanes whose value it then discards, and a value with no
+    // LMTD is NaN by the documented rules, not an error: numpy is to warn of neither.
+    std::feclearexcept(FE_ALL_EXCEPT);
+}
+
+// The loops of one ufunc: float64 first, so that numpy picks it for every argument that
+// casts to float64 safely, and float32 for dtype=numpy.float32.
+struct Definition {
+    const char* name;
+    const char* doc;
+    int nin;
+    std::array<PyUFuncGenericFunction, 2> loops;
+    std::array<char, 12> types;
+};
+
+constexpr char kD = NPY_DOUBLE, kF = NPY_FLOAT;
+
+Definition counter = {
+    "lmtd_counter",
+    "lmtd_counter(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', order='K', "
+    "dtype=None, subok=True)\n\nThe counter-flow LMTD as a numpy ufunc: kestrine.lmtd(h1, h2, c1, "
+    "c2) with numpy's\nkeywords.",
+    4,
+    {&Loop<FastElements<false>>, &Loop<Elements<float, faCounterFlow, false, false>>},
+    {kD, kD, kD, kD, kD, kF, kF, kF, kF, kF}};
+Definition parallel = {
+    "lmtd_parallel",
+    "lmtd_parallel(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', order='K', "
+    "dtype=None, subok=True)\n\nThe parallel-flow LMTD as a numpy ufunc: kestrine.lmtd(h1, h2, "
+    "c1, c2,\nflow='parallel') with numpy's keywords.",
+    4,
+    {&Loop<FastElements<true>>, &Loop<Elements<float, faParallelFlow, false, false>>},
+    {kD, kD, kD, kD, kD, kF, kF, kF, kF, kF}};
+Definition cross = {
+    "lmtd_cross",
+    "lmtd_cross(h1, h2, c1, c2, shells, /, out=None, *, where=True, casting='same_kind', "
+    "order='K', dtype=None, subok=True)\n\nThe cross-flow LMTD as a numpy ufunc: "
+    "kestrine.lmtd(h1, h2, c1, c2,\nflow='cross', shells=shells) with numpy's keywords; shells "
+    "may be an\narray, NaN where it is no whole number from 1.",
+    5,
+    {&Loop<Elements<double, faCrossFlow, false, true>>,
+     &Loop<Elements<float, faCrossFlow, false, true>>},
+    {kD, kD, kD, kD, kD, kD, kF, kF, kF, kF, kF, kF}};
+Definition factor = {
+    "correction_factor_cross",
+    "correction_factor_cross(h1, h2, c1, c2, shells, /, out=None, *, where=True, "
+    "casting='same_kind', order='K', dtype=None, subok=True)\n\nThe correction factor Ft as a "
+    "numpy ufunc: kestrine.correction_factor(h1,\nh2, c1, c2, shells=shells) with numpy's "
+    "keywords; shells may be an array,\nNaN where it is no whole number from 1.",
+    5,
+    {&Loop<Elements<double, faCrossFlow, true, true>>,
+     &Loop<Elements<float, faCrossFlow, true, true>>},
+    {kD, kD, kD, kD, kD, kD, kF, kF, kF, kF, kF, kF}};
+
+void* noData[2] = {nullptr, nullptr};
+
+PyObject* Create(Definition& d) {
+    PyObject* f = PyUFunc_FromFuncAndData(d.loops.data(), noData, d.types.data(), 2, d.nin, 1,
+                                          PyUFunc_None, d.name, d.doc, 0);
+    if (!f) throw py::error_already_set();
+    return f;
+}
+
+}  // namespace
+
+void DefineUfuncs(py::module_& m) {
+    if (_import_array() < 0 || _import_umath() < 0) throw py::error_already_set();
+    const std::array<std::pair<Definition*, PyObject**>, 4> all = {{
+        {&counter, &ufuncs.counter},
+        {&parallel, &ufuncs.parallel},
+        {&cross, &ufuncs.cross},
+        {&factor, &ufuncs.factor},
+    }};
+    for (const auto& [definition, slot] : all) {
+        *slot = Create(*definition);
+        m.add_object(definition->name, py::reinterpret_steal<py::object>(*slot));
+    }
+}
+
+const Ufuncs& TheUfuncs() {
+    return ufuncs;
+}
+
+}  // namespace kestrine::python
