@@ -251,7 +251,8 @@ double Effectiveness(FlowModel model, double ntu, double cr, MinStream minStream
             eps = BothMixedEps(ntu, cr);
             break;
     }
-    return checked::Finite(eps);
+    // A long sum may round past 1, which no exchanger reaches.
+    return std::min(checked::Finite(eps), 1.0);
 }
 
 std::optional<double> NtuOfEffectiveness(FlowModel model, double eps, double cr,

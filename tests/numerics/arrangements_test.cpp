@@ -674,6 +674,20 @@ TEST(Arrangements, ShellFactorIsTheWindowsCrossFlowFactor) {
     }
 }
 
+// Long sums round; an effectiveness above 1 would give a duty beyond the inlets'.
+TEST(Arrangements, EffectivenessNeverExceedsOne) {
+    for (FlowModel m : AllFlowModels) {
+        for (double ntu : {300.0, 562.34132519034904, 1000.0, 1e4}) {
+            for (double cr : {0.0, 0.1, 0.3, 0.5, 0.7, 1.0}) {
+                for (MinStream s : {MinStream::msHot, MinStream::msCold}) {
+                    EXPECT_LE(Effectiveness(m, ntu, cr, s), 1.0)
+                        << static_cast<int>(m) << " ntu " << ntu << " cr " << cr;
+                }
+            }
+        }
+    }
+}
+
 TEST(Arrangements, OutsideArgumentsRaiseOrGiveNoFactor) {
     for (FlowModel m : AllFlowModels) {
         EXPECT_THROW(Effectiveness(m, -1.0, 0.5, MinStream::msHot), EMathError);
