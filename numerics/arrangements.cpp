@@ -163,6 +163,11 @@ double CrossUnmixedEps(double ntu, double cr) {
     const PoissonTop topA = FindTop(x);
     const PoissonTop topB = FindTop(y);
     const long top = std::max(topA.index, topB.index);
+    // Multiplying by the reciprocals rounds once more per step than dividing, well within the
+    // digits kept, and is several times faster.
+    const double invX = 1.0 / x;
+    const double invY = 1.0 / y;
+    const long belowModes = static_cast<long>(std::floor(y));
     double ra = 0.0, rb = 0.0, tailA = 0.0, tailB = 0.0, sum = 0.0;
     for (long m = top; m >= 1; --m) {
         if (m == topA.index) ra = topA.weight;
@@ -171,8 +176,14 @@ double CrossUnmixedEps(double ntu, double cr) {
         tailB += rb;
         sum += tailA * tailB;
         const double dm = static_cast<double>(m);
-        ra = ra * dm / x;
-        rb = rb * dm / y;
+        ra *= dm * invX;
+        rb *= dm * invY;
+        // Below both modes, once neither weight counts any more, every step left adds the
+        // same product.
+        if (m <= belowModes && ra <= 1e-20 * tailA && rb <= 1e-20 * tailB) {
+            sum += (dm - 1.0) * (tailA * tailB);
+            break;
+        }
     }
     return sum / ((tailA + ra) * (tailB + rb)) / y;
 }
@@ -286,9 +297,10 @@ std::optional<double> NtuOfEffectiveness(FlowModel model, double eps, double cr,
             break;
         }
         case FlowModel::fmCrossMixed: {
-            const double lo = *CounterNtu(eps, cr);
-            const double peak = cr == 0.0 ? 1e300 : BothMixedPeak(cr);
+            // With one stream at constant temperature every arrangement is counter-flow.
             if (cr == 0.0) return CounterNtu(eps, cr);
+            const double lo = *CounterNtu(eps, cr);
+            const double peak = BothMixedPeak(cr);
             if (lo > peak || BothMixedEps(peak, cr) < eps) return std::nullopt;
             ntu = NtuBetween(BothMixedEps, cr, eps, lo, peak);
             break;
