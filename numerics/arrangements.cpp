@@ -143,11 +143,11 @@ PoissonTop FindTop(double z) {
     long m = static_cast<long>(std::floor(z));
     double r = 1.0;
     // The tail beyond m = 0 is at least the weight at max(mode, 1).
-    const double floor = 1e-20 * (m >= 1 ? 1.0 : z);
+    const double negligible = 1e-20 * (m >= 1 ? 1.0 : z);
     for (;;) {
         r = r * z / static_cast<double>(m + 1);
         ++m;
-        if (r <= floor) return {m, r};
+        if (r <= negligible) return {m, r};
     }
 }
 
