@@ -1,0 +1,335 @@
+#include "numerics/arrangements.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "numerics/brent_root.h"
+#include "numerics/checked_math.h"
+#include "numerics/exception.h"
+
+namespace kestrine {
+
+namespace {
+
+constexpr double kUnitRoundoff = 0x1p-53;
+
+[[noreturn]] void OutOfRange() {
+    throw EMathError("Invalid floating point operation");
+}
+
+// ---- counter- and co-current flow ----
+
+double CounterEps(double ntu, double cr) {
+    if (cr == 1.0) return ntu / (1.0 + ntu);
+    // 1 - cr e^-x = (1 - cr) + cr (1 - e^-x): two positive parts, no cancellation near cr = 1.
+    const double em = std::expm1(-ntu * (1.0 - cr));
+    return -em / ((1.0 - cr) - cr * em);
+}
+
+std::optional<double> CounterNtu(double eps, double cr) {
+    if (eps >= 1.0) return std::nullopt;
+    if (cr == 1.0) return eps / (1.0 - eps);
+    return std::log1p(eps * (1.0 - cr) / (1.0 - eps)) / (1.0 - cr);
+}
+
+double ParallelEps(double ntu, double cr) {
+    return -std::expm1(-ntu * (1.0 + cr)) / (1.0 + cr);
+}
+
+std::optional<double> ParallelNtu(double eps, double cr) {
+    const double reach = eps * (1.0 + cr);
+    if (reach >= 1.0) return std::nullopt;
+    return -std::log1p(-reach) / (1.0 + cr);
+}
+
+// ---- 1-2N shell and tube ----
+
+// One shell: eps1 = 2 / (1 + cr + S coth(ntu1 S / 2)), S = sqrt(1 + cr^2). g2 = 2/eps1 - 2,
+// summed from positive parts so that 1 - eps1 = g2 / (g2 + 2) keeps its digits at large NTU.
+double ShellG2(double ntu1, double cr) {
+    const double S = std::sqrt(1.0 + cr * cr);
+    const double em = std::expm1(-ntu1 * S);
+    const double cothMinusOne = -2.0 * std::exp(-ntu1 * S) / em;
+    return cr + cr * cr / (S + 1.0) + S * cothMinusOne;
+}
+
+double ShellEps(double ntu, double cr, int shells) {
+    const double g2 = ShellG2(ntu / shells, cr);
+    if (shells == 1) return 2.0 / (g2 + 2.0);
+    if (cr == 1.0) return 2.0 * shells / (2.0 * shells + g2);
+    // ((1 - eps1 cr) / (1 - eps1))^N = 1 + E; eps = E / (E + 1 - cr).
+    const double E = std::expm1(shells * std::log1p(2.0 * (1.0 - cr) / g2));
+    return 1.0 / (1.0 + (1.0 - cr) / E);
+}
+
+std::optional<double> ShellNtu(double eps, double cr, int shells) {
+    if (eps >= 1.0) return std::nullopt;
+    double g2;
+    if (shells == 1) {
+        g2 = 2.0 * (1.0 - eps) / eps;
+    } else if (cr == 1.0) {
+        g2 = 2.0 * shells * (1.0 - eps) / eps;
+    } else {
+        const double L = std::log1p(eps * (1.0 - cr) / (1.0 - eps)) / shells;
+        g2 = 2.0 * (1.0 - cr) / std::expm1(L);
+    }
+    const double S = std::sqrt(1.0 + cr * cr);
+    // S (coth - 1): at or below 0 the shell would need an infinite NTU.
+    const double excess = g2 - cr - cr * cr / (S + 1.0);
+    if (!(excess > 4.0 * kUnitRoundoff * (g2 + cr))) return std::nullopt;
+    const double x = std::log1p(2.0 * S / excess);
+    return shells * (x / S);
+}
+
+// ---- single-pass cross-flow, one or both streams mixed ----
+
+// y / (1 - e^-y) - 1, without the cancellation of small y.
+double HMinusOne(double y) {
+    if (y < 0.5) {
+        // y / (e^y - 1) + y - 1, its Bernoulli series.
+        const double y2 = y * y;
+        return y * 0.5 +
+               y2 * (1.0 / 12 +
+                     y2 * (-1.0 / 720 +
+                           y2 * (1.0 / 30240 +
+                                 y2 * (-1.0 / 1209600 +
+                                       y2 * (1.0 / 47900160 + y2 * (-691.0 / 1307674368000 +
+                                                                    y2 * (7.0 / 523069747200)))))));
+    }
+    const double em = std::expm1(-y);
+    return (y + em) / -em;
+}
+
+// eps = 1 / (1/(1 - e^-N) + cr/(1 - e^-crN) - 1/N) = N / (h(N) + h(crN) - 1).
+double BothMixedEps(double ntu, double cr) {
+    return ntu / (1.0 + HMinusOne(ntu) + HMinusOne(cr * ntu));
+}
+
+double CmaxMixedEps(double ntu, double cr) {
+    const double a = -std::expm1(-ntu);
+    return cr == 0.0 ? a : -std::expm1(-cr * a) / cr;
+}
+
+std::optional<double> CmaxMixedNtu(double eps, double cr) {
+    const double u = cr == 0.0 ? -eps : (eps * cr < 1.0 ? std::log1p(-eps * cr) / cr : -2.0);
+    if (!(u > -1.0)) return std::nullopt;
+    return -std::log1p(u);
+}
+
+double CminMixedEps(double ntu, double cr) {
+    const double a = cr == 0.0 ? ntu : -std::expm1(-cr * ntu) / cr;
+    return -std::expm1(-a);
+}
+
+std::optional<double> CminMixedNtu(double eps, double cr) {
+    if (eps >= 1.0) return std::nullopt;
+    const double v = -std::log1p(-eps);
+    if (cr == 0.0) return v;
+    const double w = cr * v;
+    if (w >= 1.0) return std::nullopt;
+    return -std::log1p(-w) / cr;
+}
+
+// ---- single-pass cross-flow, neither stream mixed ----
+
+// The Poisson weights z^m/m!, scaled to 1 at the mode floor(z) (so none overflows): the index
+// past which they no longer count, and the weight there.
+struct PoissonTop {
+    long index;
+    double weight;
+};
+
+PoissonTop FindTop(double z) {
+    long m = static_cast<long>(std::floor(z));
+    double r = 1.0;
+    // The tail beyond m = 0 is at least the weight at max(mode, 1).
+    const double negligible = 1e-20 * (m >= 1 ? 1.0 : z);
+    for (;;) {
+        r = r * z / static_cast<double>(m + 1);
+        ++m;
+        if (r <= negligible) return {m, r};
+    }
+}
+
+// eps = 1/(crN) sum_{n>=0} P(n+1, N) P(n+1, crN), P the regularized lower incomplete gamma
+// function. P(n+1, z) is the tail sum_{m>n} of the Poisson weights over their total: walking m
+// down from past the tail's end, every sum is of positive terms and no 1 - (...) cancels.
+double CrossUnmixedEps(double ntu, double cr) {
+    if (ntu > CrossUnmixedNtuLimit) OutOfRange();
+    const double x = ntu;
+    const double y = cr * ntu;
+    // Below this the cr-correction is beyond a double's digits.
+    if (y < 1e-18) return -std::expm1(-x);
+    const PoissonTop topA = FindTop(x);
+    const PoissonTop topB = FindTop(y);
+    const long top = std::max(topA.index, topB.index);
+    // Multiplying by the reciprocals rounds once more per step than dividing, well within the
+    // digits kept, and is several times faster.
+    const double invX = 1.0 / x;
+    const double invY = 1.0 / y;
+    const long belowModes = static_cast<long>(std::floor(y));
+    double ra = 0.0, rb = 0.0, tailA = 0.0, tailB = 0.0, sum = 0.0;
+    for (long m = top; m >= 1; --m) {
+        if (m == topA.index) ra = topA.weight;
+        if (m == topB.index) rb = topB.weight;
+        tailA += ra;
+        tailB += rb;
+        sum += tailA * tailB;
+        const double dm = static_cast<double>(m);
+        ra *= dm * invX;
+        rb *= dm * invY;
+        // Below both modes, once neither weight counts any more, every step left adds the
+        // same product.
+        if (m <= belowModes && ra <= 1e-20 * tailA && rb <= 1e-20 * tailB) {
+            sum += (dm - 1.0) * (tailA * tailB);
+            break;
+        }
+    }
+    return sum / ((tailA + ra) * (tailB + rb)) / y;
+}
+
+// ---- roots ----
+
+// The smallest NTU in [lo, hi] where eps(NTU) = target, eps increasing there.
+std::optional<double> NtuBetween(double (*eps)(double, double), double cr, double target, double lo,
+                                 double hi) {
+    // One pointer in the closure: small enough for std::function to keep it without allocating.
+    struct Goal {
+        double (*eps)(double, double);
+        double cr, target;
+    } goal{eps, cr, target};
+    const auto f = [g = &goal](double ntu) { return g->eps(ntu, g->cr) - g->target; };
+    return BrentRootClosest(f, lo, hi, 2.0 * kUnitRoundoff * target, 400);
+}
+
+// The NTU where the both-mixed effectiveness peaks: golden sections over ln NTU.
+double BothMixedPeak(double cr) {
+    constexpr double kGolden = 0.6180339887498949;
+    double a = std::log(1e-3), b = std::log(1e9);
+    double c = b - kGolden * (b - a), d = a + kGolden * (b - a);
+    double fc = BothMixedEps(std::exp(c), cr), fd = BothMixedEps(std::exp(d), cr);
+    for (int i = 0; i < 100 && b - a > 1e-9; ++i) {
+        if (fc >= fd) {
+            b = d;
+            d = c;
+            fd = fc;
+            c = b - kGolden * (b - a);
+            fc = BothMixedEps(std::exp(c), cr);
+        } else {
+            a = c;
+            c = d;
+            fc = fd;
+            d = a + kGolden * (b - a);
+            fd = BothMixedEps(std::exp(d), cr);
+        }
+    }
+    return std::exp(fc >= fd ? c : d);
+}
+
+bool CminMixed(FlowModel model, MinStream minStream) {
+    return (model == FlowModel::fmCrossHotMixed) == (minStream == MinStream::msHot);
+}
+
+void CheckArguments(double value, double cr, int shells, FlowModel model) {
+    if (!(value >= 0.0 && std::isfinite(value) && cr >= 0.0 && cr <= 1.0)) OutOfRange();
+    if (model == FlowModel::fmCross && shells < 1) OutOfRange();
+}
+
+}  // namespace
+
+double Effectiveness(FlowModel model, double ntu, double cr, MinStream minStream, int shells) {
+    CheckArguments(ntu, cr, shells, model);
+    if (ntu == 0.0) return 0.0;
+    double eps = 0.0;
+    switch (model) {
+        case FlowModel::fmCounter:
+            eps = CounterEps(ntu, cr);
+            break;
+        case FlowModel::fmParallel:
+            eps = ParallelEps(ntu, cr);
+            break;
+        case FlowModel::fmCross:
+            eps = ShellEps(ntu, cr, shells);
+            break;
+        case FlowModel::fmCrossUnmixed:
+            eps = CrossUnmixedEps(ntu, cr);
+            break;
+        case FlowModel::fmCrossHotMixed:
+        case FlowModel::fmCrossColdMixed:
+            eps = CminMixed(model, minStream) ? CminMixedEps(ntu, cr) : CmaxMixedEps(ntu, cr);
+            break;
+        case FlowModel::fmCrossMixed:
+            eps = BothMixedEps(ntu, cr);
+            break;
+    }
+    // A long sum may round past 1, which no exchanger reaches.
+    return std::min(checked::Finite(eps), 1.0);
+}
+
+std::optional<double> NtuOfEffectiveness(FlowModel model, double eps, double cr,
+                                         MinStream minStream, int shells) {
+    CheckArguments(eps, cr, shells, model);
+    if (eps == 0.0) return 0.0;
+    if (eps >= 1.0) return std::nullopt;
+    std::optional<double> ntu;
+    switch (model) {
+        case FlowModel::fmCounter:
+            ntu = CounterNtu(eps, cr);
+            break;
+        case FlowModel::fmParallel:
+            ntu = ParallelNtu(eps, cr);
+            break;
+        case FlowModel::fmCross:
+            ntu = ShellNtu(eps, cr, shells);
+            break;
+        case FlowModel::fmCrossHotMixed:
+        case FlowModel::fmCrossColdMixed:
+            ntu = CminMixed(model, minStream) ? CminMixedNtu(eps, cr) : CmaxMixedNtu(eps, cr);
+            break;
+        case FlowModel::fmCrossUnmixed: {
+            // Counter-flow needs the least NTU of all, co-current flow more than this one.
+            const double lo = *CounterNtu(eps, cr);
+            const auto parallel = ParallelNtu(eps, cr);
+            const double hi = parallel ? std::min(*parallel * 1.01 + 1e-300, CrossUnmixedNtuLimit)
+                                       : CrossUnmixedNtuLimit;
+            if (lo > hi || CrossUnmixedEps(hi, cr) < eps) return std::nullopt;
+            ntu = NtuBetween(CrossUnmixedEps, cr, eps, lo, hi);
+            break;
+        }
+        case FlowModel::fmCrossMixed: {
+            // With one stream at constant temperature every arrangement is counter-flow.
+            if (cr == 0.0) return CounterNtu(eps, cr);
+            const double lo = *CounterNtu(eps, cr);
+            const double peak = BothMixedPeak(cr);
+            if (lo > peak || BothMixedEps(peak, cr) < eps) return std::nullopt;
+            ntu = NtuBetween(BothMixedEps, cr, eps, lo, peak);
+            break;
+        }
+    }
+    if (ntu && !std::isfinite(*ntu)) return std::nullopt;
+    return ntu;
+}
+
+double FlowCorrectionFactor(FlowModel model, double P, double R, int shells) {
+    if (!(P >= 0.0 && R >= 0.0)) return 0.0;
+    if (model == FlowModel::fmCross && shells < 1) return 0.0;
+    if (P >= 1.0) return 0.0;
+    if (P == 0.0 || R == 0.0 || std::isinf(R)) return 1.0;
+    // R = Ccold / Chot: the cold stream has the smaller capacity rate where R <= 1.
+    const bool coldMin = R <= 1.0;
+    const double eps = coldMin ? P : P * R;
+    const double cr = coldMin ? R : 1.0 / R;
+    if (!(eps < 1.0)) return 0.0;
+    const MinStream minStream = coldMin ? MinStream::msCold : MinStream::msHot;
+    try {
+        const auto counter = CounterNtu(eps, cr);
+        const auto other = NtuOfEffectiveness(model, eps, cr, minStream, shells);
+        if (!counter || !other || !(*other > 0.0)) return 0.0;
+        const double F = *counter / *other;
+        return std::isfinite(F) ? std::min(F, 1.0) : 0.0;
+    } catch (const EMathError&) {
+        return 0.0;
+    }
+}
+
+}  // namespace kestrine
