@@ -100,7 +100,20 @@ opener_fails() {
 }
 opener_opens
 # The message box the program shows, once it is there; and when it has gone.
-message_box() { timeout 20 xdotool search --sync --onlyvisible --name '^Kestrine$' | head -n1; }
+# The first visible window named $1, looked for again and again for up to 20 s: one search can
+# fail outright (BadWindow) when another window goes away while it walks the tree.
+find_window() {
+    local id
+    for _ in $(seq 100); do
+        id=$(timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n1)
+        if [ -n "$id" ]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.2
+    done
+}
+message_box() { find_window '^Kestrine$'; }
 box_gone() { ! xdotool search --onlyvisible --name '^Kestrine$' >/dev/null; }
 # Return on the box, typed as a person types it. A key sent to the box alone (key --window)
 # closes it on the press and loses the release, and then the accessibility bus holds back the
@@ -120,7 +133,11 @@ start() {
         LSAN_OPTIONS="suppressions=$here/lsan.supp:${LSAN_OPTIONS:-}" \
         env ${scale:+QT_SCALE_FACTOR=$scale} "$tmp/prefix/bin/kestrine" >"$tmp/app.log" 2>&1 &
     app=$!
-    wid=$(timeout 60 xdotool search --sync --onlyvisible --name '^Kestrine 1\.0\.1\.0$' | head -n1)
+    # A sanitizer build may take longer than one search's 20 s to show its window.
+    for _ in 1 2 3; do
+        wid=$(find_window '^Kestrine 1\.0\.1\.0$')
+        [ -n "$wid" ] && break
+    done
     [ -n "$wid" ] || { cat "$tmp/app.log"; fail "no window"; }
 }
 gone() { ! kill -0 "$app" 2>/dev/null; }
@@ -200,7 +217,7 @@ expect_described() {
 # Keys as a person types them, to the window with the focus.
 keys() { xdotool key --delay 40 "$@"; }
 # The dialog that asks where to save the picture: once it is there, and when it has gone.
-save_dialog() { timeout 20 xdotool search --sync --onlyvisible --name '^Save picture as$' | head -n1; }
+save_dialog() { find_window '^Save picture as$'; }
 dialog_gone() { ! xdotool search --onlyvisible --name '^Save picture as$' >/dev/null; }
 # Answers the dialog, now open, with the file name $1 (the program adds ".png").
 save_as() {
