@@ -8,6 +8,7 @@
 
 #include "numerics/exception.h"
 #include "numerics/lmtd.h"
+#include "tests/numerics/rel_close.h"
 
 namespace kestrine {
 namespace {
@@ -15,18 +16,6 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kBound = 1e-12;
-
-::testing::AssertionResult RelClose(double actual, long double expected, double bound) {
-    if (expected == 0.0L) {
-        if (actual == 0.0) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "got " << actual << ", expected exactly 0";
-    }
-    const long double err = std::fabs((actual - expected) / expected);
-    if (err <= bound) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::setprecision(17) << "got " << actual
-                                         << ", expected " << static_cast<double>(expected)
-                                         << " (relative error " << static_cast<double>(err) << ")";
-}
 
 struct ModelCase {
     FlowModel model;
