@@ -9,6 +9,7 @@
 
 #include "cli/csv.h"
 #include "cli/options.h"
+#include "text/ascii_case.h"
 #include "text/format_text.h"
 
 namespace kestrine::cli {
@@ -96,14 +97,6 @@ std::string BatchUsage() {
     return usage;
 }
 
-std::string Lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
 std::string_view Trim(std::string_view s) {
     const auto b = s.find_first_not_of(" \t");
     if (b == std::string_view::npos) return {};
@@ -150,7 +143,7 @@ std::string Folded(std::string_view name) {
     for (const char ch : name) {
         const auto c = static_cast<unsigned char>(ch);
         if (c <= ' ' || c == 0x7f || c == '_' || c == '-') continue;
-        char f = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : ch;
+        char f = AsciiLower(ch);
         if (f == 'l' || f == 'i' || f == '|') f = '1';
         if (f == 'o') f = '0';
         out += f;
@@ -291,7 +284,7 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
     std::vector<std::string> lower;
     lower.reserve(layout.header.size());
     for (std::size_t i = 0; i < layout.header.size(); ++i) {
-        lower.push_back(Lower(Trim(layout.header[i])));
+        lower.push_back(AsciiLowered(Trim(layout.header[i])));
         const auto recognised = std::find(InputColumns.begin(), InputColumns.end(), lower.back());
         if (recognised == InputColumns.end()) continue;  // carried through
         auto& column = layout.columns[static_cast<std::size_t>(recognised - InputColumns.begin())];

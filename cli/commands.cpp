@@ -15,6 +15,7 @@
 #include "env/ver_info.h"
 #include "solve/plain_state.h"
 #include "solve/solve_pass.h"
+#include "text/ascii_case.h"
 #include "text/format_text.h"
 #include "text/number_text.h"
 
@@ -130,15 +131,6 @@ std::string SolveUsage() {
     }
     usage.replace(usage.find("@DETAILS@"), 9, list);
     return usage;
-}
-
-// Equal but for the case of ASCII letters.
-bool SameLetters(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "numerics/brent_root.h"
 #include "numerics/checked_math.h"
 #include "numerics/lmtd.h"
+#include "text/ascii_case.h"
 #include "text/format_text.h"
 
 namespace kestrine {
@@ -198,16 +199,8 @@ std::string_view FlowName(FlowArrangement flow) {
 }
 
 std::optional<FlowArrangement> ParseFlow(std::string_view name) {
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
     for (FlowArrangement fa : AllArrangements) {
-        const std::string_view known = FlowName(fa);
-        if (name.size() == known.size() &&
-            std::equal(name.begin(), name.end(), known.begin(),
-                       [&](char a, char b) { return lower(a) == b; })) {
-            return fa;
-        }
+        if (SameLetters(name, FlowName(fa))) return fa;
     }
     return std::nullopt;
 }

@@ -79,6 +79,19 @@ start_display() {
         bus=$!
     fi
 }
+# Starts openbox on the display; a start that never shows the window manager (seen now and
+# then on a loaded machine) is given up and tried again.
+start_wm() {
+    for _ in 1 2 3; do
+        openbox >"$tmp/openbox.log" 2>&1 &
+        wm=$!
+        poll has_wm && return 0
+        kill "$wm" 2>/dev/null
+        wait "$wm" 2>/dev/null
+    done
+    cat "$tmp/openbox.log" >&2
+    fail "openbox did not start"
+}
 stop_display() {
     for pid in ${wm:-} ${bus:-} $xvfb; do
         kill "$pid"
@@ -397,9 +410,7 @@ has_wm() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
 for mode in "${modes[@]}"; do
     start_display
     if [ "$mode" = openbox ]; then
-        openbox >/dev/null 2>&1 &
-        wm=$!
-        poll_slow has_wm || fail "openbox did not start"
+        start_wm
     fi
     reg=$tmp/$mode.reg
 
@@ -468,9 +479,7 @@ done
 mode=scale2
 start_display 1280x1200
 if [ "${modes[-1]}" = openbox ]; then
-    openbox >/dev/null 2>&1 &
-    wm=$!
-    poll_slow has_wm || fail "openbox did not start"
+    start_wm
 fi
 reg=$tmp/scale2.reg
 scale=2
