@@ -66,10 +66,12 @@ else
 fi
 # A fresh X server (and accessibility bus) for each way of running: what one run leaves in the
 # server's input state must not decide the next. The screen is 1024 x 768 unless given.
+# Without -noreset the server starts over each time its last client leaves (the program between
+# two starts, with no window manager), and a program connecting meanwhile is turned away.
 start_display() {
     rm -f "$tmp/displayfd"
     exec 3<>"$tmp/displayfd"
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset >"$tmp/xvfb.log" 2>&1 &
     xvfb=$!
     poll_slow test -s "$tmp/displayfd" || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$tmp/displayfd")"
@@ -151,7 +153,11 @@ start() {
         wid=$(find_window '^Kestrine 1\.0\.1\.0$')
         [ -n "$wid" ] && break
     done
-    [ -n "$wid" ] || { cat "$tmp/app.log"; fail "no window"; }
+    [ -n "$wid" ] || {
+        cat "$tmp/app.log"
+        kill -0 "$xvfb" 2>/dev/null || { cat "$tmp/xvfb.log"; fail "no window: Xvfb has gone"; }
+        fail "no window"
+    }
 }
 gone() { ! kill -0 "$app" 2>/dev/null; }
 # A session's end closes the window as the user would: the placement is saved, status 0.
