@@ -108,6 +108,12 @@ const char* ArrangementName(FlowArrangement fa) {
             return CrossFlowCaption;
         case FlowArrangement::faCounterFlow:
             break;
+        // The window offers three buttons; the single-pass arrangements are the tool's.
+        case FlowArrangement::faCrossUnmixed:
+        case FlowArrangement::faCrossHotMixed:
+        case FlowArrangement::faCrossColdMixed:
+        case FlowArrangement::faCrossMixed:
+            return "Cross-flow";
     }
     return "Counter-flow";
 }
@@ -553,6 +559,12 @@ void TMainForm::ChooseArrangement(FlowArrangement fa) {
             break;
         case FlowArrangement::faCrossFlow:
             RadioButton3.setChecked(true);
+            break;
+        // No button of the window: the pass itself only ever chooses counter-flow.
+        case FlowArrangement::faCrossUnmixed:
+        case FlowArrangement::faCrossHotMixed:
+        case FlowArrangement::faCrossColdMixed:
+        case FlowArrangement::faCrossMixed:
             break;
     }
 }

@@ -19,7 +19,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr const char* kBatchUsage =
     "Usage: kestrine-cli batch [--h1 T] [--h2 T] [--c1 T] [--c2 T] [--lmtd T]\n"
-    "                          [--format FMT] [--flow counter|parallel|cross]\n"
+    "                          [--format FMT] [--flow F]\n"
     "                          [--shells N] [--duty Q | --ua UA] [--u U]\n"
     "                          [--separator ,|;|tab] [--decimal point|comma]\n"
     "                          [--details] [--ft-min F]\n"
@@ -42,8 +42,9 @@ constexpr const char* kBatchUsage =
     "A header that leaves a temperature to neither column nor option stops the\n"
     "run (exit 65), naming the column and a header name that may be a typo for\n"
     "it ('cl' for c1); a row missing a value it uses is an error row. known\n"
-    "(default h1+h2+c1+c2), flow (default counter or --flow), shells, duty, ua\n"
-    "and u default to their options. A value must be a plain decimal number\n"
+    "(default h1+h2+c1+c2), flow (default counter or --flow; the names of solve's\n"
+    "--flow), shells, duty, ua and u default to their options. A value must be a plain decimal "
+    "number\n"
     "(-5, 12.5, 1e3), finite in double precision; under a separator other than a\n"
     "comma a decimal comma (12,5) is read too. shells is a whole number from 1,\n"
     "other than 1 only where the row's flow is cross (else an error row);\n"
@@ -237,8 +238,8 @@ std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayou
     if (const std::string_view flow = cell(FlowColumn); !flow.empty()) {
         const auto fa = ParseFlow(flow);
         if (!fa) {
-            return "column " + ColumnName(layout, FlowColumn) + ": " + Quoted(flow) +
-                   " is not counter, parallel or cross";
+            return "column " + ColumnName(layout, FlowColumn) + ": " + Quoted(flow) + " is not " +
+                   FlowNameList();
         }
         request.flow = *fa;
     }

@@ -57,7 +57,7 @@ constexpr const char* kTopUsage =
 
 constexpr const char* kSolveUsage =
     "Usage: kestrine-cli solve [--h1 T] [--h2 T] [--c1 T] [--c2 T] [--lmtd T]\n"
-    "                          [--known LIST] [--flow counter|parallel|cross]\n"
+    "                          [--known LIST] [--flow F]\n"
     "                          [--shells N] [--duty Q | --ua UA] [--u U]\n"
     "                          [--format FMT] [--json] [--details] [--ft-min F]\n"
     "\n"
@@ -72,7 +72,11 @@ constexpr const char* kSolveUsage =
     "                          solved, to the double nearest the root; an LMTD of\n"
     "                          0 or less solves nothing and is Impossible...\n"
     "                          unless the temperatures give that LMTD\n"
-    "  --flow F                counter (default), parallel or cross, in any case\n"
+    "  --flow F                counter (default), parallel, cross (the window's\n"
+    "                          Cross-flow: 1-2N shell and tube, N = --shells), or\n"
+    "                          single-pass cross-flow: cross-unmixed (neither\n"
+    "                          stream mixed), cross-hot-mixed, cross-cold-mixed,\n"
+    "                          cross-mixed (both mixed); in any case\n"
     "  --shells N              shell passes of the cross-flow exchanger, a whole\n"
     "                          number from 1 (default 1); the caption names them\n"
     "                          when there is more than one; other than 1 only with\n"
@@ -138,7 +142,7 @@ std::string SolveUsage() {
 OptionRow FlowOption(FlowArrangement& flow) {
     return {"--flow", true, [&flow](const std::string& value) {
                 const auto fa = ParseFlow(value);
-                if (!fa) return "takes counter, parallel or cross, not " + Quoted(value);
+                if (!fa) return "takes " + FlowNameList() + ", not " + Quoted(value);
                 flow = *fa;
                 return std::string();
             }};

@@ -22,7 +22,9 @@ choice switches to counter-flow, as in the window), or the LMTD, to have it
 computed from the four temperatures. With no None the LMTD is the unknown and
 the value given for it is replaced.
 
-flow is 'counter', 'parallel' or 'cross', in any case. shells, the shell
+flow is 'counter', 'parallel', 'cross' or a single-pass cross-flow name
+('cross-unmixed', 'cross-hot-mixed', 'cross-cold-mixed', 'cross-mixed'), in
+any case. shells, the shell
 passes of the cross-flow correction factor, is a whole number from 1, other
 than 1 only with flow='cross' (also where a known LMTD makes the pass solve in
 counter-flow).
@@ -148,16 +150,18 @@ Parameters
 h1, h2, c1, c2 : number or array_like of numbers
     Hot inlet, hot outlet, cold inlet, cold outlet temperatures; broadcast
     together as numpy does.
-flow : {'counter', 'parallel', 'cross'}, in any case
+flow : {'counter', 'parallel', 'cross', 'cross-unmixed', 'cross-hot-mixed', 'cross-cold-mixed', 'cross-mixed'}, in any case
     'counter' and 'parallel' are the plain LMTD of counter-current and
     co-current streams; 'cross' is the counter-flow LMTD times the
-    correction factor Ft (see correction_factor).
+    shell-and-tube correction factor Ft (see correction_factor); the
+    others are single-pass cross-flow (neither stream mixed, the hot one,
+    the cold one, both), the counter-flow LMTD times their factor F(P, R).
 shells : int
     Number of shell passes of Ft; other than 1 only with flow='cross'.
 out, where, casting, order, dtype, subok
     As for any numpy ufunc: lmtd calls the ufunc of the arrangement
-    (lmtd_counter, lmtd_parallel, or lmtd_cross with shells as a fifth
-    operand) with them. dtype=numpy.float32 takes the temperatures as float32,
+    (lmtd_counter, lmtd_parallel, lmtd_cross with shells as a fifth
+    operand, lmtd_cross_unmixed, ...) with them. dtype=numpy.float32 takes the temperatures as float32,
     computes in double and rounds the result.
 
 Returns

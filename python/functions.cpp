@@ -175,6 +175,14 @@ py::object Lmtd(const std::array<py::handle, N>& a) {
             return CallUfunc(u.counter, given, std::nullopt, &ForwardLmtd<faCounterFlow>);
         case faParallelFlow:
             return CallUfunc(u.parallel, given, std::nullopt, &ForwardLmtd<faParallelFlow>);
+        case faCrossUnmixed:
+            return CallUfunc(u.crossUnmixed, given, std::nullopt, &ForwardLmtd<faCrossUnmixed>);
+        case faCrossHotMixed:
+            return CallUfunc(u.crossHotMixed, given, std::nullopt, &ForwardLmtd<faCrossHotMixed>);
+        case faCrossColdMixed:
+            return CallUfunc(u.crossColdMixed, given, std::nullopt, &ForwardLmtd<faCrossColdMixed>);
+        case faCrossMixed:
+            return CallUfunc(u.crossMixed, given, std::nullopt, &ForwardLmtd<faCrossMixed>);
         case faCrossFlow:
             break;
     }

@@ -243,6 +243,41 @@ Definition factor = {
      &Loop<Elements<float, faCrossFlow, true, true>>},
     {kD, kD, kD, kD, kD, kD, kF, kF, kF, kF, kF, kF}};
 
+// The single-pass cross-flow arrangements: each element goes through its own factor.
+template <FlowArrangement Flow>
+constexpr Definition SinglePass(const char* name, const char* doc) {
+    return {
+        name,
+        doc,
+        4,
+        {&Loop<Elements<double, Flow, false, false>>, &Loop<Elements<float, Flow, false, false>>},
+        {kD, kD, kD, kD, kD, kF, kF, kF, kF, kF}};
+}
+Definition crossUnmixed = SinglePass<faCrossUnmixed>(
+    "lmtd_cross_unmixed",
+    "lmtd_cross_unmixed(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', "
+    "order='K', dtype=None, subok=True)\n\nThe LMTD of single-pass cross-flow, neither stream "
+    "mixed, as a numpy ufunc:\nkestrine.lmtd(h1, h2, c1, c2, flow='cross-unmixed') with numpy's "
+    "keywords.");
+Definition crossHotMixed = SinglePass<faCrossHotMixed>(
+    "lmtd_cross_hot_mixed",
+    "lmtd_cross_hot_mixed(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', "
+    "order='K', dtype=None, subok=True)\n\nThe LMTD of single-pass cross-flow, the hot stream "
+    "mixed, as a numpy ufunc:\nkestrine.lmtd(h1, h2, c1, c2, flow='cross-hot-mixed') with "
+    "numpy's keywords.");
+Definition crossColdMixed = SinglePass<faCrossColdMixed>(
+    "lmtd_cross_cold_mixed",
+    "lmtd_cross_cold_mixed(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', "
+    "order='K', dtype=None, subok=True)\n\nThe LMTD of single-pass cross-flow, the cold stream "
+    "mixed, as a numpy ufunc:\nkestrine.lmtd(h1, h2, c1, c2, flow='cross-cold-mixed') with "
+    "numpy's keywords.");
+Definition crossMixed = SinglePass<faCrossMixed>(
+    "lmtd_cross_mixed",
+    "lmtd_cross_mixed(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', "
+    "order='K', dtype=None, subok=True)\n\nThe LMTD of single-pass cross-flow, both streams "
+    "mixed, as a numpy ufunc:\nkestrine.lmtd(h1, h2, c1, c2, flow='cross-mixed') with numpy's "
+    "keywords.");
+
 void* noData[2] = {nullptr, nullptr};
 
 PyObject* Create(Definition& d) {
@@ -256,11 +291,15 @@ PyObject* Create(Definition& d) {
 
 void DefineUfuncs(py::module_& m) {
     if (_import_array() < 0 || _import_umath() < 0) throw py::error_already_set();
-    const std::array<std::pair<Definition*, PyObject**>, 4> all = {{
+    const std::array<std::pair<Definition*, PyObject**>, 8> all = {{
         {&counter, &ufuncs.counter},
         {&parallel, &ufuncs.parallel},
         {&cross, &ufuncs.cross},
         {&factor, &ufuncs.factor},
+        {&crossUnmixed, &ufuncs.crossUnmixed},
+        {&crossHotMixed, &ufuncs.crossHotMixed},
+        {&crossColdMixed, &ufuncs.crossColdMixed},
+        {&crossMixed, &ufuncs.crossMixed},
     }};
     for (const auto& [definition, slot] : all) {
         *slot = Create(*definition);

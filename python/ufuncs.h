@@ -12,6 +12,12 @@ struct Ufuncs {
     PyObject* parallel = nullptr;  // lmtd_parallel(h1, h2, c1, c2)
     PyObject* cross = nullptr;     // lmtd_cross(h1, h2, c1, c2, shells)
     PyObject* factor = nullptr;    // correction_factor_cross(h1, h2, c1, c2, shells)
+    // lmtd_cross_unmixed, lmtd_cross_hot_mixed, lmtd_cross_cold_mixed, lmtd_cross_mixed
+    // (h1, h2, c1, c2): single-pass cross-flow.
+    PyObject* crossUnmixed = nullptr;
+    PyObject* crossHotMixed = nullptr;
+    PyObject* crossColdMixed = nullptr;
+    PyObject* crossMixed = nullptr;
 };
 
 // Creates the ufuncs and adds them to m under their names (which pickling relies on).

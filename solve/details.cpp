@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "numerics/lmtd.h"
+#include "solve/forward_case.h"
 #include "solve/solve_pass.h"
 #include "text/format_text.h"
 
@@ -130,6 +131,13 @@ std::string NoFactorReason(const DetailsInput& in, const Details& d, double h1, 
            ".";
 }
 
+// The single-pass arrangements have no shells to add: their reach is what it is.
+std::string NoSinglePassFactorReason(const DetailsInput& in, const Details& d) {
+    std::string text = "No correction factor exists for " + std::string(FlowName(in.flow));
+    if (d.p && d.r) text += " at P " + Number(*d.p) + ", R " + Number(*d.r);
+    return text + ": the arrangement cannot reach that effectiveness at any NTU.";
+}
+
 std::string Reason(const DetailsInput& in, const Details& d) {
     switch (in.outcome) {
         case poNoTarget:
@@ -158,12 +166,17 @@ std::string Reason(const DetailsInput& in, const Details& d) {
         if (text.empty()) add(NegativeDifferences(ParallelEnds(in), h1, h2, c1, c2));
         if (text.empty() && in.flow == faCrossFlow && !d.ft)
             add(NoFactorReason(in, d, h1, h2, c1, c2));
+        if (text.empty() && HasFactor(in.flow) && !d.ft) add(NoSinglePassFactorReason(in, d));
         if (text.empty()) add("No answer was found for these values.");
         return text;
     }
     if (d.cross && *d.cross > 0.0) {
         add("The streams cross: Cold 2 is " + Number(*d.cross) + " above Hot 2" +
             (in.flow == faCounterFlow ? " (counter-flow allows it)." : "."));
+    }
+    if (in.flow != faCrossFlow && HasFactor(in.flow) && d.ft && *d.ft < in.ftMin) {
+        add("Ft " + Number(*d.ft) + " is below the floor " + Number(in.ftMin) + " for " +
+            std::string(FlowName(in.flow)) + ".");
     }
     if (in.flow == faCrossFlow && d.ft && *d.ft < in.ftMin) {
         std::string sentence = "Ft " + Number(*d.ft) + " is below the floor " + Number(in.ftMin) +
@@ -249,6 +262,13 @@ Details ComputeDetails(const DetailsInput& in) {
             case faCrossFlow:
                 if (const double f = CrossFlowFactor(in.shells, h1, h2, c1, c2); f > 0.0) d.ft = f;
                 d.shellsMin = FewestShells(in.ftMin, h1, h2, c1, c2);
+                break;
+            case faCrossUnmixed:
+            case faCrossHotMixed:
+            case faCrossColdMixed:
+            case faCrossMixed:
+                if (const double f = ArrangementFactor(in.flow, 1, {h1, h2, c1, c2}); f > 0.0)
+                    d.ft = f;
                 break;
         }
         const double change = std::max(dth, dtc);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <exception>
 
+#include "numerics/arrangements.h"
 #include "numerics/checked_math.h"
 #include "numerics/lmtd.h"
 #include "solve/lmtd_state.h"
@@ -21,10 +22,22 @@ struct Temperatures {
 struct ForwardCase {
     PassOutcome outcome = PassOutcome::poBadData;
     double lmtd = 0.0;     // the LMTD box's value; in cross-flow with the factor
-    double factor = 0.0;   // cross-flow's Ft, 0 where none exists; 1 in the other arrangements
-    bool answered = true;  // false in cross-flow where no factor exists
+    double factor = 0.0;   // the factor Ft, 0 where none exists; 1 in counter- and parallel-flow
+    bool answered = true;  // false where the arrangement's factor does not exist
     Differences differences;
 };
+
+// The correction factor of an arrangement with one (HasFactor), 0 where none exists: the
+// shell-and-tube factor of the window's cross-flow, else that of the arrangement's model.
+// Never raises.
+inline double ArrangementFactor(FlowArrangement fa, int shells, const Temperatures& t) noexcept {
+    if (fa == FlowArrangement::faCrossFlow) return CrossFlowFactor(shells, t.h1, t.h2, t.c1, t.c2);
+    const double rise = t.c2 - t.c1;
+    const double drop = t.h1 - t.h2;
+    // A stream that keeps its temperature makes every arrangement counter-flow.
+    if (rise == 0.0 || drop == 0.0) return 1.0;
+    return FlowCorrectionFactor(ModelOf(fa), rise / (t.h1 - t.c1), drop / rise, shells);
+}
 
 // Which values a forward case computes. The pass shows its LMTD and factor whatever the
 // outcome; a host that gives no value unless the case is solved spares their logarithms, and
@@ -56,7 +69,7 @@ inline PassOutcome OutcomeOf(const Differences& d, double lmtd, bool answered) {
     // elements then costs no exception each. Every temperature is in the drop or the rise.
     if (!(std::isfinite(d.dth) && std::isfinite(d.dtc) && std::isfinite(d.itd))) return f;
     // The caption shows the factor even where an end overflows.
-    if (fa == faCrossFlow && shown) f.factor = CrossFlowFactor(shells, t.h1, t.h2, t.c1, t.c2);
+    if (HasFactor(fa) && shown) f.factor = ArrangementFactor(fa, shells, t);
     if (!(std::isfinite(d.dta) && std::isfinite(d.dtb))) return f;
     if (!shown) {
         // Ends not below 0 have an LMTD not below 0: the differences and the factor decide.
@@ -64,7 +77,7 @@ inline PassOutcome OutcomeOf(const Differences& d, double lmtd, bool answered) {
             f.outcome = PassOutcome::poImpossible;
             return f;
         }
-        f.factor = fa == faCrossFlow ? CrossFlowFactor(shells, t.h1, t.h2, t.c1, t.c2) : 1.0;
+        f.factor = HasFactor(fa) ? ArrangementFactor(fa, shells, t) : 1.0;
         f.answered = f.factor != 0.0;
         if (values == ForwardValues::FactorWhenSolved) {
             f.outcome = OutcomeOf(d, 0.0, f.answered);
@@ -72,7 +85,7 @@ inline PassOutcome OutcomeOf(const Differences& d, double lmtd, bool answered) {
         }
     }
     try {
-        if (fa == faCrossFlow) {
+        if (HasFactor(fa)) {
             f.lmtd = checked::Finite(LmtdCounterFlow(t.h1, t.h2, t.c1, t.c2) * f.factor);
             f.answered = f.factor != 0.0;
         } else {

@@ -86,7 +86,9 @@ constexpr std::array kFields = {
     SlotField<2>("Cold inlet temperature."),
     SlotField<3>("Cold outlet temperature."),
     SlotField<4>("Log mean temperature difference; in cross-flow with the factor Ft."),
-    ResultField{"flow", "The arrangement after the pass: counter, parallel or cross.",
+    ResultField{"flow",
+                "The arrangement after the pass: counter, parallel, cross or a single-pass "
+                "cross-flow name (cross-unmixed, cross-hot-mixed, cross-cold-mixed, cross-mixed).",
                 FieldPresence::Always, false,
                 [](std::string& out, Pass p) {
                     out += FlowName(p.flow);
@@ -118,7 +120,8 @@ constexpr std::array kFields = {
         "ft",
         "The LMTD over the counter-flow LMTD of the same temperatures: 1 in counter-flow, "
         "the ratio in parallel-flow (none where the counter-flow LMTD is 0), the shell-and-tube "
-        "factor of the shells in cross-flow (none where no factor exists)."),
+        "factor of the shells in cross-flow, that of the arrangement in single-pass "
+        "cross-flow (none where no factor exists)."),
     DetailField<&Details::effectiveness>(
         "effectiveness", "The larger of dth and dtc over itd; none where itd is 0."),
     DetailField<&Details::ntu>(

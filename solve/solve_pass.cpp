@@ -194,8 +194,46 @@ std::string_view FlowName(FlowArrangement flow) {
             return "parallel";
         case FlowArrangement::faCrossFlow:
             return "cross";
+        case FlowArrangement::faCrossUnmixed:
+            return "cross-unmixed";
+        case FlowArrangement::faCrossHotMixed:
+            return "cross-hot-mixed";
+        case FlowArrangement::faCrossColdMixed:
+            return "cross-cold-mixed";
+        case FlowArrangement::faCrossMixed:
+            return "cross-mixed";
     }
     return "";
+}
+
+FlowModel ModelOf(FlowArrangement flow) {
+    switch (flow) {
+        case FlowArrangement::faCounterFlow:
+            return FlowModel::fmCounter;
+        case FlowArrangement::faParallelFlow:
+            return FlowModel::fmParallel;
+        case FlowArrangement::faCrossFlow:
+            return FlowModel::fmCross;
+        case FlowArrangement::faCrossUnmixed:
+            return FlowModel::fmCrossUnmixed;
+        case FlowArrangement::faCrossHotMixed:
+            return FlowModel::fmCrossHotMixed;
+        case FlowArrangement::faCrossColdMixed:
+            return FlowModel::fmCrossColdMixed;
+        case FlowArrangement::faCrossMixed:
+            return FlowModel::fmCrossMixed;
+    }
+    return FlowModel::fmCounter;
+}
+
+std::string FlowNameList(std::string_view lastJoin) {
+    std::string out;
+    for (std::size_t i = 0; i < AllArrangements.size(); ++i) {
+        if (i > 0)
+            out += i + 1 == AllArrangements.size() ? " " + std::string(lastJoin) + " " : ", ";
+        out += FlowName(AllArrangements[i]);
+    }
+    return out;
 }
 
 std::optional<FlowArrangement> ParseFlow(std::string_view name) {

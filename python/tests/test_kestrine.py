@@ -354,7 +354,8 @@ ERRORS = [
     (lambda: kestrine.lmtd(np.zeros(2), np.zeros(3), 5, [[1]]), ValueError,
      r"h1, h2, c1 and c2 cannot be broadcast together: shapes \(2,\), \(3,\), \(\), \(1, 1\)"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, flow="counterflow"), ValueError,
-     "flow must be 'counter', 'parallel' or 'cross', not 'counterflow'"),
+     "flow must be 'counter', 'parallel', 'cross', 'cross-unmixed', 'cross-hot-mixed', "
+     "'cross-cold-mixed' or 'cross-mixed', not 'counterflow'"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, flow=None), TypeError, "flow must be a str, not NoneType"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, flow="cross", shells=0), ValueError,
      "shells must be a whole number from 1 to 2147483647, not 0"),
@@ -384,7 +385,7 @@ ERRORS = [
     (lambda: kestrine.solve(h2=12, c1=5, lmtd=13.8), ValueError,
      "leave at most one of h1, h2, c1, c2 and lmtd as None; h1, c2 are None"),
     (lambda: kestrine.solve(h1=35, h2=12, c1=5, c2=11, flow="cocurrent"), ValueError,
-     "flow must be 'counter', 'parallel' or 'cross'"),
+     "flow must be 'counter', 'parallel', 'cross', .* or 'cross-mixed', not 'cocurrent'"),
     (lambda: kestrine.solve(35, 12, 5, 11, duty="1000"), TypeError,
      "^duty must be a number or None, not str$"),
     (lambda: kestrine.solve(35, 12, 5, 11, ua=INF), ValueError, "^ua must be a finite number, not inf$"),

@@ -444,7 +444,8 @@ TEST(CliBatch, MalformedRowsAreReportedAndKept) {
     EXPECT_EQ(r.status, ExitDataErr);
     const std::string messages[] = {
         "expected 2 fields, found 1",
-        "column 'flow': 'sideways' is not counter, parallel or cross",
+        "column 'flow': 'sideways' is not counter, parallel, cross, cross-unmixed, "
+        "cross-hot-mixed, cross-cold-mixed or cross-mixed",
         "quote inside an unquoted field; the record from there on: '\"0,counter'",
     };
     EXPECT_EQ(r.err, "kestrine-cli: batch: line 2: " + messages[0] +
@@ -509,7 +510,8 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
          "column 'known': 'h9' is not a '+' list of h1, h2, c1, c2, lmtd"},
         {{"unknown flow", "", "", "", "", "", "", "sideways"},
          std::nullopt,
-         "column 'flow': 'sideways' is not counter, parallel or cross"},
+         "column 'flow': 'sideways' is not counter, parallel, cross, cross-unmixed, "
+         "cross-hot-mixed, cross-cold-mixed or cross-mixed"},
     };
     for (const auto& [separator, format] :
          std::vector<std::pair<char, std::string>>{{',', "%0.1f"}, {';', "%0.3f"}}) {

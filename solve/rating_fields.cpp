@@ -1,0 +1,68 @@
+#include "solve/rating_fields.h"
+
+#include <array>
+#include <exception>
+
+namespace kestrine {
+namespace {
+
+template <double Rating::*Member>
+constexpr RatingField Number(std::string_view name, std::string_view doc) {
+    return {name, doc, [](const Rating& r) -> std::optional<double> { return r.*Member; }};
+}
+
+constexpr std::array kFields = {
+    Number<&Rating::h2>("h2", "Hot outlet temperature."),
+    Number<&Rating::c2>("c2", "Cold outlet temperature."),
+    Number<&Rating::duty>("duty",
+                          "Heat duty from the hot stream to the cold, effectiveness x Cmin x "
+                          "(h1 - c1); below 0 where h1 < c1."),
+    Number<&Rating::effectiveness>("effectiveness",
+                                   "The duty over the largest the inlets allow, Cmin (h1 - c1)."),
+    Number<&Rating::ntu>("ntu", "Number of transfer units UA / Cmin."),
+    Number<&Rating::cr>("cr", "Capacity ratio Cmin / Cmax, from 0 to 1."),
+    Number<&Rating::lmtd>("lmtd",
+                          "Duty / UA: the counter-flow LMTD of the four temperatures times ft."),
+    RatingField{"ft",
+                "The correction factor: counter-flow's NTU at the same duty over ntu; 1 in "
+                "counter-flow; none where counter-flow cannot reach the effectiveness in doubles.",
+                [](const Rating& r) { return r.ft; }},
+};
+
+}  // namespace
+
+std::string RatingInputProblem(const RatingInput& in) {
+    const std::string shells = ShellsProblem(in.flow, in.shells);
+    if (!shells.empty()) return shells;
+    const char* problem =
+        RatingProblem(ModelOf(in.flow), in.h1, in.c1, in.ua, in.ch, in.cc, in.shells);
+    return problem ? problem : "";
+}
+
+RatingResult RateExchanger(const RatingInput& in) {
+    RatingResult result;
+    result.reason = RatingInputProblem(in);
+    if (!result.reason.empty()) return result;
+    try {
+        result.rating = Rate(ModelOf(in.flow), in.h1, in.c1, in.ua, in.ch, in.cc, in.shells);
+    } catch (const std::exception& e) {
+        result.reason = std::string("The values are too large to compute with: ") + e.what() + ".";
+        return result;
+    }
+    if (in.h1 < in.c1) {
+        result.outcome = PassOutcome::poImpossible;
+        result.reason =
+            "Hot 1 is below Cold 1: heat flows from the cold stream to the hot one, so the duty "
+            "and the LMTD are below 0 (the outlets are those of the same exchanger with the "
+            "streams' roles exchanged).";
+    } else {
+        result.outcome = PassOutcome::poSolved;
+    }
+    return result;
+}
+
+std::span<const RatingField> RatingFields() {
+    return kFields;
+}
+
+}  // namespace kestrine
