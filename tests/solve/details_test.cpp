@@ -245,6 +245,13 @@ TEST(Details, ReasonsNameTheCause) {
         {"a lower floor is reached",
          {{100.0, 35.0, 20.0, 65.0, 0.0}, AllTemperaturesKnown, faCrossFlow, 2, poSolved, 0.7},
          "The streams cross: Cold 2 is 30 above Hot 2."},
+        {"no factor for single-pass cross-flow with both streams mixed",
+         {{90.0, 40.0, 20.0, 85.0, 0.0}, AllTemperaturesKnown, faCrossMixed, 1, poImpossible},
+         "No correction factor exists for cross-mixed at P 0.928571, R 0.769231: the "
+         "arrangement cannot reach that effectiveness at any NTU."},
+        {"single-pass Ft below the floor: no shells to add",
+         {{100.0, 50.0, 0.0, 50.0, 0.0}, AllTemperaturesKnown, faCrossMixed, 1, poSolved, 0.8},
+         "Ft 0.795905 is below the floor 0.8 for cross-mixed."},
         {"bad data names the box",
          {{1.0, 2.0, 3.0, kNone, 0.0}, 15, faCounterFlow, 1, poBadData},
          "Cold 2 holds no number."},
@@ -253,6 +260,17 @@ TEST(Details, ReasonsNameTheCause) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(reason(row.in), row.says);
     }
+}
+
+// The single-pass factor (mpmath: 0.89459115099100615577 for both unmixed at P 0.5, R 1); no
+// shells to count.
+TEST(Details, SinglePassCrossFlowHasItsFactorAndNoShells) {
+    const Details d = ComputeDetails(
+        {{100.0, 50.0, 0.0, 50.0, 44.7}, AllTemperaturesKnown, faCrossUnmixed, 1, poSolved});
+    ASSERT_TRUE(d.ft);
+    EXPECT_NEAR(*d.ft, 0.89459115099100615577, 1e-12);
+    EXPECT_EQ(d.shellsMin, kNoShells);
+    EXPECT_EQ(d.reason, "");
 }
 
 // Ft rises with the shells: the fewest that reach the floor, searched one by one and then by

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "numerics/exception.h"
+#include "solve/forward_case.h"
 #include "solve/plain_state.h"
 
 namespace kestrine {
@@ -714,6 +716,79 @@ TEST(PlainLmtdState, RestoredInputsRunAsANewState) {
             EXPECT_EQ(reused.Shown()->itd, fresh.Shown()->itd);
         }
     }
+}
+
+// Single-pass cross-flow: the counter-flow LMTD times the arrangement's factor F(P, R), against
+// mpmath at 40 digits (F = NTU of counter-flow over the arrangement's NTU at the same
+// effectiveness, the latter by a root search on its effectiveness formula). At R = 1, P = 0.5
+// the window's one-shell factor is 0.802 and the both-unmixed one 0.895.
+TEST(SolvePass, SinglePassCrossFlowIsTheCounterFlowLmtdTimesItsFactor) {
+    const struct {
+        FlowArrangement flow;
+        Temperatures t;
+        double factor, lmtd;
+    } rows[] = {
+        {faCrossFlow, {100, 50, 0, 50}, 0.80227816172447720746, 40.113908086223860373},
+        {faCrossUnmixed, {100, 50, 0, 50}, 0.89459115099100615577, 44.729557549550307789},
+        {faCrossHotMixed, {100, 50, 0, 50}, 0.84646263048535707545, 42.323131524267853772},
+        {faCrossColdMixed, {100, 50, 0, 50}, 0.84646263048535707545, 42.323131524267853772},
+        {faCrossMixed, {100, 50, 0, 50}, 0.79590509463183308957, 39.795254731591654479},
+        {faCrossUnmixed, {90, 40, 20, 35}, 0.93176719609600538968, 32.237863258989735711},
+        {faCrossHotMixed, {90, 40, 20, 35}, 0.91982808732191640019, 31.824786518677418658},
+        {faCrossColdMixed, {90, 40, 20, 35}, 0.88713819524301661047, 30.693761220506137473},
+        {faCrossMixed, {90, 40, 20, 35}, 0.87579872954600860636, 30.301431305800186627},
+        {faCrossHotMixed, {150, 90, 30, 80}, 0.89429469186393399247, 58.014320330347112279},
+        {faCrossColdMixed, {150, 90, 30, 80}, 0.88872504100522445792, 57.653008212557498808},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(FlowName(row.flow)) + " at h1 " + std::to_string(row.t.h1));
+        const kestrine::ForwardCase f = SolveForward(row.flow, 1, row.t);
+        EXPECT_EQ(f.outcome, poSolved);
+        EXPECT_NEAR(f.factor, row.factor, 1e-12 * row.factor);
+        EXPECT_NEAR(f.lmtd, row.lmtd, 1e-12 * row.lmtd);
+        // What a user sees: the same through the pass and its caption-less cross-flow choice.
+        PlainLmtdState s;
+        Fill(s, {"100", "50", "0", "50"});
+        s.SetArrangement(row.flow);
+        s.Recalculate();
+        if (row.flow != faCrossFlow) {
+            EXPECT_EQ(s.CrossFlowCaptionText(), "Cross-flow");
+        }
+    }
+}
+
+// Beyond what one pass of cross-flow with a stream mixed reaches (P 0.93 at R 0.77: at most
+// 0.73 with the cold stream mixed, 0.70 with the hot one; counter-flow and both-unmixed reach
+// it), and with no temperature change to correct.
+TEST(SolvePass, SinglePassCrossFlowWithoutAFactor) {
+    EXPECT_GT(SolveForward(faCrossUnmixed, 1, {90, 40, 20, 85}).factor, 0.4);
+    for (FlowArrangement fa : {faCrossHotMixed, faCrossColdMixed, faCrossMixed}) {
+        SCOPED_TRACE(std::string(FlowName(fa)));
+        const kestrine::ForwardCase beyond = SolveForward(fa, 1, {90, 40, 20, 85});
+        EXPECT_EQ(beyond.outcome, poImpossible);
+        EXPECT_EQ(beyond.factor, 0.0);
+        EXPECT_EQ(SolveForward(faCounterFlow, 1, {90, 40, 20, 85}).outcome, poSolved);
+        const kestrine::ForwardCase isothermal = SolveForward(fa, 1, {90, 40, 20, 20});
+        EXPECT_EQ(isothermal.factor, 1.0);
+        EXPECT_EQ(isothermal.lmtd, LmtdCounterFlow(90, 40, 20, 20));
+        EXPECT_EQ(ShellsProblem(fa, 2),
+                  "shells 2 needs flow cross, not " + std::string(FlowName(fa)));
+    }
+}
+
+TEST(SolvePass, EveryArrangementByItsName) {
+    for (FlowArrangement fa : AllArrangements) {
+        EXPECT_EQ(ParseFlow(FlowName(fa)), fa);
+        std::string upper(FlowName(fa));
+        for (char& ch : upper)
+            ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        EXPECT_EQ(ParseFlow(upper), fa);
+    }
+    EXPECT_EQ(ParseFlow("cross unmixed"), std::nullopt);
+    EXPECT_EQ(ParseFlow("cross-"), std::nullopt);
+    EXPECT_EQ(FlowNameList(),
+              "counter, parallel, cross, cross-unmixed, cross-hot-mixed, cross-cold-mixed or "
+              "cross-mixed");
 }
 
 TEST(SolvePass, StatusTextsAndColours) {
