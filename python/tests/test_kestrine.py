@@ -320,6 +320,25 @@ def test_arrays_agree_with_the_scalar_core(flow):
     assert_within_array_ulps(out, scalar_lmtd(h1_2d, 12.5, -3.0, c2_2d, flow))
 
 
+# mpmath at 40 digits: the counter-flow LMTD of 100, 50, 0, 50 (P 0.5, R 1) times the factor
+# of single-pass cross-flow, NTU of counter-flow over the arrangement's at the same duty.
+@pytest.mark.parametrize("flow, expected", [
+    ("cross-unmixed", 44.729557549550307789), ("cross-hot-mixed", 42.323131524267853772),
+    ("Cross-Cold-Mixed", 42.323131524267853772), ("cross-mixed", 39.795254731591654479)])
+def test_single_pass_cross_flow_by_name(flow, expected):
+    assert kestrine.lmtd(100, 50, 0, 50, flow=flow) == pytest.approx(expected, rel=1e-12)
+    h1 = np.array([100.0, 90.0, 90.0, np.nan])
+    c2 = np.array([50.0, 35.0, 85.0, 50.0])
+    out = kestrine.lmtd(h1, [50, 40, 40, 50], [0, 20, 20, 0], c2, flow=flow)
+    for i in range(4):
+        single = kestrine.lmtd(h1[i], [50, 40, 40, 50][i], [0, 20, 20, 0][i], c2[i], flow=flow)
+        assert out[i] == single or (np.isnan(out[i]) and np.isnan(single))
+    assert out[0] == pytest.approx(expected, rel=1e-12)
+    # P 0.93 at R 0.77 is beyond one pass with a stream mixed; both unmixed reach it.
+    assert np.isnan(out[2]) != (flow == "cross-unmixed")
+    assert kestrine.solve(100, 50, 0, 50, flow=flow).ft == pytest.approx(expected / 50, rel=1e-12)
+
+
 def test_arguments_by_position_or_name():
     by_name = kestrine.lmtd(c2=11, c1=5, h2=12, h1=35, shells=2, flow="cross")
     assert kestrine.lmtd(35, 12, 5, 11, "cross", 2) == by_name
