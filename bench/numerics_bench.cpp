@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "numerics/lmtd.h"
+#include "numerics/rating.h"
 
 namespace kestrine {
 namespace {
@@ -111,6 +112,33 @@ void BM_CrossFlowFactorNoFactor(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CrossFlowFactorNoFactor)->Arg(1)->Arg(2);
+
+}  // namespace
+}  // namespace kestrine
+
+namespace kestrine {
+namespace {
+
+// Rating one exchanger per arrangement, over a table of NTUs from 0.05 to 13 and capacity
+// ratios from 0.1 to 1: the per-row cost of the single-pass series beside the closed forms.
+void BM_Rate(benchmark::State& state) {
+    const auto model = static_cast<FlowModel>(state.range(0));
+    std::array<std::array<double, 3>, kCount> table{};
+    for (std::size_t i = 0; i < kCount; ++i) {
+        const double k = static_cast<double>(i);
+        table[i] = {50.0 + 50.0 * k, 1000.0, 100.0 + 3.5 * k};  // ua, ch, cc
+    }
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const auto& [ua, ch, cc] = table[i++ & (kCount - 1)];
+        benchmark::DoNotOptimize(Rate(model, 120.0, 20.0, ua, ch, cc));
+    }
+    constexpr const char* kNames[] = {"counter",         "parallel",        "1-2N shell",
+                                      "cross unmixed",   "cross hot mixed", "cross cold mixed",
+                                      "cross both mixed"};
+    state.SetLabel(kNames[state.range(0)]);
+}
+BENCHMARK(BM_Rate)->DenseRange(0, 6);
 
 }  // namespace
 }  // namespace kestrine
