@@ -56,17 +56,6 @@ bool WithinOneEdit(std::string_view a, std::string_view b) {
            a.substr(i + 2) == b.substr(i + 2);
 }
 
-// The first header name not recognised that is probably a typo for input k.
-std::optional<std::string> NearMiss(const CsvLayout& layout, std::size_t k) {
-    const std::string wanted = Folded(layout.inputs[k]);
-    for (std::size_t i = 0; i < layout.header.size(); ++i) {
-        const bool recognised =
-            std::find(layout.columns.begin(), layout.columns.end(), i) != layout.columns.end();
-        if (!recognised && WithinOneEdit(Folded(layout.header[i]), wanted)) return layout.header[i];
-    }
-    return std::nullopt;
-}
-
 std::optional<char> DecimalMarkOf(const std::vector<std::string>& row, const CsvRows& rows,
                                   const CsvLayout& layout) {
     for (std::size_t k = 0; k < layout.inputs.size(); ++k) {
@@ -252,6 +241,16 @@ std::string InputNameList(const CsvLayout& layout, std::size_t count) {
 
 std::string ColumnName(const CsvLayout& layout, std::size_t k) {
     return Quoted(layout.columns[k] ? layout.header[*layout.columns[k]] : layout.inputs[k]);
+}
+
+std::optional<std::string> NearMiss(const CsvLayout& layout, std::size_t k) {
+    const std::string wanted = Folded(layout.inputs[k]);
+    for (std::size_t i = 0; i < layout.header.size(); ++i) {
+        const bool recognised =
+            std::find(layout.columns.begin(), layout.columns.end(), i) != layout.columns.end();
+        if (!recognised && WithinOneEdit(Folded(layout.header[i]), wanted)) return layout.header[i];
+    }
+    return std::nullopt;
 }
 
 std::string MissingColumn(const CsvLayout& layout, std::size_t k) {

@@ -51,6 +51,8 @@ void ChooseSuffix(CsvLayout& layout);
 std::string InputNameList(const CsvLayout& layout, std::size_t count);
 // What the header calls input k, quoted; its own name where the header has no such column.
 std::string ColumnName(const CsvLayout& layout, std::size_t k);
+// The first header name not recognised that is probably a typo for input k.
+std::optional<std::string> NearMiss(const CsvLayout& layout, std::size_t k);
 // "c1 ('cl' may be meant)": input k with the first header name not recognised that is
 // probably a typo for it.
 std::string MissingColumn(const CsvLayout& layout, std::size_t k);
