@@ -1,21 +1,15 @@
 #include "cli/batch.h"
 
 #include <algorithm>
-#include <istream>
 #include <ostream>
-#include <sstream>
 #include <string_view>
-#include <unordered_set>
 
 #include "cli/csv.h"
 #include "cli/options.h"
-#include "text/ascii_case.h"
 #include "text/format_text.h"
 
 namespace kestrine::cli {
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 constexpr const char* kBatchUsage =
     "Usage: kestrine-cli batch [--h1 T] [--h2 T] [--c1 T] [--c2 T] [--lmtd T]\n"
@@ -98,121 +92,11 @@ std::string BatchUsage() {
     return usage;
 }
 
-std::string_view Trim(std::string_view s) {
-    const auto b = s.find_first_not_of(" \t");
-    if (b == std::string_view::npos) return {};
-    const auto e = s.find_last_not_of(" \t");
-    return s.substr(b, e - b + 1);
-}
-
-std::string QuotedList(const std::vector<std::string>& names) {
-    std::string list;
-    for (const std::string& name : names)
-        list += (list.empty() ? "" : ", ") + Quoted(name);
-    return list;
-}
-
-std::string SeparatorName(char separator) {
-    return separator == '\t' ? "tab" : Quoted(std::string(1, separator));
-}
-
-// Semicolons or tabs separate a header that has no comma; the more frequent one wins.
-char DetectSeparator(std::string_view line) {
-    if (line.find(',') != std::string_view::npos) return ',';
-    const auto semicolons = std::count(line.begin(), line.end(), ';');
-    const auto tabs = std::count(line.begin(), line.end(), '\t');
-    if (semicolons == 0 && tabs == 0) return ',';
-    return tabs > semicolons ? '\t' : ';';
-}
-
-std::string NameList(std::size_t count) {
-    std::string list;
-    for (std::size_t i = 0; i < count; ++i)
-        list += (i ? ", " : "") + std::string(InputColumns[i]);
-    return list;
-}
-
-// What the header calls input column k.
-std::string ColumnName(const BatchLayout& layout, std::size_t k) {
-    return Quoted(layout.columns[k] ? layout.header[*layout.columns[k]] : InputColumns[k]);
-}
-
-// A header name as a typo may have made it: no case, blanks, control bytes, '_' or '-', and
-// the letters that look like 1 and 0 taken as those digits.
-std::string Folded(std::string_view name) {
-    std::string out;
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c <= ' ' || c == 0x7f || c == '_' || c == '-') continue;
-        char f = AsciiLower(ch);
-        if (f == 'l' || f == 'i' || f == '|') f = '1';
-        if (f == 'o') f = '0';
-        out += f;
-    }
-    return out;
-}
-
-// Whether a and b are equal but for one character changed, added, dropped or swapped with
-// its neighbour.
-bool WithinOneEdit(std::string_view a, std::string_view b) {
-    if (a.size() > b.size()) std::swap(a, b);
-    if (b.size() - a.size() > 1) return false;
-    std::size_t i = 0;
-    while (i < a.size() && a[i] == b[i])
-        ++i;
-    if (i == a.size()) return true;  // equal, or b has one character more at the end
-    if (a.size() < b.size()) return a.substr(i) == b.substr(i + 1);
-    if (a.substr(i + 1) == b.substr(i + 1)) return true;
-    return i + 1 < a.size() && a[i] == b[i + 1] && a[i + 1] == b[i] &&
-           a.substr(i + 2) == b.substr(i + 2);
-}
-
-// The first header name not recognised that is probably a typo for input column k.
-std::optional<std::string> NearMiss(const BatchLayout& layout, std::size_t k) {
-    const std::string wanted = Folded(InputColumns[k]);
-    for (std::size_t i = 0; i < layout.header.size(); ++i) {
-        const bool recognised =
-            std::find(layout.columns.begin(), layout.columns.end(), i) != layout.columns.end();
-        if (!recognised && WithinOneEdit(Folded(layout.header[i]), wanted)) return layout.header[i];
-    }
-    return std::nullopt;
-}
-
-// "c1 ('cl' may be meant)".
-std::string MissingColumn(const BatchLayout& layout, std::size_t k) {
-    std::string text = InputColumns[k];
-    if (const auto near = NearMiss(layout, k)) text += " (" + Quoted(*near) + " may be meant)";
-    return text;
-}
-
-std::string OptionName(std::size_t k) {
-    return std::string("--") + InputColumns[k];
-}
-
-// A value cell's text as a plain number: under a separator other than the comma, a decimal
-// comma ("150,5") is the decimal point.
-std::string DecimalPointText(std::string_view text, char separator) {
-    std::string out(text);
-    if (separator != ',' && std::count(out.begin(), out.end(), ',') == 1 &&
-        out.find('.') == std::string::npos) {
-        out[out.find(',')] = '.';
-    }
-    return out;
-}
-
-std::optional<double> CellNumber(std::string_view text, char separator) {
-    if (separator == ',' || text.find(',') == std::string_view::npos) return StrictNumber(text);
-    return StrictNumber(DecimalPointText(text, separator));
-}
-
 // Reads the row's cells into a request; returns what is wrong, "" when the row is good.
 std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayout& layout,
                          SolveRequest& request) {
     request = layout.defaults;
-    // The cell of input column k without surrounding blanks; empty when there is no column.
-    const auto cell = [&](std::size_t k) {
-        return layout.columns[k] ? Trim(cells[*layout.columns[k]]) : std::string_view();
-    };
+    const auto cell = [&](std::size_t k) { return Cell(layout, cells, k); };
     std::array<bool, ValueColumns> given{};
     for (std::size_t k = 0; k < ValueColumns; ++k) {
         const std::string_view text = cell(k);
@@ -231,7 +115,7 @@ std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayou
         const auto mask = ParseKnownList(known, '+');
         if (!mask) {
             return "column " + ColumnName(layout, KnownColumn) + ": " + Quoted(known) +
-                   " is not a '+' list of " + NameList(ValueColumns);
+                   " is not a '+' list of " + InputNameList(layout, ValueColumns);
         }
         request.known = *mask;
     }
@@ -267,11 +151,11 @@ std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayou
                                     (request.known & AllTemperaturesKnown) != AllTemperaturesKnown);
         if (!used || given[k]) continue;
         if (layout.columns[k]) {
-            return "column " + ColumnName(layout, k) + " is empty and no " + OptionName(k) +
+            return "column " + ColumnName(layout, k) + " is empty and no " + OptionName(layout, k) +
                    " is given";
         }
         return "the row solves with a known LMTD, but the header has no column " +
-               MissingColumn(layout, k) + " and no " + OptionName(k) + " is given";
+               MissingColumn(layout, k) + " and no " + OptionName(layout, k) + " is given";
     }
     if (std::string problem = ShellsProblem(request.flow, request.shells); !problem.empty())
         return problem;
@@ -281,24 +165,15 @@ std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayou
 }  // namespace
 
 std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout) {
-    layout.header = std::move(header);
-    std::vector<std::string> lower;
-    lower.reserve(layout.header.size());
-    for (std::size_t i = 0; i < layout.header.size(); ++i) {
-        lower.push_back(AsciiLowered(Trim(layout.header[i])));
-        const auto recognised = std::find(InputColumns.begin(), InputColumns.end(), lower.back());
-        if (recognised == InputColumns.end()) continue;  // carried through
-        auto& column = layout.columns[static_cast<std::size_t>(recognised - InputColumns.begin())];
-        if (column) return "column " + Quoted(lower.back()) + " named twice";
-        column = i;
-    }
+    if (std::string problem = FindColumns(std::move(header), layout); !problem.empty())
+        return problem;
     layout.sizing = AsksForSizing(layout.defaults.sizing) ||
                     std::any_of(layout.columns.begin() + DutyColumn, layout.columns.end(),
                                 [](const auto& column) { return column.has_value(); });
     if (std::none_of(layout.columns.begin(), layout.columns.begin() + ValueColumns,
                      [](const auto& column) { return column.has_value(); })) {
-        return "the header names none of " + NameList(ValueColumns) +
-               " (columns recognised: " + NameList(InputColumns.size()) +
+        return "the header names none of " + InputNameList(layout, ValueColumns) +
+               " (columns recognised: " + InputNameList(layout, InputColumns.size()) +
                "); header as read, separator " + SeparatorName(layout.separator) + ": " +
                QuotedList(layout.header);
     }
@@ -308,24 +183,14 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
     for (std::size_t k = 0; k < 4; ++k) {
         if (layout.columns[k] || layout.values[k]) continue;
         columns += (columns.empty() ? "" : " or ") + MissingColumn(layout, k);
-        options += (options.empty() ? "" : " or ") + OptionName(k);
+        options += (options.empty() ? "" : " or ") + OptionName(layout, k);
     }
     if (!columns.empty()) {
         return "the header has no column " + columns + ", and no " + options +
                " is given: every row needs h1, h2, c1 and c2";
     }
-    // One look per result name and suffix: a header of many columns named like results
-    // costs no more than its width.
-    const std::unordered_set<std::string> names(lower.begin(), lower.end());
-    const std::vector<std::string> results = ResultColumns(layout);
-    const auto clashes = [&](const std::string& suffix) {
-        return std::any_of(results.begin(), results.end(), [&](const std::string& result) {
-            return names.count(result + suffix) != 0;
-        });
-    };
-    layout.suffix = ResultSuffix;
-    for (int n = 2; clashes(layout.suffix); ++n)
-        layout.suffix = ResultSuffix + std::to_string(n);
+    layout.results = ResultColumns(layout);
+    ChooseSuffix(layout);
     return {};
 }
 
@@ -336,53 +201,6 @@ std::vector<std::string> ResultColumns(const BatchLayout& layout) {
             names.emplace_back(field.name);
     }
     return names;
-}
-
-std::vector<std::string> BatchOutputHeader(const BatchLayout& layout) {
-    std::vector<std::string> names = layout.header;
-    for (const std::string& result : ResultColumns(layout))
-        names.push_back(result + layout.suffix);
-    return names;
-}
-
-std::string AppendErrorRow(const std::vector<std::string>& row, const BatchLayout& layout,
-                           std::string message, std::string& out) {
-    const std::size_t width = layout.header.size();
-    if (row.size() > width) {
-        std::string beyond;
-        for (std::size_t i = width; i < row.size(); ++i) {
-            if (i > width) beyond += layout.separator;
-            AppendCsvField(beyond, row[i], layout.separator);
-        }
-        message +=
-            "; beyond the header's " + std::to_string(width) + " fields: '" + Escaped(beyond) + "'";
-    }
-    for (std::size_t i = 0; i < width; ++i) {
-        if (i > 0) out += layout.separator;
-        if (i < row.size()) AppendCsvField(out, row[i], layout.separator);
-    }
-    // Every result but the message and the status is empty.
-    for (const ResultField& field : ResultFields()) {
-        if (!FieldIsPresent(field, layout.sizing, true, layout.details)) continue;
-        out += layout.separator;
-        if (field.name == MessageField) AppendCsvField(out, message, layout.separator);
-        if (field.name == StatusField) out += "error";
-    }
-    out += '\n';
-    return message;
-}
-
-std::optional<char> DecimalMarkOf(const std::vector<std::string>& row, const BatchLayout& layout) {
-    for (std::size_t k = 0; k < InputColumns.size(); ++k) {
-        const bool numeric = k < ValueColumns || k >= DutyColumn;
-        if (!numeric || !layout.columns[k] || *layout.columns[k] >= row.size()) continue;
-        const std::string_view text = Trim(row[*layout.columns[k]]);
-        for (const char mark : {',', '.'}) {
-            if (text.find(mark) != std::string_view::npos && CellNumber(text, layout.separator))
-                return mark;
-        }
-    }
-    return std::nullopt;
 }
 
 std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayout& layout,
@@ -412,17 +230,10 @@ std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayou
 
 namespace {
 
-// The run's settings as the options give them; the separator and the decimal mark may still
-// be left to the input.
-struct BatchOptions {
-    std::optional<char> separator;
-    std::optional<char> decimal;
-};
-
 // Reads the options into layout and options; returns "" or what is wrong, for a usage error.
 // help is set when the user asks for the usage text.
 std::string ReadBatchOptions(const std::vector<std::string>& args, BatchLayout& layout,
-                             BatchOptions& options, bool& help) {
+                             CsvOptions& options, bool& help) {
     std::vector<OptionRow> rows =
         ValueOptions([&layout](std::size_t i, double x) { layout.values[i] = x; });
     for (OptionRow row : {
@@ -435,26 +246,8 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchLayout& 
                            layout.details = true;
                            return std::string();
                        }},
-             OptionRow{"--separator", true,
-                       [&](const std::string& value) {
-                           if (value == "," || value == ";")
-                               options.separator = value[0];
-                           else if (value == "tab" || value == "\t")
-                               options.separator = '\t';
-                           else
-                               return "takes ',', ';' or tab, not " + Quoted(value);
-                           return std::string();
-                       }},
-             OptionRow{"--decimal", true,
-                       [&](const std::string& value) {
-                           if (value == "point")
-                               options.decimal = '.';
-                           else if (value == "comma")
-                               options.decimal = ',';
-                           else
-                               return "takes point or comma, not " + Quoted(value);
-                           return std::string();
-                       }},
+             SeparatorOption(options),
+             DecimalOption(options),
          }) {
         rows.push_back(std::move(row));
     }
@@ -469,131 +262,46 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchLayout& 
     for (std::size_t k = 0; k < ValueColumns; ++k) {
         const auto& x = layout.values[k];
         if (x && !BoxTextReadsBack(WriteBoxValue(Value{*x}, layout.format, ""), layout.format)) {
-            return OptionName(k) + ": the format " + Quoted(layout.format.FormatStr) +
+            return OptionName(layout, k) + ": the format " + Quoted(layout.format.FormatStr) +
                    " cannot show " + FormatText("%0.6g", {static_cast<long double>(*x)});
         }
     }
     return {};
 }
 
-// A data error on err with the line it is on; returns ExitDataErr.
-int DataError(std::ostream& err, std::size_t line, const std::string& message) {
-    err << "kestrine-cli: batch: line " << line << ": " << message << '\n';
-    return ExitDataErr;
-}
+// Rows computed on one reused pass.
+class BatchRows : public CsvRows {
+  public:
+    explicit BatchRows(BatchLayout& layout)
+        : layout_(layout), pass_(Defaults(layout), layout.format) {}
 
-// Reads the header (the first line that is not blank) into layout and sets the reader to its
-// separator. Returns ExitSolved, or the exit status after reporting what is wrong.
-int ReadHeader(CsvReader& reader, BatchLayout& layout, BatchOptions& options, std::ostream& err) {
-    std::string line;
-    std::size_t headerLine = 0;
-    bool tooLong = false;
-    do {
-        headerLine = reader.Line();
-        if (!reader.NextLine(line, tooLong)) {
-            err << "kestrine-cli: batch: no header line on standard input\n";
-            return ExitDataErr;
-        }
-        if (headerLine == 1 && line.starts_with(kByteOrderMark))
-            line.erase(0, kByteOrderMark.size());
-    } while (line.empty() && !tooLong);
-    if (tooLong) return DataError(err, headerLine, "header too long");
-
-    layout.separator = options.separator.value_or(DetectSeparator(line));
-    if (options.decimal == ',' && layout.separator == ',') {
-        return Usage(err, "batch: --decimal comma needs a separator other than ','");
+    CsvLayout& Layout() override { return layout_; }
+    std::string TakeHeader(std::vector<std::string> header) override {
+        return ReadBatchHeader(std::move(header), layout_);
     }
-    // Under commas a number has a decimal point.
-    if (layout.separator == ',') options.decimal = '.';
-    std::istringstream headerText(line);
-    CsvReader headerReader(headerText, CsvReader::DefaultMaxRecordBytes, layout.separator);
-    CsvRecord header;
-    headerReader.Next(header);
-    if (!header.error.empty()) return DataError(err, headerLine, "header: " + header.error);
-    if (std::string problem = ReadBatchHeader(std::move(header.fields), layout); !problem.empty())
-        return DataError(err, headerLine, problem);
-    reader.SetSeparator(layout.separator);
-    return ExitSolved;
-}
-
-// Computes and writes every data row after the header. Returns ExitSolved, ExitDataErr when
-// some rows were not computed, or ExitIoErr after reporting that out could not be written.
-int WriteRows(CsvReader& reader, BatchLayout& layout, std::optional<char> decimal,
-              std::ostream& out, std::ostream& err) {
-    // Rows go out in chunks of about this size: one write for many rows, and memory that does
-    // not grow with the input.
-    constexpr std::size_t kChunk = std::size_t{1} << 16;
-    std::array<double, 5> defaults{};
-    for (std::size_t k = 0; k < ValueColumns; ++k)
-        defaults[k] = layout.values[k].value_or(0.0);
-    RowPass pass(defaults, layout.format);
-    std::string chunk;
-    chunk.reserve(2 * kChunk);
-    const auto writeChunk = [&] {
-        out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        chunk.clear();
-        return static_cast<bool>(out);
-    };
-    int status = ExitSolved;
-    // Appends a record's output line; false when a full chunk could not be written.
-    const auto process = [&](const CsvRecord& record) {
-        std::string error = record.error;
-        if (error.empty()) {
-            error = AppendBatchRow(record.fields, layout, pass, chunk);
-        } else {
-            // What the reader could not split stays in the message.
-            if (!record.rest.empty())
-                error += "; the record from there on: '" + Escaped(record.rest) + "'";
-            error = AppendErrorRow(record.fields, layout, std::move(error), chunk);
-        }
-        if (!error.empty()) status = DataError(err, record.line, error);
-        return chunk.size() < kChunk || writeChunk();
-    };
-    // Until a value cell shows the input's decimal mark, rows are held back (a bounded number)
-    // so that every row is written with the same one.
-    constexpr std::size_t kHeldRows = 1000;
-    constexpr std::size_t kHeldBytes = std::size_t{16} << 20;
-    std::vector<CsvRecord> held;
-    std::size_t heldBytes = 0;
-    const auto release = [&](char mark) {
-        decimal = mark;
-        layout.decimal = mark;
-        for (const CsvRecord& record : held) {
-            if (!process(record)) return false;
-        }
-        held.clear();
-        return true;
-    };
-    if (decimal) layout.decimal = *decimal;
-    CsvRecord record;
-    while (reader.Next(record)) {
-        if (record.Blank()) continue;
-        if (!decimal) {
-            const std::optional<char> mark = DecimalMarkOf(record.fields, layout);
-            if (!mark && held.size() < kHeldRows && heldBytes < kHeldBytes) {
-                for (const std::string& field : record.fields)
-                    heldBytes += field.size() + 1;
-                held.push_back(std::move(record));
-                record = CsvRecord();
-                continue;
-            }
-            if (!release(mark.value_or('.'))) return OutputError(out, err);
-        }
-        if (!process(record)) return OutputError(out, err);
+    bool IsNumber(std::size_t k) const override { return k < ValueColumns || k >= DutyColumn; }
+    std::string AppendRow(const std::vector<std::string>& row, std::string& out) override {
+        return AppendBatchRow(row, layout_, pass_, out);
     }
-    if (!decimal && !release('.')) return OutputError(out, err);
-    if (!writeChunk()) return OutputError(out, err);
-    out.flush();
-    if (!out) return OutputError(out, err);
-    return status;
-}
+
+  private:
+    static std::array<double, 5> Defaults(const BatchLayout& layout) {
+        std::array<double, 5> defaults{};
+        for (std::size_t k = 0; k < ValueColumns; ++k)
+            defaults[k] = layout.values[k].value_or(0.0);
+        return defaults;
+    }
+
+    BatchLayout& layout_;
+    RowPass pass_;
+};
 
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err) {
     BatchLayout layout;
-    BatchOptions options;
+    CsvOptions options;
     bool help = false;
     if (std::string problem = ReadBatchOptions(args, layout, options, help); !problem.empty())
         return Usage(err, "batch: " + problem);
@@ -601,12 +309,8 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
         out << BatchUsage();
         return ExitSolved;
     }
-    CsvReader reader(in);
-    if (const int status = ReadHeader(reader, layout, options, err); status != ExitSolved)
-        return status;
-    WriteCsvRecord(out, BatchOutputHeader(layout), layout.separator);
-    if (!out) return OutputError(out, err);
-    return WriteRows(reader, layout, options.decimal, out, err);
+    BatchRows rows(layout);
+    return RunCsvRows("batch", rows, options, in, out, err);
 }
 
 }  // namespace kestrine::cli

@@ -47,6 +47,8 @@ constexpr const char* kTopUsage =
     "Commands:\n"
     "  solve   one calculation, as the calculator window makes it\n"
     "  batch   one calculation per CSV row from standard input\n"
+    "  rate    the outlets and duty of an exchanger of known UA and flows, by\n"
+    "          effectiveness-NTU; one exchanger, or one per CSV row\n"
     "  info    what the calculator resolves at start-up: folders, settings, records\n"
     "  version-info FILE\n"
     "          the version information of an executable\n"
@@ -121,23 +123,27 @@ std::string SolveUsage() {
     std::string list;
     for (const ResultField& field : ResultFields()) {
         if (field.presence != FieldPresence::Details) continue;
-        std::string line = "                            " + std::string(field.name) + ": ";
-        for (std::string_view word : Words(field.doc)) {
-            if (line.size() + 1 + word.size() > 78) {
-                list += line + "\n";
-                line = "                              ";
-            } else if (line.back() != ' ') {
-                line += ' ';
-            }
-            line += word;
-        }
-        list += line + "\n";
+        AppendWrapped(list, std::string(28, ' ') + std::string(field.name) + ": ", field.doc, 30);
     }
     usage.replace(usage.find("@DETAILS@"), 9, list);
     return usage;
 }
 
 }  // namespace
+
+void AppendWrapped(std::string& out, std::string head, std::string_view text, std::size_t indent) {
+    std::string line = std::move(head);
+    for (std::string_view word : Words(text)) {
+        if (line.size() + 1 + word.size() > 78) {
+            out += line + "\n";
+            line.assign(indent, ' ');
+        } else if (!line.empty() && line.back() != ' ') {
+            line += ' ';
+        }
+        line += word;
+    }
+    out += line + "\n";
+}
 
 OptionRow FlowOption(FlowArrangement& flow) {
     return {"--flow", true, [&flow](const std::string& value) {
@@ -410,6 +416,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "solve") return RunSolve(rest, out, err);
     if (command == "batch") return RunBatch(rest, in, out, err);
+    if (command == "rate") return RunRate(rest, in, out, err);
     if (command == "info") {
         return RunInfo(rest, PosixPathsPlatform(), DefaultSettingsPaths(), out, err);
     }

@@ -1,7 +1,8 @@
-// Arbitrary bytes as a CSV batch: the reader and the batch command must neither crash nor
-// hang, every well-formed record must survive a write and a re-read unchanged, every output
-// row must be as wide as the header, and no row with a value (or shells or sizing) cell that
-// is neither empty nor a plain finite number may come out computed.
+// Arbitrary bytes as a CSV batch and as rate's CSV rows: the reader and the commands must
+// neither crash nor hang, every well-formed record must survive a write and a re-read
+// unchanged, every output row must be as wide as the header, and no row with a value (or
+// shells or sizing) cell that is neither empty nor a plain finite number may come out computed;
+// nor a rating with a UA, U, area or capacity rate that is not above 0, nor an infinity or NaN.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
@@ -87,6 +89,57 @@ void CheckComputedRows(const std::string& output) {
     }
 }
 
+// The output of rate --csv: the results are the last 18 columns, the status last.
+void CheckRatedRows(const std::string& output) {
+    constexpr std::size_t kResults = 18;
+    const std::string first = output.substr(0, output.find('\n'));
+    const auto status = first.rfind("status_out");
+    if (status == std::string::npos) {
+        if (!output.empty()) std::abort();
+        return;  // the header was refused
+    }
+    if (status == 0) std::abort();
+    const char separator = first[status - 1];
+    std::istringstream in(output);
+    kestrine::CsvReader reader(in, std::size_t{1} << 24, separator);
+    kestrine::CsvRecord header;
+    if (!reader.Next(header) || !header.error.empty() || header.fields.size() < kResults) {
+        std::abort();
+    }
+    const std::string suffix = header.fields.back().substr(std::string("status").size());
+    if (header.fields.end()[-2] != "message" + suffix) std::abort();
+    const std::size_t inputColumns = header.fields.size() - kResults;
+    std::vector<std::pair<std::size_t, bool>> valueColumns;  // column, above 0
+    for (std::size_t i = 0; i < inputColumns; ++i) {
+        const std::string name = Lower(Trim(header.fields[i]));
+        for (const char* numeric : {"h1", "c1", "shells"}) {
+            if (name == numeric) valueColumns.emplace_back(i, false);
+        }
+        for (const char* positive : {"ua", "u", "area", "ch", "cc"}) {
+            if (name == positive) valueColumns.emplace_back(i, true);
+        }
+    }
+    kestrine::CsvRecord row;
+    while (reader.Next(row)) {
+        if (!row.error.empty() || row.fields.size() != header.fields.size()) std::abort();
+        if (row.fields.back() == "error") continue;
+        for (const auto& [column, positive] : valueColumns) {
+            const std::string& cell = row.fields[column];
+            if (!EmptyOrPlainNumber(cell, separator)) std::abort();
+            if (positive && !Trim(cell).empty()) {
+                std::string text = Trim(cell);
+                std::replace(text.begin(), text.end(), ',', '.');
+                if (!(std::strtod(text.c_str(), nullptr) > 0.0)) std::abort();
+            }
+        }
+        for (std::size_t i = inputColumns; i < row.fields.size(); ++i) {
+            const std::string lower = Lower(row.fields[i]);
+            if (lower.find("inf") != std::string::npos || lower.find("nan") != std::string::npos)
+                std::abort();
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -117,5 +170,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"--h1", "35", "--h2", "12", "--c1", "5", "--c2", "11"}, in, out, err);
     if (status != kestrine::cli::ExitSolved && status != kestrine::cli::ExitDataErr) std::abort();
     CheckComputedRows(out.str());
+
+    std::istringstream rateIn(input);
+    std::ostringstream rateOut;
+    const int rated = kestrine::cli::RunRate(
+        {"--csv", "--h1", "90", "--c1", "20", "--ua", "1000", "--ch", "800", "--cc", "1200"},
+        rateIn, rateOut, err);
+    if (rated != kestrine::cli::ExitSolved && rated != kestrine::cli::ExitDataErr) std::abort();
+    CheckRatedRows(rateOut.str());
     return 0;
 }

@@ -49,8 +49,15 @@ for command in $commands; do
     done < <(grep -oE -- '--[a-z]+ [a-z,;]+(\|[a-z,;]+)+' <<<"$synopsis")
 done
 
-expect "cross" solve --flow cr
-expect "cross" solve --flow = cr # --flow=cr, as bash splits it
+# Every arrangement the program names in its message for an unknown one.
+flows=$("$cli" solve --flow none 2>&1 | sed -n "s/.*takes \(.*\), not 'none'\$/\1/p" |
+    sed 's/,* or /, /' | tr -d ',')
+[ -n "$flows" ] || fail "no arrangements in kestrine-cli solve --flow none"
+for command in solve batch rate; do
+    expect "$(echo "$flows" | sorted_words)" "$command" --flow ""
+done
+expect "cross-hot-mixed" solve --flow cross-h
+expect "cross-hot-mixed" rate --flow = cross-h # --flow=cross-h, as bash splits it
 expect "h2,c1 h2,c2" solve --known h2,c
 expect "h2,c1,c2,h1 h2,c1,c2,lmtd" solve --known h2,c1,c2,
 expect "" solve --h1 ""
@@ -61,6 +68,8 @@ touch "$folder/cases.csv" "$folder/kestrine.exe"
 expect "$folder/kestrine.exe" version-info "$folder/kestrine."
 expect "" version-info "$folder/kestrine.exe" ""
 expect "$folder/cases.csv" batch "<" "$folder/ca"
+expect "$folder/cases.csv" rate --csv "<" "$folder/ca"
+expect "" rate --area ""
 
 if [ "$failures" -eq 0 ]; then
     echo "bash completion agrees with kestrine-cli --help"

@@ -98,6 +98,11 @@ def body_roff(text, skip_usage):
         lead, rest = block[:indented], block[indented:]
         if lead:
             out += [".PP"] + [escape(line.strip()) for line in lead]
+        if rest and not re.match(r"  \S", rest[0]):
+            # Deeper than an entry: text shown as it is, such as a command's output.
+            margin = min(len(line) - len(line.lstrip()) for line in rest)
+            out += [".RS", ".nf"] + [escape(line[margin:]) for line in rest] + [".fi", ".RE"]
+            continue
         for name, description in entries(rest):
             out += [".TP", term(name)] + [escape(line) for line in description]
     return out

@@ -1,7 +1,10 @@
 #include "solve/rating_fields.h"
 
 #include <array>
+#include <cmath>
 #include <exception>
+
+#include "solve/result_fields.h"
 
 namespace kestrine {
 namespace {
@@ -63,6 +66,17 @@ RatingResult RateExchanger(const RatingInput& in) {
 
 std::span<const RatingField> RatingFields() {
     return kFields;
+}
+
+std::optional<double> RatedValue(const RatingField& field, const RatingResult& result) {
+    if (result.outcome == PassOutcome::poBadData) return std::nullopt;
+    const std::optional<double> x = field.value(result.rating);
+    if (!x || !std::isfinite(*x)) return std::nullopt;
+    return x;
+}
+
+void AppendRatingNumber(std::string& out, double x) {
+    AppendShortest(out, x + 0.0);
 }
 
 }  // namespace kestrine

@@ -49,6 +49,14 @@ struct RatingField {
 // hosts add the status (StatusText) and the reason after them.
 std::span<const RatingField> RatingFields();
 
+// The field's value in a result: none where the field has none, and for every field of a rating
+// that gave no numbers (Bad data).
+std::optional<double> RatedValue(const RatingField& field, const RatingResult& result);
+
+// Appends a rating's number as the hosts write it: the shortest text that reads back as x, "."
+// as the decimal point whatever the locale, and 0 for -0 (a sign that says nothing).
+void AppendRatingNumber(std::string& out, double x);
+
 // The input names in the order the module's rate takes them: h1, c1, ua, ch, cc.
 inline constexpr std::string_view RatingInputNames[] = {"h1", "c1", "ua", "ch", "cc"};
 

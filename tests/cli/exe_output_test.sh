@@ -28,8 +28,10 @@ printf 'h1,h2,c1,c2\n40,12,5,11\n' >"$work/in.csv"
 full='^kestrine-cli: cannot write standard output: No space left on device$'
 closed='^kestrine-cli: cannot write standard output: Bad file descriptor$'
 
+rate="rate --h1 90 --c1 20 --ua 1000 --ch 800 --cc 1200"
 for args in "solve" "solve --json" "solve --help" "batch" "batch --help" "info" \
-            "version-info $cli" "--help" "--version"; do
+            "version-info $cli" "--help" "--version" "$rate" "$rate --json" "rate --help" \
+            "rate --csv --ua 1000 --ch 800 --cc 1200"; do
   # shellcheck disable=SC2086
   expect 74 "$full" -- sh -c '"$0" "$@" >/dev/full' "$cli" $args
   # shellcheck disable=SC2086
@@ -61,5 +63,7 @@ grep -q '^id,h1,h1_out,' "$work/head" || fail "batch | head -1: '$(cat "$work/he
 # Written in full: the ordinary statuses.
 expect 0 '' -- sh -c '"$0" batch --h2 12 --c1 5 --c2 11 >/dev/null' "$cli"
 expect 1 '' -- sh -c '"$0" solve --h1 -5 >/dev/null' "$cli"
+expect 1 '' -- sh -c '"$0" rate --h1 10 --c1 20 --ua 1 --ch 1 --cc 1 >/dev/null' "$cli"
+expect 0 '' -- sh -c '"$0" rate --csv --c1 20 --ua 1 --ch 1 --cc 1 >/dev/null' "$cli"
 
 exit $((failures > 0))
