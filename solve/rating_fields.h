@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -48,6 +49,10 @@ struct RatingField {
 // The rated numbers in output order: h2, c2, duty, effectiveness, ntu, cr, lmtd, ft. The
 // hosts add the status (StatusText) and the reason after them.
 std::span<const RatingField> RatingFields();
+
+// How many RatingFields gives: where a host lays the fields out at compile time (the module's
+// ufuncs have one output each).
+inline constexpr std::size_t RatingFieldCount = 8;
 
 // The input names in the order the module's rate takes them: h1, c1, ua, ch, cc.
 inline constexpr std::string_view RatingInputNames[] = {"h1", "c1", "ua", "ch", "cc"};
