@@ -264,6 +264,9 @@ py::object RateOverDask(PyObject* ufunc, std::span<const py::handle> operands,
         args.append(o);
     if (shells) args.append(py::int_(*shells));
     py::dict options;
+    // Blocks of the operands are lined up as for dask's own ufuncs: the scalar core
+    // dimensions need no single chunk.
+    options["allow_rechunk"] = true;
     for (std::size_t i = 0; i < kKeywords; ++i) {
         if (keywords[i]) options[py::str(std::string(kUfuncKeywords[i]))] = keywords[i];
     }
