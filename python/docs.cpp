@@ -226,6 +226,12 @@ parallel-flow exchangers take a vectorised form of the formula: an element may
 differ from the same exchanger given as numbers by a few units in the last
 place (at most 8); NaN, 0 and equal ends come out exactly as for numbers.
 
+rate takes the inlets h1, c1, the UA and the capacity rates ch, cc of the two
+streams, and returns a Rating, a named tuple of the outlets, the duty and the
+numbers they follow from, each as numpy gives it, through the ufuncs
+rate_counter, rate_parallel, rate_cross (shells a sixth operand), ...: eight
+outputs each. An array gives every element the doubles it gives alone.
+
 Where the calculator would report "Impossible..." (a negative temperature
 difference at either end or along either stream, or no correction factor for
 these temperatures), for input that is not a finite number, and where a

@@ -229,11 +229,19 @@ py::object CorrectionFactor(const std::array<py::handle, N>& a) {
 
 constexpr std::size_t kRatingInputs = std::size(RatingInputNames);
 
+// A module already imported, or None: an object of its types exists only where it is.
+py::object ImportedModule(const char* name) {
+    PyObject* module = PyImport_GetModule(py::str(name).ptr());
+    if (!module && PyErr_Occurred()) throw py::error_already_set();
+    return module ? py::reinterpret_steal<py::object>(module) : py::none();
+}
+
 // True when an argument is a dask array.
 bool AnyDaskArray(std::span<const py::handle> operands) {
     for (py::handle o : operands) {
         if (std::string_view(Py_TYPE(o.ptr())->tp_name) != "Array") continue;
-        if (py::isinstance(o, py::module_::import("dask.array").attr("Array"))) return true;
+        const py::object dask = ImportedModule("dask.array");
+        if (!dask.is_none() && py::isinstance(o, dask.attr("Array"))) return true;
     }
     return false;
 }
@@ -276,7 +284,9 @@ py::object RateOverDask(PyObject* ufunc, std::span<const py::handle> operands,
 
 // Series in a rating take their field's name: the inputs' name would label every field alike.
 void NameSeriesFields(py::handle rating) {
-    const py::object series = py::module_::import("pandas").attr("Series");
+    const py::object pandas = ImportedModule("pandas");
+    if (pandas.is_none()) return;
+    const py::object series = pandas.attr("Series");
     const auto fields = RatingFields();
     for (std::size_t k = 0; k < RatingFieldCount; ++k) {
         py::handle item = PyTuple_GET_ITEM(rating.ptr(), static_cast<Py_ssize_t>(k));
