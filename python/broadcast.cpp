@@ -1,5 +1,9 @@
 #include "broadcast.h"
 
+#define NPY_NO_DEPRECATED_API NPY_1_7_API_VERSION
+#include <numpy/arrayobject.h>
+#include <numpy/arrayscalars.h>
+
 #include <string>
 
 #include "arguments.h"
@@ -76,9 +80,17 @@ void CheckOperands(std::span<const py::handle> args, std::span<const std::string
 }
 
 py::object Float64(double x) {
-    static const py::handle float64 =
-        py::object(py::module_::import("numpy").attr("float64")).release();
-    return float64(x);
+    // numpy's C API, taken once for this file: a scalar made there costs a third of a call
+    // of numpy.float64.
+    static const bool api = [] {
+        if (_import_array() < 0) throw py::error_already_set();
+        return true;
+    }();
+    static_cast<void>(api);
+    PyObject* scalar = PyArrayScalar_New(Double);
+    if (!scalar) throw py::error_already_set();
+    PyArrayScalar_ASSIGN(scalar, Double, x);
+    return py::reinterpret_steal<py::object>(scalar);
 }
 
 }  // namespace kestrine::python
