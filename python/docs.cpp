@@ -159,8 +159,8 @@ constexpr std::string_view kRatingHead =
     R"(The outcome of kestrine.rate: a named tuple of the rated fields.
 
 Each field is a numpy.float64, an ndarray, a pandas Series or a dask array,
-as the inputs were; NaN where it has no value. As any named tuple it unpacks,
-compares by value, pickles, and has _asdict() and _replace().
+as the inputs were; NaN where it has no value (ft's "none"). As any named
+tuple it unpacks and pickles, and has _asdict() and _replace().
 
 )";
 
