@@ -30,6 +30,10 @@ constexpr std::size_t kBlock = 256;
 __attribute__((target_clones("avx2", "default"))) void Block(
     const std::array<const double*, 5>& in, std::size_t n,
     const std::array<double*, RatingFieldCount>& out) {
+    // Nothing is written to out before the last loop: an output may be one of the inputs
+    // (out= an input array, element for element, which numpy leaves to the loop).
+    alignas(64) double ntuOf[kBlock];
+    alignas(64) double crOf[kBlock];
     alignas(64) double exponent[kBlock];
     alignas(64) std::int64_t valid[kBlock];
     const Mask absBits = Mask{} + 0x7fffffffffffffff;
@@ -51,8 +55,8 @@ __attribute__((target_clones("avx2", "default"))) void Block(
                         (ua > 0.0) & (ua <= DBL_MAX) & (ch > 0.0) & (ch <= DBL_MAX) & (cc > 0.0) &
                         (cc <= DBL_MAX) & (V(Mask(d) & absBits) <= DBL_MAX) & (ntu <= DBL_MAX);
         const V x = -ntu * (1.0 - cr);
-        std::memcpy(out[4] + j, &ntu, sizeof ntu);
-        std::memcpy(out[5] + j, &cr, sizeof cr);
+        std::memcpy(ntuOf + j, &ntu, sizeof ntu);
+        std::memcpy(crOf + j, &cr, sizeof cr);
         std::memcpy(exponent + j, &x, sizeof x);
         std::memcpy(valid + j, &ok, sizeof ok);
     }
@@ -66,8 +70,8 @@ __attribute__((target_clones("avx2", "default"))) void Block(
         std::memcpy(&c1, in[1] + j, sizeof c1);
         std::memcpy(&ch, in[3] + j, sizeof ch);
         std::memcpy(&cc, in[4] + j, sizeof cc);
-        std::memcpy(&ntu, out[4] + j, sizeof ntu);
-        std::memcpy(&cr, out[5] + j, sizeof cr);
+        std::memcpy(&ntu, ntuOf + j, sizeof ntu);
+        std::memcpy(&cr, crOf + j, sizeof cr);
         std::memcpy(&e, em + j, sizeof e);
         std::memcpy(&ok, valid + j, sizeof ok);
         const Mask hotMin = ch <= cc;

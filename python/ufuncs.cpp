@@ -412,8 +412,8 @@ std::string RateUfuncDoc(FlowArrangement flow, const std::string& name) {
     std::string doc = name + "(" + operands +
                       ", /, out=None, *, where=True, casting='same_kind', order='K', "
                       "dtype=None, subok=True)\n\n";
-    doc += "The rating of " + std::string(FlowName(flow)) +
-           " flow as a numpy ufunc: " + "kestrine.rate(" + inputs + ", flow='" +
+    doc += "The rating in flow '" + std::string(FlowName(flow)) +
+           "' as a numpy ufunc: " + "kestrine.rate(" + inputs + ", flow='" +
            std::string(FlowName(flow)) + "'" + (flow == faCrossFlow ? ", shells=shells" : "") +
            ") with numpy's keywords; its outputs, in this order, are " +
            JoinedNames(fields, "and") + " (a tuple, where kestrine.rate gives a Rating).";

@@ -1124,6 +1124,13 @@ def test_counter_flow_rating_in_any_layout_gives_the_doubles_of_one_exchanger():
     for name, a, b in zip(RATING_FIELDS, got, expected):
         assert same_bits(a, b), f"out=: {name}"
     assert (table[:, 1::2] == -1.0).all()
+    # Written over the inputs, element for element (numpy copies no operand for that).
+    inputs = [column.copy() for column in columns]
+    h1, c1, ua, ch, cc = inputs
+    got = kestrine.rate(*inputs, out=(np.empty(n), c1, h1, np.empty(n), cc, ch, ua, np.empty(n)))
+    for name, a, b in zip(RATING_FIELDS, got, expected):
+        assert same_bits(a, b), f"out= the inputs: {name}"
+    h1, c1, ua, ch, cc = columns
     # A scalar broadcast along the rows.
     got = kestrine.rate(h1[:999], 15.0, ua[:999], ch[:999], cc[:999])
     expected = scalar_ratings([h1[:999], np.full(999, 15.0), ua[:999], ch[:999], cc[:999]])
