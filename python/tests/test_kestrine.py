@@ -843,6 +843,22 @@ def test_numpy_keywords_out_where_dtype():
     assert kestrine.lmtd_parallel(*START_UP) == kestrine.lmtd(*START_UP, flow="parallel")
 
 
+@pytest.mark.parametrize("flow", ["counter", "parallel"])
+def test_lmtd_written_over_an_input(flow):
+    # Equal ends and a NaN among ordinary exchangers: the scalar core takes them after the rest.
+    h1 = np.tile([35.0, 50.0, 36.0, NAN, 100.0], 300)
+    h2 = np.tile([12.0, 50.0, 12.0, 12.0, 60.0], 300)
+    c1 = np.tile([5.0, 20.0, 5.0, 5.0, 20.0], 300)
+    c2 = np.tile([11.0, 20.0, 11.0, 11.0, 50.0], 300)
+    expected = kestrine.lmtd(h1, h2, c1, c2, flow=flow)
+    assert np.count_nonzero(expected == 30.0) == 300
+    for k in range(4):
+        temperatures = [t.copy() for t in (h1, h2, c1, c2)]
+        got = kestrine.lmtd(*temperatures, flow=flow, out=temperatures[k])
+        assert got is temperatures[k]
+        np.testing.assert_array_equal(got, expected, err_msg=f"out= {TEMPERATURES[k]}")
+
+
 def test_pandas_series_keep_their_labels():
     pd = pytest.importorskip("pandas")
     h1 = pd.Series([35.0, 100.0, 80.0], index=["a", "b", "c"], name="h1")
