@@ -9,6 +9,8 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <span>
+#include <string_view>
 #include <vector>
 
 namespace kestrine::python {
@@ -26,6 +28,10 @@ struct Operands {
 
 // h1, h2, c1 and c2 as float64 arrays broadcast together; raises as numpy would, naming them.
 Operands BroadcastTemperatures(const std::array<py::handle, 4>& args);
+
+// Raises what is wrong with a ufunc's operands, named by names, as BroadcastTemperatures does:
+// one that is not real numbers, shapes that do not broadcast. Returns where nothing is.
+void CheckOperands(std::span<const py::handle> args, std::span<const std::string_view> names);
 
 // A numpy float64, as numpy's ufuncs return for scalar arguments.
 py::object Float64(double x);

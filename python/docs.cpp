@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "solve/rating_fields.h"
 #include "solve/result_fields.h"
 
 namespace kestrine::python {
@@ -68,6 +69,101 @@ sizing inputs that kestrine-cli refuses, in its words.
 1.4495808015...
 )";
 
+constexpr std::string_view kRateHead =
+    R"(rate(h1, c1, ua, ch, cc, flow='counter', shells=1, *, out=None, where=True, casting='same_kind', order='K', dtype=None, subok=True)
+--
+
+Rating of a two-stream heat exchanger: its outlets and duty from its UA.
+
+Parameters
+----------
+h1, c1 : number or array_like of numbers
+    Hot and cold inlet temperatures.
+ua : number or array_like of numbers
+    Overall heat transfer coefficient times area, UA.
+ch, cc : number or array_like of numbers
+    Capacity rates (mass flow x specific heat) of the hot and the cold
+    stream, in UA's units (W/K, or any consistent set). All five are
+    broadcast together as numpy does.
+flow : {'counter', 'parallel', 'cross', 'cross-unmixed', 'cross-hot-mixed', 'cross-cold-mixed', 'cross-mixed'}, in any case
+    As for lmtd: 'cross' is the 1-2N shell-and-tube exchanger, N = shells
+    shell passes with an even number of tube passes each; the others after
+    'parallel' are single-pass cross-flow (neither stream mixed, the hot
+    one, the cold one, both).
+shells : int
+    Number of shell passes; other than 1 only with flow='cross'.
+out, where, casting, order, dtype, subok
+    As for any numpy ufunc: rate calls the ufunc of the arrangement
+    (rate_counter, rate_parallel, rate_cross with shells as a sixth
+    operand, rate_cross_unmixed, ...) with them; out= is a tuple of one
+    array per field. dtype=numpy.float32 takes the inputs as float32,
+    computes in double and rounds the results.
+
+Returns
+-------
+Rating
+    A named tuple of these fields, in this order, each what numpy gives for
+    the ufunc's output: numpy.float64 when every input is a scalar, else an
+    ndarray of float64 in the broadcast shape. pandas Series give Series
+    paired by index label (a label one of them lacks gives NaN), each named
+    after its field; a nullable Float64 or Int64 column gives Float64,
+    missing where an input is. dask arrays give lazy dask arrays (then
+    without out= and where=).
+
+)";
+
+constexpr std::string_view kRateTail = R"(
+With Cmin and Cmax the smaller and the larger capacity rate: NTU = UA / Cmin,
+cr = Cmin / Cmax, the effectiveness is the arrangement's at that NTU and cr
+(with one stream mixed, the stream of Cmin decides the formula), duty =
+effectiveness x Cmin x (h1 - c1), each outlet is its inlet moved by the duty
+over its own capacity rate, and lmtd = duty / UA: the LMTD of the four
+temperatures times ft.
+
+NaN in every field where an input is NaN or infinite, where UA, ch or cc is
+not above 0, with flow='cross-unmixed' where NTU is above 1e5 (beyond its
+series), and where an intermediate leaves the double range; ft alone is NaN
+where counter-flow cannot reach the effectiveness in doubles. A hot inlet
+below the cold one is rated as it is: heat flows to the hot stream, so the
+duty and the lmtd are below 0 (the outlets are those of the same exchanger
+with the streams' roles exchanged).
+
+Raises
+------
+TypeError
+    An input that is not real numbers (text, None, complex), a flow that is
+    not a str, shells that is not an int; out= or where= with dask arrays.
+ValueError
+    Shapes that do not broadcast, an unknown flow, shells < 1, or shells
+    other than 1 without flow='cross'.
+
+Examples
+--------
+>>> r = kestrine.rate(100, 20, 500, 1000, 2000)   # NTU 0.5, cr 0.5
+>>> r.h2, r.c2, r.duty
+(71.018754..., 34.490622..., 28981.245826...)
+>>> r.lmtd, r.ft
+(57.962491..., 1.0)
+>>> kestrine.rate([100, 150], 20, 500, 1000, 2000).duty
+array([28981.245..., 47094.524...])
+>>> kestrine.rate(20, 100, 500, 1000, 2000).duty   # hot below cold: heat flows to it
+-28981.245826...
+>>> r = kestrine.rate(100, 20, 500, 1000, 2000, flow='cross-unmixed')
+>>> r.duty, r.ft
+(28626.163715..., 0.983083...)
+>>> kestrine.rate(100, 20, 0, 1000, 2000).h2       # UA not above 0
+nan
+)";
+
+constexpr std::string_view kRatingHead =
+    R"(The outcome of kestrine.rate: a named tuple of the rated fields.
+
+Each field is a numpy.float64, an ndarray, a pandas Series or a dask array,
+as the inputs were; NaN where it has no value (ft's "none"). As any named
+tuple it unpacks and pickles, and has _asdict() and _replace().
+
+)";
+
 // text's words after out's last line, which is `column` wide, in lines up to 78 wide that
 // continue `indent` blanks in.
 void AppendWrapped(std::string& out, std::size_t column, std::size_t indent,
@@ -111,6 +207,9 @@ cold inlet, cold outlet, in any one unit (differences come out in that unit).
   lmtd(h1, h2, c1, c2, flow="counter", shells=1, *, out=None, where=True, ...)
                                                    log mean temperature difference
   correction_factor(h1, h2, c1, c2, shells=1)      cross-flow correction factor Ft
+  rate(h1, c1, ua, ch, cc, flow="counter", shells=1, *, out=None, ...)
+                                                   outlets and duty from UA and the
+                                                   capacity rates (a Rating)
   solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow="counter", shells=1,
         *, duty=None, ua=None, u=None)             one calculation as the calculator
                                                    window (and kestrine-cli solve) makes it
@@ -126,6 +225,12 @@ textbook formula (a - b) / log(a / b) loses its digits. Arrays of counter- and
 parallel-flow exchangers take a vectorised form of the formula: an element may
 differ from the same exchanger given as numbers by a few units in the last
 place (at most 8); NaN, 0 and equal ends come out exactly as for numbers.
+
+rate takes the inlets h1, c1, the UA and the capacity rates ch, cc of the two
+streams, and returns a Rating, a named tuple of the outlets, the duty and the
+numbers they follow from, each as numpy gives it, through the ufuncs
+rate_counter, rate_parallel, rate_cross (shells a sixth operand), ...: eight
+outputs each. An array gives every element the doubles it gives alone.
 
 Where the calculator would report "Impossible..." (a negative temperature
 difference at either end or along either stream, or no correction factor for
@@ -262,6 +367,26 @@ const char* SolveDoc() {
             if (FieldIsPresent(field, true, false, true)) AppendEntry(doc, field.name, field.doc);
         }
         return doc + std::string(kSolveTail);
+    }();
+    return text.c_str();
+}
+
+const char* RateDoc() {
+    static const std::string text = [] {
+        std::string doc(kRateHead);
+        for (const RatingField& field : RatingFields())
+            AppendEntry(doc, field.name, field.doc);
+        return doc + std::string(kRateTail);
+    }();
+    return text.c_str();
+}
+
+const char* RatingDoc() {
+    static const std::string text = [] {
+        std::string doc(kRatingHead);
+        for (const RatingField& field : RatingFields())
+            AppendEntry(doc, field.name, field.doc);
+        return doc;
     }();
     return text.c_str();
 }

@@ -20,4 +20,9 @@ std::string Wrapped(std::string_view text);
 // fields; built on the first call and kept for the life of the process.
 const char* SolveDoc();
 
+// rate's text and Rating's, with the rated fields taken from RatingFields; built on the first
+// call and kept for the life of the process.
+const char* RateDoc();
+const char* RatingDoc();
+
 }  // namespace kestrine::python

@@ -13,10 +13,13 @@
 #include "arguments.h"
 #include "broadcast.h"
 #include "forward.h"
+#include "rating_rows.h"
+#include "rating_tuple.h"
 #include "solution.h"
 #include "solve/details.h"
 #include "solve/forward_case.h"
 #include "solve/lmtd_state.h"
+#include "solve/rating_fields.h"
 #include "solve/sizing.h"
 #include "solve/solve_pass.h"
 #include "ufuncs.h"
@@ -38,11 +41,12 @@ constexpr std::array kUfuncKeywords = {"out"sv,   "where"sv, "casting"sv,
                                        "order"sv, "dtype"sv, "subok"sv};
 constexpr std::size_t kKeywords = kUfuncKeywords.size();
 
-// The four temperatures when each is a plain Python number (an int a double holds).
-std::optional<std::array<double, 4>> PlainNumbers(std::span<const py::handle> temperatures) {
-    std::array<double, 4> x{};
-    for (std::size_t k = 0; k < 4; ++k) {
-        PyObject* o = temperatures[k].ptr();
+// The operands when each is a plain Python number (an int a double holds).
+template <std::size_t N>
+std::optional<std::array<double, N>> PlainNumbers(std::span<const py::handle> operands) {
+    std::array<double, N> x{};
+    for (std::size_t k = 0; k < N; ++k) {
+        PyObject* o = operands[k].ptr();
         if (!PyFloat_Check(o) && !PyLong_Check(o)) return std::nullopt;
         x[k] = PyFloat_AsDouble(o);
         if (x[k] == -1.0 && PyErr_Occurred()) {
@@ -51,6 +55,10 @@ std::optional<std::array<double, 4>> PlainNumbers(std::span<const py::handle> te
         }
     }
     return x;
+}
+
+bool AnyGiven(std::span<const py::handle> keywords) {
+    return std::any_of(keywords.begin(), keywords.end(), [](py::handle h) { return bool(h); });
 }
 
 // pandas 1.5 refuses a ufunc of two Series and anything else ("mixed DataFrame and Series
@@ -83,33 +91,29 @@ py::handle AlignSeries() {
     return align;
 }
 
-// True when two of the arguments may be pandas Series (the name alone: the check is on
-// every call).
-bool SeveralSeries(std::span<PyObject* const> args) {
+// How many of the arguments may be pandas Series (the name alone: the check is on every
+// call).
+std::ptrdiff_t MaybeSeries(std::span<PyObject* const> args) {
     return std::count_if(args.begin(), args.end(), [](PyObject* o) {
-               return std::string_view(Py_TYPE(o)->tp_name) == "Series";
-           }) >= 2;
+        return std::string_view(Py_TYPE(o)->tp_name) == "Series";
+    });
 }
 
-// ufunc(h1, h2, c1, c2[, shells], **the numpy keywords given). Four plain numbers and no
-// keyword take the scalar core straight away: the same value, without numpy's cost per
-// call. numpy's TypeError or ValueError about the temperatures is replaced with one that
-// names the argument.
-template <typename F>
-py::object CallUfunc(PyObject* ufunc, std::span<const py::handle> given, std::optional<int> shells,
-                     F scalar) {
-    const auto temperatures = given.first(4);
-    const auto keywords = given.last(kKeywords);
-    const bool anyKeyword =
-        std::any_of(keywords.begin(), keywords.end(), [](py::handle h) { return bool(h); });
-    if (!anyKeyword) {
-        if (const auto x = PlainNumbers(temperatures)) {
-            return Float64(scalar((*x)[0], (*x)[1], (*x)[2], (*x)[3]));
-        }
-    }
-    std::array<PyObject*, 5 + kKeywords> args{};
+struct UfuncResult {
+    py::object value;
+    bool aligned = false;   // Series were aligned here: pandas saw only the first one's name
+    py::object sharedName;  // the name they all have, or None
+};
+
+// ufunc(operands..., [shells], **the numpy keywords given), pandas Series aligned among
+// themselves. numpy's TypeError or ValueError about the operands is replaced with one that
+// names them.
+UfuncResult CallUfunc(PyObject* ufunc, std::span<const py::handle> operands,
+                      std::span<const std::string_view> names, std::span<const py::handle> keywords,
+                      std::optional<int> shells) {
+    std::array<PyObject*, 6 + kKeywords> args{};
     std::size_t n = 0;
-    for (py::handle t : temperatures)
+    for (py::handle t : operands)
         args[n++] = t.ptr();
     py::object shellsObject;
     if (shells) {
@@ -117,7 +121,8 @@ py::object CallUfunc(PyObject* ufunc, std::span<const py::handle> given, std::op
         args[n++] = shellsObject.ptr();
     }
     const std::size_t positional = n;
-    py::object names;
+    const bool anyKeyword = AnyGiven(keywords);
+    py::object keywordNames;
     if (anyKeyword) {
         static const std::array<py::handle, kKeywords> interned = [] {
             std::array<py::handle, kKeywords> s;
@@ -131,10 +136,10 @@ py::object CallUfunc(PyObject* ufunc, std::span<const py::handle> given, std::op
             list.append(interned[i]);
             args[n++] = keywords[i].ptr();
         }
-        names = py::tuple(list);
+        keywordNames = py::tuple(list);
     }
     py::object aligned = py::none();
-    if (SeveralSeries(std::span(args).first(positional))) {
+    if (MaybeSeries(std::span(args).first(positional)) >= 2) {
         py::list list;
         for (std::size_t i = 0; i < positional; ++i)
             list.append(py::handle(args[i]));
@@ -144,21 +149,37 @@ py::object CallUfunc(PyObject* ufunc, std::span<const py::handle> given, std::op
                 args[i] = list[i].ptr();  // alive in the list
         }
     }
-    PyObject* result =
-        PyObject_Vectorcall(ufunc, args.data(), positional, anyKeyword ? names.ptr() : nullptr);
+    PyObject* result = PyObject_Vectorcall(ufunc, args.data(), positional,
+                                           anyKeyword ? keywordNames.ptr() : nullptr);
     if (result) {
-        auto out = py::reinterpret_steal<py::object>(result);
-        if (!aligned.is_none() && py::hasattr(out, "name")) {
-            out.attr("name") = py::tuple(aligned)[1];
-        }
-        return out;
+        return {py::reinterpret_steal<py::object>(result), !aligned.is_none(),
+                aligned.is_none() ? py::none() : py::object(py::tuple(aligned)[1])};
     }
     py::error_already_set numpyError;
     if (numpyError.matches(PyExc_TypeError) || numpyError.matches(PyExc_ValueError)) {
-        BroadcastTemperatures({temperatures[0], temperatures[1], temperatures[2],
-                               temperatures[3]});  // raises what is wrong with them
+        CheckOperands(operands, names);  // raises what is wrong with them
     }
     throw numpyError;
+}
+
+// The LMTD ufunc over the four temperatures. Four plain numbers and no keyword take the
+// scalar core straight away: the same value, without numpy's cost per call.
+template <typename F>
+py::object CallLmtdUfunc(PyObject* ufunc, std::span<const py::handle> given,
+                         std::optional<int> shells, F scalar) {
+    const auto temperatures = given.first(4);
+    const auto keywords = given.last(kKeywords);
+    if (!AnyGiven(keywords)) {
+        if (const auto x = PlainNumbers<4>(temperatures)) {
+            return Float64(scalar((*x)[0], (*x)[1], (*x)[2], (*x)[3]));
+        }
+    }
+    UfuncResult result =
+        CallUfunc(ufunc, temperatures, std::span(SlotNames).first(4), keywords, shells);
+    if (result.aligned && py::hasattr(result.value, "name")) {
+        result.value.attr("name") = result.sharedName;
+    }
+    return result.value;
 }
 
 template <std::size_t N>
@@ -172,23 +193,26 @@ py::object Lmtd(const std::array<py::handle, N>& a) {
     std::copy_n(a.begin() + 6, kKeywords, given.begin() + 4);
     switch (flow) {
         case faCounterFlow:
-            return CallUfunc(u.counter, given, std::nullopt, &ForwardLmtd<faCounterFlow>);
+            return CallLmtdUfunc(u.counter, given, std::nullopt, &ForwardLmtd<faCounterFlow>);
         case faParallelFlow:
-            return CallUfunc(u.parallel, given, std::nullopt, &ForwardLmtd<faParallelFlow>);
+            return CallLmtdUfunc(u.parallel, given, std::nullopt, &ForwardLmtd<faParallelFlow>);
         case faCrossUnmixed:
-            return CallUfunc(u.crossUnmixed, given, std::nullopt, &ForwardLmtd<faCrossUnmixed>);
+            return CallLmtdUfunc(u.crossUnmixed, given, std::nullopt, &ForwardLmtd<faCrossUnmixed>);
         case faCrossHotMixed:
-            return CallUfunc(u.crossHotMixed, given, std::nullopt, &ForwardLmtd<faCrossHotMixed>);
+            return CallLmtdUfunc(u.crossHotMixed, given, std::nullopt,
+                                 &ForwardLmtd<faCrossHotMixed>);
         case faCrossColdMixed:
-            return CallUfunc(u.crossColdMixed, given, std::nullopt, &ForwardLmtd<faCrossColdMixed>);
+            return CallLmtdUfunc(u.crossColdMixed, given, std::nullopt,
+                                 &ForwardLmtd<faCrossColdMixed>);
         case faCrossMixed:
-            return CallUfunc(u.crossMixed, given, std::nullopt, &ForwardLmtd<faCrossMixed>);
+            return CallLmtdUfunc(u.crossMixed, given, std::nullopt, &ForwardLmtd<faCrossMixed>);
         case faCrossFlow:
             break;
     }
-    return CallUfunc(u.cross, given, shells, [shells](double h1, double h2, double c1, double c2) {
-        return Forward<false>(faCrossFlow, shells, h1, h2, c1, c2);
-    });
+    return CallLmtdUfunc(u.cross, given, shells,
+                         [shells](double h1, double h2, double c1, double c2) {
+                             return Forward<false>(faCrossFlow, shells, h1, h2, c1, c2);
+                         });
 }
 
 template <std::size_t N>
@@ -197,10 +221,110 @@ py::object CorrectionFactor(const std::array<py::handle, N>& a) {
     std::array<py::handle, 4 + kKeywords> given;
     std::copy_n(a.begin(), 4, given.begin());
     std::copy_n(a.begin() + 5, kKeywords, given.begin() + 4);
-    return CallUfunc(TheUfuncs().factor, given, shells,
-                     [shells](double h1, double h2, double c1, double c2) {
-                         return Forward<true>(faCrossFlow, shells, h1, h2, c1, c2);
-                     });
+    return CallLmtdUfunc(TheUfuncs().factor, given, shells,
+                         [shells](double h1, double h2, double c1, double c2) {
+                             return Forward<true>(faCrossFlow, shells, h1, h2, c1, c2);
+                         });
+}
+
+constexpr std::size_t kRatingInputs = std::size(RatingInputNames);
+
+// A module already imported, or None: an object of its types exists only where it is.
+py::object ImportedModule(const char* name) {
+    PyObject* module = PyImport_GetModule(py::str(name).ptr());
+    if (!module && PyErr_Occurred()) throw py::error_already_set();
+    return module ? py::reinterpret_steal<py::object>(module) : py::none();
+}
+
+// True when an argument is a dask array.
+bool AnyDaskArray(std::span<const py::handle> operands) {
+    for (py::handle o : operands) {
+        if (std::string_view(Py_TYPE(o.ptr())->tp_name) != "Array") continue;
+        const py::object dask = ImportedModule("dask.array");
+        if (!dask.is_none() && py::isinstance(o, dask.attr("Array"))) return true;
+    }
+    return false;
+}
+
+// dask wraps numpy's own ufuncs of several outputs by name and no others: the rate ufunc is
+// mapped over the blocks as a generalized ufunc of scalars, one lazy array per field.
+py::object RateOverDask(PyObject* ufunc, std::span<const py::handle> operands,
+                        std::span<const py::handle> keywords, std::optional<int> shells) {
+    for (std::string_view refused : {"out"sv, "where"sv}) {
+        const auto i = static_cast<std::size_t>(
+            std::find(kUfuncKeywords.begin(), kUfuncKeywords.end(), refused) -
+            kUfuncKeywords.begin());
+        if (keywords[i]) {
+            throw py::type_error("rate takes no " + std::string(refused) +
+                                 "= with dask arrays: its results are new lazy arrays");
+        }
+    }
+    std::string signature;
+    for (std::size_t k = 0; k < operands.size() + (shells ? 1 : 0); ++k)
+        signature += k == 0 ? "()" : ",()";
+    signature += "->";
+    for (std::size_t k = 0; k < RatingFieldCount; ++k)
+        signature += k == 0 ? "()" : ",()";
+    py::list args;
+    args.append(py::handle(ufunc));
+    args.append(py::str(signature));
+    for (py::handle o : operands)
+        args.append(o);
+    if (shells) args.append(py::int_(*shells));
+    py::dict options;
+    // Blocks of the operands are lined up as for dask's own ufuncs: the scalar core
+    // dimensions need no single chunk.
+    options["allow_rechunk"] = true;
+    for (std::size_t i = 0; i < kKeywords; ++i) {
+        if (keywords[i]) options[py::str(std::string(kUfuncKeywords[i]))] = keywords[i];
+    }
+    const py::object applyGufunc = py::module_::import("dask.array").attr("apply_gufunc");
+    return RatingOfTuple(applyGufunc(*py::tuple(args), **options));
+}
+
+// Series in a rating take their field's name: the inputs' name would label every field alike.
+void NameSeriesFields(py::handle rating) {
+    const py::object pandas = ImportedModule("pandas");
+    if (pandas.is_none()) return;
+    const py::object series = pandas.attr("Series");
+    const auto fields = RatingFields();
+    for (std::size_t k = 0; k < RatingFieldCount; ++k) {
+        py::handle item = PyTuple_GET_ITEM(rating.ptr(), static_cast<Py_ssize_t>(k));
+        if (py::isinstance(item, series)) item.attr("name") = py::str(std::string(fields[k].name));
+    }
+}
+
+template <std::size_t N>
+py::object Rate(const std::array<py::handle, N>& a) {
+    const FlowArrangement flow = ReadFlow(a[kRatingInputs]);
+    const int shells = ReadShells(a[kRatingInputs + 1]);
+    Refuse(ShellsProblem(flow, shells));
+    const auto operands = std::span(a).first(kRatingInputs);
+    const auto keywords = std::span(a).subspan(kRatingInputs + 2, kKeywords);
+    // Plain numbers and no keyword: RateOne straight away, the numbers the ufunc gives.
+    if (!AnyGiven(keywords)) {
+        if (const auto x = PlainNumbers<kRatingInputs>(operands)) {
+            const RatedNumbers r =
+                RateOne(flow, shells, (*x)[0], (*x)[1], (*x)[2], (*x)[3], (*x)[4]);
+            py::tuple items(RatingFieldCount);
+            for (std::size_t k = 0; k < RatingFieldCount; ++k)
+                PyTuple_SET_ITEM(items.ptr(), static_cast<Py_ssize_t>(k),
+                                 Float64(r[k]).release().ptr());
+            return RatingOfTuple(items);
+        }
+    }
+    PyObject* ufunc = TheUfuncs().RateUfunc(flow);
+    std::optional<int> shellsOperand;
+    if (flow == faCrossFlow) shellsOperand = shells;
+    if (AnyDaskArray(operands)) return RateOverDask(ufunc, operands, keywords, shellsOperand);
+    std::array<PyObject*, kRatingInputs> raw;
+    std::transform(operands.begin(), operands.end(), raw.begin(),
+                   [](py::handle o) { return o.ptr(); });
+    const bool series = MaybeSeries(raw) > 0;
+    const py::object rating =
+        RatingOfTuple(CallUfunc(ufunc, operands, RatingInputNames, keywords, shellsOperand).value);
+    if (series) NameSeriesFields(rating);
+    return rating;
 }
 
 // The calculation state with number slots: what the pass writes is read back unrounded,
@@ -317,6 +441,19 @@ constexpr std::array kLmtdNames = {SlotNames[0], SlotNames[1], SlotNames[2], Slo
 constexpr std::array kFactorNames = {SlotNames[0], SlotNames[1], SlotNames[2], SlotNames[3],
                                      "shells"sv,   "out"sv,      "where"sv,    "casting"sv,
                                      "order"sv,    "dtype"sv,    "subok"sv};
+constexpr std::array kRateNames = {RatingInputNames[0],
+                                   RatingInputNames[1],
+                                   RatingInputNames[2],
+                                   RatingInputNames[3],
+                                   RatingInputNames[4],
+                                   "flow"sv,
+                                   "shells"sv,
+                                   "out"sv,
+                                   "where"sv,
+                                   "casting"sv,
+                                   "order"sv,
+                                   "dtype"sv,
+                                   "subok"sv};
 constexpr std::array kSolveNames = {SlotNames[0], SlotNames[1], SlotNames[2], SlotNames[3],
                                     SlotNames[4], "flow"sv,     "shells"sv,   "duty"sv,
                                     "ua"sv,       "u"sv,        "ft_min"sv};
@@ -332,6 +469,11 @@ PyObject* CorrectionFactorFunction(PyObject*, PyObject* const* args, Py_ssize_t 
                                    PyObject* kwnames) {
     return Call<kFactorNames.size()>({"correction_factor", kFactorNames, 5, 4}, args, nargs,
                                      kwnames, CorrectionFactor<kFactorNames.size()>);
+}
+
+PyObject* RateFunction(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return Call<kRateNames.size()>({"rate", kRateNames, kRatingInputs + 2, kRatingInputs}, args,
+                                   nargs, kwnames, Rate<kRateNames.size()>);
 }
 
 PyObject* SolveFunction(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {

@@ -3,6 +3,7 @@
 
 #include "docs.h"
 #include "functions.h"
+#include "rating_tuple.h"
 #include "solution.h"
 #include "ufuncs.h"
 
@@ -24,6 +25,7 @@ PYBIND11_MODULE(kestrine, m) {
         {"lmtd", method(&LmtdFunction), METH_FASTCALL | METH_KEYWORDS, LmtdDoc},
         {"correction_factor", method(&CorrectionFactorFunction), METH_FASTCALL | METH_KEYWORDS,
          FactorDoc},
+        {"rate", method(&RateFunction), METH_FASTCALL | METH_KEYWORDS, RateDoc()},
         {"solve", method(&SolveFunction), METH_FASTCALL | METH_KEYWORDS, SolveDoc()},
     };
     for (PyMethodDef& def : functions) {
@@ -34,4 +36,5 @@ PYBIND11_MODULE(kestrine, m) {
 
     DefineUfuncs(m);
     DefineSolution(m);
+    DefineRating(m);
 }

@@ -1,5 +1,6 @@
 #include "lmtd_rows.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -58,23 +59,30 @@ __attribute__((target("avx2,fma"))) void Block(const double* h1, const double* h
         for (std::size_t j = whole; j < n; ++j)
             logRatio[j] = rest[j - whole];
     }
+    // out may be one of the temperatures' arrays (out= an input, element for element), which
+    // the exceptional elements read again: then the values wait in a block of their own.
+    alignas(32) double values[kBlock];
+    const bool overwrites = out == h1 || out == h2 || out == c1 || out == c2;
+    double* const value = overwrites ? values : out;
     std::uint64_t all = 1;
     for (std::size_t j = 0; j < n; ++j) {
         const double a = Parallel ? h1[j] - c1[j] : h1[j] - c2[j];
         const double b = Parallel ? h2[j] - c2[j] : h2[j] - c1[j];
         const double r = ratio[j];
         const double rb = r * b;
-        const double value = (a - b) / (logRatio[j] + std::fma(-r, b, a) / rb);
+        const double v = (a - b) / (logRatio[j] + std::fma(-r, b, a) / rb);
         // r b may underflow where b is subnormal; such a quotient goes to the scalar core.
-        const std::uint64_t ok = ordinary[j] & (std::fabs(value) <= DBL_MAX) & (value > 0.0);
+        const std::uint64_t ok = ordinary[j] & (std::fabs(v) <= DBL_MAX) & (v > 0.0);
         ordinary[j] = ok;
         all &= ok;
-        out[j] = value;
+        value[j] = v;
     }
-    if (all != 0) return;
-    for (std::size_t j = 0; j < n; ++j) {
-        if (!ordinary[j]) out[j] = exceptional(h1[j], h2[j], c1[j], c2[j]);
+    if (all == 0) {
+        for (std::size_t j = 0; j < n; ++j) {
+            if (!ordinary[j]) value[j] = exceptional(h1[j], h2[j], c1[j], c2[j]);
+        }
     }
+    if (overwrites) std::copy_n(values, n, out);
 }
 
 template <bool Parallel>

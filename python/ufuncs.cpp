@@ -14,11 +14,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "arguments.h"
 #include "forward.h"
 #include "lmtd_rows.h"
+#include "rating_rows.h"
 
 namespace kestrine::python {
 namespace {
@@ -44,6 +48,11 @@ void Store(char* p, T v) {
 // byte steps steps (the output last).
 using Part = void (*)(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp end);
 
+// A shells operand as a number of shell passes; 0 where it is no whole number from 1.
+int ShellsOperand(double s) {
+    return s >= 1 && s <= INT_MAX && s == std::floor(s) ? static_cast<int>(s) : 0;
+}
+
 // One element at a time through the scalar core, in T (float64 or float32, computed in
 // double); with Shells, a fifth operand of shell passes, of the same type so that dtype= sets
 // all five, NaN where it is no whole number from 1.
@@ -55,10 +64,8 @@ void Elements(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp
         for (int k = 0; k < 4; ++k)
             x[k] = static_cast<double>(Load<T>(args[k] + i * steps[k]));
         int shells = 1;
-        if constexpr (Shells) {
-            const auto s = static_cast<double>(Load<T>(args[4] + i * steps[4]));
-            shells = s >= 1 && s <= INT_MAX && s == std::floor(s) ? static_cast<int>(s) : 0;
-        }
+        if constexpr (Shells)
+            shells = ShellsOperand(static_cast<double>(Load<T>(args[4] + i * steps[4])));
         const double value = shells == 0 ? std::numeric_limits<double>::quiet_NaN()
                                          : Forward<Factor>(Flow, shells, x[0], x[1], x[2], x[3]);
         Store<T>(args[kOut] + i * steps[kOut], static_cast<T>(value));
@@ -117,6 +124,80 @@ void FastElements(char* const* args, const npy_intp* steps, npy_intp begin, npy_
         char* q = args[4] + i * steps[4];
         for (npy_intp j = 0; j < m; ++j, q += steps[4])
             Store<double>(q, x[4][j]);
+    }
+}
+
+constexpr std::size_t kRated = RatingFieldCount;
+
+// The rating of one exchanger at a time through RateOne, in T as Elements; with Shells
+// (rate_cross) a sixth operand of shell passes.
+template <typename T, FlowArrangement Flow, bool Shells>
+void RateElements(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp end) {
+    constexpr int kIn = Shells ? 6 : 5;
+    for (npy_intp i = begin; i < end; ++i) {
+        std::array<double, 5> x;
+        for (int k = 0; k < 5; ++k)
+            x[k] = static_cast<double>(Load<T>(args[k] + i * steps[k]));
+        int shells = 1;
+        if constexpr (Shells)
+            shells = ShellsOperand(static_cast<double>(Load<T>(args[5] + i * steps[5])));
+        RatedNumbers r;
+        if (shells == 0) {
+            r.fill(std::numeric_limits<double>::quiet_NaN());
+        } else {
+            r = RateOne(Flow, shells, x[0], x[1], x[2], x[3], x[4]);
+        }
+        for (std::size_t k = 0; k < kRated; ++k)
+            Store<T>(args[kIn + k] + i * steps[kIn + k], static_cast<T>(r[k]));
+    }
+}
+
+// Counter-flow float64 through RateCounterRun: contiguous operands are read and written in
+// place, a repeated one (a scalar broadcast) is laid out once, the others are gathered and
+// scattered a block at a time.
+void RateCounterElements(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp end) {
+    constexpr std::size_t kOperands = 5 + kRated;
+    std::array<bool, kOperands> inPlace{};
+    bool direct = true;
+    for (std::size_t k = 0; k < kOperands; ++k) {
+        inPlace[k] = steps[k] == sizeof(double) &&
+                     reinterpret_cast<std::uintptr_t>(args[k]) % alignof(double) == 0;
+        direct = direct && inPlace[k];
+    }
+    const auto at = [&](std::size_t k, npy_intp i) {
+        return reinterpret_cast<double*>(args[k] + i * steps[k]);
+    };
+    if (direct) {
+        RateCounterRun({at(0, begin), at(1, begin), at(2, begin), at(3, begin), at(4, begin)},
+                       static_cast<std::size_t>(end - begin),
+                       {at(5, begin), at(6, begin), at(7, begin), at(8, begin), at(9, begin),
+                        at(10, begin), at(11, begin), at(12, begin)});
+        return;
+    }
+    constexpr npy_intp kGather = 512;
+    // Aligned to a cache line, as the arrays numpy allocates are.
+    alignas(64) std::array<std::array<double, kGather>, kOperands> x;
+    for (std::size_t k = 0; k < 5; ++k) {
+        if (steps[k] == 0) x[k].fill(Load<double>(args[k]));
+    }
+    for (npy_intp i = begin; i < end; i += kGather) {
+        const npy_intp m = std::min(kGather, end - i);
+        std::array<double*, kOperands> run;
+        for (std::size_t k = 0; k < kOperands; ++k) {
+            run[k] = inPlace[k] ? at(k, i) : x[k].data();
+            if (k >= 5 || inPlace[k] || steps[k] == 0) continue;
+            const char* q = args[k] + i * steps[k];
+            for (npy_intp j = 0; j < m; ++j, q += steps[k])
+                x[k][j] = Load<double>(q);
+        }
+        RateCounterRun({run[0], run[1], run[2], run[3], run[4]}, static_cast<std::size_t>(m),
+                       {run[5], run[6], run[7], run[8], run[9], run[10], run[11], run[12]});
+        for (std::size_t k = 5; k < kOperands; ++k) {
+            if (inPlace[k]) continue;
+            char* q = args[k] + i * steps[k];
+            for (npy_intp j = 0; j < m; ++j, q += steps[k])
+                Store<double>(q, x[k][j]);
+        }
     }
 }
 
@@ -287,6 +368,62 @@ PyObject* Create(Definition& d) {
     return f;
 }
 
+// The rating ufuncs: the loops of each arrangement, float64 and float32.
+template <FlowArrangement Flow>
+constexpr std::array<PyUFuncGenericFunction, 2> RateLoops() {
+    constexpr bool kShells = Flow == faCrossFlow;
+    if constexpr (Flow == faCounterFlow) {
+        return {&Loop<RateCounterElements>, &Loop<RateElements<float, Flow, false>>};
+    } else {
+        return {&Loop<RateElements<double, Flow, kShells>>,
+                &Loop<RateElements<float, Flow, kShells>>};
+    }
+}
+
+// numpy keeps the pointers: storage for the life of the process.
+std::array<std::array<PyUFuncGenericFunction, 2>, AllArrangements.size()> rateLoops = {
+    RateLoops<faCounterFlow>(),  RateLoops<faParallelFlow>(),  RateLoops<faCrossFlow>(),
+    RateLoops<faCrossUnmixed>(), RateLoops<faCrossHotMixed>(), RateLoops<faCrossColdMixed>(),
+    RateLoops<faCrossMixed>()};
+static_assert(AllArrangements[0] == faCounterFlow && AllArrangements[1] == faParallelFlow &&
+              AllArrangements[2] == faCrossFlow && AllArrangements[3] == faCrossUnmixed &&
+              AllArrangements[4] == faCrossHotMixed && AllArrangements[5] == faCrossColdMixed &&
+              AllArrangements[6] == faCrossMixed);
+constexpr std::size_t kMaxRateOperands = 6 + kRated;
+std::array<std::array<char, 2 * kMaxRateOperands>, AllArrangements.size()> rateTypes;
+
+// "rate_cross_unmixed" for cross-unmixed.
+std::string RateUfuncName(FlowArrangement flow) {
+    std::string name = "rate_" + std::string(FlowName(flow));
+    for (char& c : name) {
+        if (c == '-') c = '_';
+    }
+    return name;
+}
+
+std::string RateUfuncDoc(FlowArrangement flow, const std::string& name) {
+    std::string operands, inputs;
+    for (std::string_view input : RatingInputNames)
+        inputs += (inputs.empty() ? "" : ", ") + std::string(input);
+    operands = inputs + (flow == faCrossFlow ? ", shells" : "");
+    std::vector<std::string_view> fields;
+    for (const RatingField& field : RatingFields())
+        fields.push_back(field.name);
+    std::string doc = name + "(" + operands +
+                      ", /, out=None, *, where=True, casting='same_kind', order='K', "
+                      "dtype=None, subok=True)\n\n";
+    doc += "The rating in flow '" + std::string(FlowName(flow)) +
+           "' as a numpy ufunc: " + "kestrine.rate(" + inputs + ", flow='" +
+           std::string(FlowName(flow)) + "'" + (flow == faCrossFlow ? ", shells=shells" : "") +
+           ") with numpy's keywords; its outputs, in this order, are " +
+           JoinedNames(fields, "and") + " (a tuple, where kestrine.rate gives a Rating).";
+    if (flow == faCrossFlow)
+        doc += " shells may be an array, NaN where it is no whole number from 1.";
+    // dask looks a ufunc of several outputs up among its own wrappers, by name.
+    doc += " For dask arrays call kestrine.rate, which maps the ufunc over their blocks.";
+    return doc;
+}
+
 }  // namespace
 
 void DefineUfuncs(py::module_& m) {
@@ -305,6 +442,31 @@ void DefineUfuncs(py::module_& m) {
         *slot = Create(*definition);
         m.add_object(definition->name, py::reinterpret_steal<py::object>(*slot));
     }
+
+    // numpy keeps the name and doc pointers as well.
+    static std::deque<std::string> texts;
+    for (std::size_t a = 0; a < AllArrangements.size(); ++a) {
+        const FlowArrangement flow = AllArrangements[a];
+        const int nin = flow == faCrossFlow ? 6 : 5;
+        const int operands = nin + static_cast<int>(kRated);
+        for (int k = 0; k < operands; ++k) {
+            rateTypes[a][static_cast<std::size_t>(k)] = kD;
+            rateTypes[a][static_cast<std::size_t>(operands + k)] = kF;
+        }
+        const std::string& name = texts.emplace_back(RateUfuncName(flow));
+        const std::string& doc = texts.emplace_back(RateUfuncDoc(flow, name));
+        PyObject* f = PyUFunc_FromFuncAndData(rateLoops[a].data(), noData, rateTypes[a].data(), 2,
+                                              nin, static_cast<int>(kRated), PyUFunc_None,
+                                              name.c_str(), doc.c_str(), 0);
+        if (!f) throw py::error_already_set();
+        ufuncs.rate[a] = f;
+        m.add_object(name.c_str(), py::reinterpret_steal<py::object>(f));
+    }
+}
+
+PyObject* Ufuncs::RateUfunc(FlowArrangement flow) const {
+    const auto at = std::find(AllArrangements.begin(), AllArrangements.end(), flow);
+    return rate[static_cast<std::size_t>(at - AllArrangements.begin())];
 }
 
 const Ufuncs& TheUfuncs() {

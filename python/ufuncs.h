@@ -4,6 +4,10 @@
 
 #include <pybind11/pybind11.h>
 
+#include <array>
+
+#include "solve/lmtd_state.h"
+
 namespace kestrine::python {
 
 // Borrowed references, alive as long as the module.
@@ -18,6 +22,12 @@ struct Ufuncs {
     PyObject* crossHotMixed = nullptr;
     PyObject* crossColdMixed = nullptr;
     PyObject* crossMixed = nullptr;
+    // rate_counter, rate_parallel, rate_cross, rate_cross_unmixed, ... in the order of
+    // AllArrangements: (h1, c1, ua, ch, cc) to the fields of RatingFields, rate_cross with
+    // shells as a sixth operand.
+    std::array<PyObject*, AllArrangements.size()> rate{};
+
+    PyObject* RateUfunc(FlowArrangement flow) const;
 };
 
 // Creates the ufuncs and adds them to m under their names (which pickling relies on).

@@ -32,6 +32,8 @@ constexpr std::array kFields = {
                 [](const Rating& r) { return r.ft; }},
 };
 
+static_assert(kFields.size() == RatingFieldCount);
+
 }  // namespace
 
 std::string RatingInputProblem(const RatingInput& in) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -56,6 +57,10 @@ std::optional<double> RatedValue(const RatingField& field, const RatingResult& r
 // Appends a rating's number as the hosts write it: the shortest text that reads back as x, "."
 // as the decimal point whatever the locale, and 0 for -0 (a sign that says nothing).
 void AppendRatingNumber(std::string& out, double x);
+
+// How many RatingFields gives: where a host lays the fields out at compile time (the module's
+// ufuncs have one output each).
+inline constexpr std::size_t RatingFieldCount = 8;
 
 // The input names in the order the module's rate takes them: h1, c1, ua, ch, cc.
 inline constexpr std::string_view RatingInputNames[] = {"h1", "c1", "ua", "ch", "cc"};

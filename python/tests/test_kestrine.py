@@ -17,6 +17,7 @@ import threading
 import time
 from decimal import Decimal, localcontext
 
+import mpmath
 import numpy as np
 import pytest
 
@@ -481,13 +482,17 @@ def test_help_reads_as_python():
                  "correction_factor(h1, h2, c1, c2, shells=1" + numpy_keywords,
                  "solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *,"
                  " duty=None, ua=None, u=None, ft_min=0.75)",
+                 "rate(h1, c1, ua, ch, cc, flow='counter', shells=1" + numpy_keywords,
                  "NaN"):
         assert line in text
     assert str(inspect.signature(kestrine.lmtd)) == \
         "(h1, h2, c1, c2, flow='counter', shells=1" + numpy_keywords
+    assert str(inspect.signature(kestrine.rate)) == \
+        "(h1, c1, ua, ch, cc, flow='counter', shells=1" + numpy_keywords
 
 
-@pytest.mark.parametrize("function", [kestrine.lmtd, kestrine.correction_factor, kestrine.solve])
+@pytest.mark.parametrize("function", [kestrine.lmtd, kestrine.correction_factor, kestrine.rate,
+                                      kestrine.solve])
 def test_docstring_examples_hold(function):
     finder = doctest.DocTestFinder()
     runner = doctest.DocTestRunner(optionflags=doctest.ELLIPSIS)
@@ -857,6 +862,22 @@ def test_numpy_keywords_out_where_dtype():
     assert kestrine.lmtd_parallel(*START_UP) == kestrine.lmtd(*START_UP, flow="parallel")
 
 
+@pytest.mark.parametrize("flow", ["counter", "parallel"])
+def test_lmtd_written_over_an_input(flow):
+    # Equal ends and a NaN among ordinary exchangers: the scalar core takes them after the rest.
+    h1 = np.tile([35.0, 50.0, 36.0, NAN, 100.0], 300)
+    h2 = np.tile([12.0, 50.0, 12.0, 12.0, 60.0], 300)
+    c1 = np.tile([5.0, 20.0, 5.0, 5.0, 20.0], 300)
+    c2 = np.tile([11.0, 20.0, 11.0, 11.0, 50.0], 300)
+    expected = kestrine.lmtd(h1, h2, c1, c2, flow=flow)
+    assert np.count_nonzero(expected == 30.0) == 300
+    for k in range(4):
+        temperatures = [t.copy() for t in (h1, h2, c1, c2)]
+        got = kestrine.lmtd(*temperatures, flow=flow, out=temperatures[k])
+        assert got is temperatures[k]
+        np.testing.assert_array_equal(got, expected, err_msg=f"out= {TEMPERATURES[k]}")
+
+
 def test_pandas_series_keep_their_labels():
     pd = pytest.importorskip("pandas")
     h1 = pd.Series([35.0, 100.0, 80.0], index=["a", "b", "c"], name="h1")
@@ -917,22 +938,30 @@ INTERRUPTED_CALL = r"""
 import sys
 import numpy as np
 import kestrine
-if sys.argv[1] == "contiguous":  # one call of the loop, shared among threads
-    h1, h2 = np.full(40_000_000, 150.0), 90.0
-else:  # broadcast: numpy calls the loop once a row
-    h1, h2 = np.linspace(140.0, 160.0, 4000)[:, None], np.linspace(80.0, 100.0, 10_000)
-out = np.full(np.broadcast(h1, h2).shape, -1.0)
+if sys.argv[1] == "rating":  # both unmixed at NTU 1000: a long series per element
+    h1 = np.full(4_000_000, 151.0)
+    out = np.full(h1.size, -1.0)
+    call = lambda: kestrine.rate(h1, 30.0, 1e6, 1e3, 2e3, flow="cross-unmixed",
+                                 out=(out,) + tuple(np.empty(h1.size) for _ in range(7)))
+else:
+    if sys.argv[1] == "contiguous":  # one call of the loop, shared among threads
+        h1, h2 = np.full(40_000_000, 150.0), 90.0
+    else:  # broadcast: numpy calls the loop once a row
+        h1, h2 = np.linspace(140.0, 160.0, 4000)[:, None], np.linspace(80.0, 100.0, 10_000)
+    out = np.full(np.broadcast(h1, h2).shape, -1.0)
+    call = lambda: kestrine.lmtd(h1, h2, 30.0, 80.0, flow="cross", shells=2, out=out)
 print("start", flush=True)
 try:
-    kestrine.lmtd(h1, h2, 30.0, 80.0, flow="cross", shells=2, out=out)
+    call()
 except KeyboardInterrupt:
     print("interrupted, left", np.count_nonzero(out == -1.0), "of", out.size)
 """
 
 
-# Cross-flow, the slowest loop: a call of seconds. Counter- and parallel-flow run the same
-# chunks, but a call of theirs is over too soon to be caught in the middle.
-@pytest.mark.parametrize("layout", ["contiguous", "broadcast"])
+# Cross-flow, the slowest LMTD loop, and the both-unmixed rating: calls of seconds. Counter-
+# and parallel-flow run the same chunks, but a call of theirs is over too soon to be caught in
+# the middle.
+@pytest.mark.parametrize("layout", ["contiguous", "broadcast", "rating"])
 def test_ctrl_c_stops_a_long_call(layout):
     import signal
     child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_CALL, layout],
@@ -945,3 +974,394 @@ def test_ctrl_c_stops_a_long_call(layout):
     assert out.startswith("interrupted, left "), err
     left, total = int(out.split()[-3]), int(out.split()[-1])
     assert 0 < left < total
+
+
+# ---- rating: the outlets from UA ----
+
+RATING_FIELDS = ("h2", "c2", "duty", "effectiveness", "ntu", "cr", "lmtd", "ft")
+FLOWS = ("counter", "parallel", "cross", "cross-unmixed", "cross-hot-mixed", "cross-cold-mixed",
+         "cross-mixed")
+
+
+def mp_effectiveness(flow, shells, N, c, hot_min):
+    """The textbook closed form of the arrangement's effectiveness, in mpmath."""
+    mp = mpmath
+    if flow == "counter":
+        if c == 1:
+            return N / (1 + N)
+        e = mp.exp(-N * (1 - c))
+        return (1 - e) / (1 - c * e)
+    if flow == "parallel":
+        return (1 - mp.exp(-N * (1 + c))) / (1 + c)
+    if flow == "cross":
+        S = mp.sqrt(1 + c * c)
+        e1 = 2 / (1 + c + S * mp.coth(N / shells * S / 2))
+        if shells == 1:
+            return e1
+        if c == 1:
+            return shells * e1 / (1 + (shells - 1) * e1)
+        z = ((1 - e1 * c) / (1 - e1)) ** shells
+        return (z - 1) / (z - c)
+    if flow in ("cross-hot-mixed", "cross-cold-mixed"):
+        if (flow == "cross-hot-mixed") == hot_min:  # the stream of Cmin is mixed
+            return 1 - mp.exp(-(1 - mp.exp(-c * N)) / c)
+        return (1 - mp.exp(-c * (1 - mp.exp(-N)))) / c
+    if flow == "cross-mixed":
+        return 1 / (1 / (1 - mp.exp(-N)) + c / (1 - mp.exp(-c * N)) - 1 / N)
+    # Neither stream mixed: the exact series over regularized lower incomplete gamma functions.
+    total, n = mp.mpf(0), 0
+    while True:
+        term = mp.gammainc(n + 1, 0, N, regularized=True) * \
+            mp.gammainc(n + 1, 0, c * N, regularized=True)
+        total += term
+        n += 1
+        if n > N and term < mp.mpf(10) ** -45 * total:
+            return total / (c * N)
+
+
+def mp_rating(flow, shells, h1, c1, ua, ch, cc):
+    """The eight fields from the closed forms, mpmath at 40 digits, as floats."""
+    with mpmath.workdps(40):
+        h1, c1, ua, ch, cc = (mpmath.mpf(x) for x in (h1, c1, ua, ch, cc))
+        hot_min = ch <= cc
+        cmin, cmax = (ch, cc) if hot_min else (cc, ch)
+        N, c = ua / cmin, cmin / cmax
+        eps = mp_effectiveness(flow, shells, N, c, hot_min)
+        duty = eps * cmin * (h1 - c1)
+        counter_ntu = eps / (1 - eps) if c == 1 else mpmath.log((1 - eps * c) / (1 - eps)) / (1 - c)
+        ft = min(counter_ntu / N, 1)
+        return tuple(float(x) for x in (h1 - duty / ch, c1 + duty / cc, duty, eps, N, c,
+                                        duty / ua, ft))
+
+
+# (what the row shows, flow, shells, h1, c1, ua, ch, cc)
+RATING_CASES = [
+    ("counter, hot stream Cmin", "counter", 1, 100, 20, 500, 1000, 2000),
+    ("counter, cold stream Cmin", "counter", 1, 150, 30, 2500, 3000, 1200),
+    ("counter, equal capacity rates", "counter", 1, 90, 10, 800, 400, 400),
+    ("counter, NTU 6: outlets near the other inlet", "counter", 1, 200, 20, 9000, 1500, 2500),
+    ("counter, hot inlet below the cold", "counter", 1, 20, 100, 500, 1000, 2000),
+    ("parallel", "parallel", 1, 120, 15, 1200, 1600, 800),
+    ("1-2 shell and tube", "cross", 1, 180, 40, 2000, 1000, 1800),
+    ("two shells, cold stream Cmin", "cross", 2, 180, 40, 5000, 1800, 1000),
+    ("two shells, equal capacity rates", "cross", 2, 75, -5, 1500, 900, 900),
+    ("both unmixed", "cross-unmixed", 1, 95, 5, 1500, 1000, 1400),
+    ("both unmixed, NTU 5", "cross-unmixed", 1, 95, 5, 6000, 1400, 1200),
+    ("hot mixed, hot stream Cmin", "cross-hot-mixed", 1, 140, 25, 1100, 700, 1500),
+    ("hot mixed, hot stream Cmax", "cross-hot-mixed", 1, 140, 25, 1100, 1500, 700),
+    ("cold mixed, cold stream Cmin", "cross-cold-mixed", 1, 60, -10, 2600, 2000, 1300),
+    ("cold mixed, cold stream Cmax", "cross-cold-mixed", 1, 60, -10, 2600, 1300, 2000),
+    ("both mixed", "cross-mixed", 1, 300, 100, 3000, 2500, 1800),
+    ("both mixed, hot inlet below the cold", "cross-mixed", 1, 10, 70, 3000, 2500, 1800),
+]
+RATING_IDS = [case[0] for case in RATING_CASES]
+
+
+def assert_rating_close(label, got, expected, rtol=1e-12):
+    for name, value, want in zip(RATING_FIELDS, got, expected):
+        assert abs(value - want) <= rtol * abs(want), f"{label} {name}: {value!r}, expected {want!r}"
+
+
+@pytest.mark.parametrize("case", RATING_CASES, ids=RATING_IDS)
+def test_rating_agrees_with_the_closed_forms(case):
+    _, flow, shells, *inputs = case
+    got = kestrine.rate(*inputs, flow=flow, shells=shells)
+    assert type(got) is kestrine.Rating and got._fields == RATING_FIELDS
+    assert all(type(x) is np.float64 for x in got)
+    assert_rating_close(case[0], got, mp_rating(flow, shells, *inputs))
+
+
+@pytest.mark.parametrize("flow,shells", [(f, 1) for f in FLOWS] + [("cross", 3)])
+def test_rating_arrays_broadcast_and_agree_with_the_scalars(flow, shells):
+    h1 = np.array([[110.0], [140.0], [95.0]])  # (3, 1)
+    ua = [400.0, 1500.0, 4000.0, 800.0]  # (4,), a list
+    ch = np.array([1200.0, 700.0, 900.0, 900.0])
+    got = kestrine.rate(h1, 20, ua, ch, 900, flow=flow, shells=shells)
+    assert type(got) is kestrine.Rating
+    for field in got:
+        assert field.shape == (3, 4) and field.dtype == np.float64
+    for i in range(3):
+        for j in range(4):
+            args = (h1[i, 0], 20.0, ua[j], ch[j], 900.0)
+            assert_rating_close(f"[{i}, {j}]", [x[i, j] for x in got],
+                                mp_rating(flow, shells, *args))
+            one = kestrine.rate(*args, flow=flow, shells=shells)
+            assert [x[i, j] for x in got] == list(one)  # the same doubles
+
+
+def same_bits(a, b):
+    return np.array_equal(np.asarray(a, np.float64).view(np.uint64),
+                          np.asarray(b, np.float64).view(np.uint64))
+
+
+# Inputs (h1, c1, ua, ch, cc) at the edges: no rating (NaN, infinities, 0, below 0, beyond the
+# double range), equal inlets, equal capacity rates, an NTU that underflows or is huge.
+RATING_EDGES = [
+    (NAN, 20, 500, 1000, 2000), (100, INF, 500, 1000, 2000), (100, 20, 0, 1000, 2000),
+    (100, 20, -5, 1000, 2000), (100, 20, 500, 0, 2000), (100, 20, 500, 1000, NAN),
+    (1e308, -1e308, 1, 1, 1), (1e10, -1e10, 1e300, 1e300, 1e300), (1, 0, 5e-324, 1e10, 1e10),
+    (1, 0, 1e308, 1e-308, 1), (5, 5, 1, 1, 1), (0, 5, 1, 2, 3), (100, 20, 1e6, 10, 10),
+    (100, 20, 1e-3, 1e5, 1e-300), (-1e300, 1e300, 1e10, 1e-10, 1e-10),
+]
+
+
+def random_exchangers(rng, n):
+    c1 = rng.uniform(-50, 50, n)
+    h1 = c1 + rng.choice([-1, 1], n) * 10 ** rng.uniform(-3, 3, n)
+    ch = 10 ** rng.uniform(-3, 6, n)
+    cc = np.where(rng.uniform(size=n) < 0.1, ch, 10 ** rng.uniform(-3, 6, n))
+    ua = np.minimum(ch, cc) * 10 ** rng.uniform(-8, 2.5, n)
+    columns = [h1, c1, ua, ch, cc]
+    spots = rng.choice(n, len(RATING_EDGES), replace=False)
+    for spot, row in zip(spots, RATING_EDGES):
+        for column, x in zip(columns, row):
+            column[spot] = x
+    return columns
+
+
+def scalar_ratings(columns, flow="counter", shells=1):
+    rows = [kestrine.rate(*(float(x) for x in row), flow=flow, shells=shells)
+            for row in zip(*columns)]
+    return [np.array(field) for field in zip(*rows)]
+
+
+@pytest.mark.parametrize("flow", FLOWS)
+def test_rating_arrays_give_the_doubles_of_one_exchanger(flow):
+    columns = random_exchangers(np.random.default_rng(17), 3001)
+    got = kestrine.rate(*columns, flow=flow)
+    expected = scalar_ratings(columns, flow)
+    assert np.count_nonzero(np.isnan(expected[2])) >= 9  # the edges without a rating
+    assert np.count_nonzero(~np.isnan(expected[2])) > 2500
+    for name, a, b in zip(RATING_FIELDS, got, expected):
+        assert same_bits(a, b), name
+
+
+def test_counter_flow_rating_in_any_layout_gives_the_doubles_of_one_exchanger():
+    # Past the length split among threads, not a whole number of vectors.
+    n = 150_001
+    columns = random_exchangers(np.random.default_rng(29), n)
+    expected = scalar_ratings(columns)
+    h1, c1, ua, ch, cc = columns
+    layouts = {
+        "contiguous": columns,
+        "unaligned, reversed, big-endian": [
+            np.frombuffer(b"\0" + h1.tobytes(), offset=1), c1[::-1].copy()[::-1], ua.astype(">f8"),
+            ch, cc],
+    }
+    for label, args in layouts.items():
+        for name, a, b in zip(RATING_FIELDS, kestrine.rate(*args), expected):
+            assert same_bits(a, b), f"{label}: {name}"
+    # Written into columns of a table, every other element.
+    table = np.full((n, 16), -1.0)
+    out = tuple(table[:, 2 * k] for k in range(8))
+    got = kestrine.rate(*columns, out=out)
+    assert all(a is b for a, b in zip(got, out))
+    for name, a, b in zip(RATING_FIELDS, got, expected):
+        assert same_bits(a, b), f"out=: {name}"
+    assert (table[:, 1::2] == -1.0).all()
+    # Written over the inputs, element for element (numpy copies no operand for that).
+    inputs = [column.copy() for column in columns]
+    h1, c1, ua, ch, cc = inputs
+    got = kestrine.rate(*inputs, out=(np.empty(n), c1, h1, np.empty(n), cc, ch, ua, np.empty(n)))
+    for name, a, b in zip(RATING_FIELDS, got, expected):
+        assert same_bits(a, b), f"out= the inputs: {name}"
+    h1, c1, ua, ch, cc = columns
+    # A scalar broadcast along the rows.
+    got = kestrine.rate(h1[:999], 15.0, ua[:999], ch[:999], cc[:999])
+    expected = scalar_ratings([h1[:999], np.full(999, 15.0), ua[:999], ch[:999], cc[:999]])
+    for name, a, b in zip(RATING_FIELDS, got, expected):
+        assert same_bits(a, b), f"broadcast: {name}"
+
+
+# (what the row shows, flow, h1, c1, ua, ch, cc): no rating at all.
+NO_RATING = [
+    ("NaN hot inlet", "counter", NAN, 20, 500, 1000, 2000),
+    ("infinite cold inlet", "parallel", 100, INF, 500, 1000, 2000),
+    ("minus infinity", "cross", -INF, 20, 500, 1000, 2000),
+    ("UA 0", "counter", 100, 20, 0, 1000, 2000),
+    ("UA below 0", "cross-mixed", 100, 20, -500, 1000, 2000),
+    ("NaN UA", "counter", 100, 20, NAN, 1000, 2000),
+    ("hot capacity rate 0", "cross-hot-mixed", 100, 20, 500, 0, 2000),
+    ("cold capacity rate below 0", "counter", 100, 20, 500, 1000, -2000),
+    ("infinite capacity rate", "cross-cold-mixed", 100, 20, 500, INF, 2000),
+    ("both unmixed beyond NTU 1e5", "cross-unmixed", 100, 20, 2.0000001e8, 2000, 1000),
+    ("inlet difference overflows", "counter", 1e308, -1e308, 500, 1000, 2000),
+    ("duty overflows", "cross", 1e10, -1e10, 1e300, 1e300, 1e300),
+    ("NTU overflows", "counter", 100, 20, 1e308, 1e-308, 1),
+    ("NTU underflows to 0", "parallel", 100, 20, 5e-324, 1e10, 1e10),
+]
+
+
+@pytest.mark.parametrize("flow,h1,c1,ua,ch,cc", [c[1:] for c in NO_RATING],
+                         ids=[c[0] for c in NO_RATING])
+def test_no_rating_is_nan_in_every_field(flow, h1, c1, ua, ch, cc):
+    assert np.isnan(kestrine.rate(h1, c1, ua, ch, cc, flow=flow)).all()
+    # Only that element: its neighbours keep their values.
+    got = kestrine.rate([100, h1, 100], [20, c1, 20], [500, ua, 500], [1000, ch, 1000],
+                        [2000, cc, 2000], flow=flow)
+    for field in got:
+        assert np.isnan(field[1]) and not np.isnan(field[[0, 2]]).any()
+
+
+def test_rating_below_the_limits_is_given():
+    # Both unmixed at NTU 1e5 exactly, beside the NaN just beyond. Counter-flow cannot reach
+    # an effectiveness that rounds to 1: ft alone has no value.
+    r = kestrine.rate(100, 20, 1e8, 2000, 1000, flow="cross-unmixed")
+    assert r.ntu == 1e5 and r.effectiveness == 1.0 and (r.h2, r.c2) == (60.0, 100.0)
+    assert math.isnan(r.ft) and not np.isnan(r[:-1]).any()
+    # Shells as an operand of the ufunc: NaN where it is no whole number from 1.
+    got = kestrine.rate_cross(180, 40, 5000, 1800, 1000, [2, 1, 0, 2.5, NAN, -1])
+    assert [x[0] for x in got] == list(kestrine.rate(180, 40, 5000, 1800, 1000, "cross", 2))
+    assert [x[1] for x in got] == list(kestrine.rate(180, 40, 5000, 1800, 1000, "cross"))
+    assert all(np.isnan(x[2:]).all() for x in got)
+
+
+@pytest.mark.parametrize("flow,mirror", [("counter", "counter"), ("parallel", "parallel"),
+                                         ("cross-unmixed", "cross-unmixed"),
+                                         ("cross-hot-mixed", "cross-cold-mixed")])
+def test_hot_inlet_below_the_cold_heats_the_hot_stream(flow, mirror):
+    # The numbers of the exchanger with the streams' roles exchanged, the duty below 0.
+    r = kestrine.rate(20, 100, 500, 1000, 2000, flow=flow)
+    s = kestrine.rate(100, 20, 500, 2000, 1000, flow=mirror)
+    assert r.duty < 0 and r.lmtd < 0 and r.h2 > 20 and r.c2 < 100
+    for mine, theirs in ((r.h2, s.c2), (r.c2, s.h2), (r.duty, -s.duty), (r.lmtd, -s.lmtd),
+                         (r.effectiveness, s.effectiveness), (r.ft, s.ft)):
+        assert abs(mine - theirs) <= 1e-13 * abs(theirs)
+
+
+@pytest.mark.parametrize("case", [c for c in RATING_CASES if c[3] > c[4]],
+                         ids=[c[0] for c in RATING_CASES if c[3] > c[4]])
+def test_solve_sizes_the_rated_outlets_back_to_the_duty(case):
+    _, flow, shells, h1, c1, ua, ch, cc = case
+    r = kestrine.rate(h1, c1, ua, ch, cc, flow=flow, shells=shells)
+    s = kestrine.solve(h1, float(r.h2), c1, float(r.c2), flow=flow, shells=shells, ua=ua)
+    assert s.status == "Solved..."
+    assert abs(s.duty - r.duty) <= 1e-12 * r.duty
+    assert abs(s.lmtd - r.lmtd) <= 1e-12 * r.lmtd
+
+
+def test_rating_numpy_keywords_out_where_dtype():
+    h1 = np.array([100.0, 150.0, 120.0])
+    out = tuple(np.full(3, -1.0) for _ in range(8))
+    got = kestrine.rate(h1, 20, 500, 1000, 2000, out=out, where=[True, False, True])
+    assert type(got) is kestrine.Rating and all(a is b for a, b in zip(got, out))
+    for field, name in zip(out, RATING_FIELDS):
+        assert field[1] == -1.0, name  # left alone where where= is False
+        assert field[2] == getattr(kestrine.rate(120.0, 20, 500, 1000, 2000), name)
+    with pytest.raises(ValueError, match="'out' tuple must have exactly one entry per ufunc output"):
+        kestrine.rate(h1, 20, 500, 1000, 2000, out=out[:2])
+    single = kestrine.rate(h1, 20, 500, 1000, [2000.0], flow="cross-mixed", dtype=np.float32)
+    double = kestrine.rate(h1.astype(np.float32), 20, 500, 1000, 2000, flow="cross-mixed")
+    for a, b in zip(single, double):
+        assert a.dtype == np.float32 and b.dtype == np.float64
+        np.testing.assert_array_equal(a, b.astype(np.float32))
+    with pytest.raises(TypeError, match="casting rule 'no'"):
+        kestrine.rate(h1, 20, 500, 1000, 2000, casting="no")
+    # The ufuncs themselves: a tuple of the eight fields.
+    assert (kestrine.rate_counter.nin, kestrine.rate_counter.nout) == (5, 8)
+    assert (kestrine.rate_cross.nin, kestrine.rate_cross_mixed.nout) == (6, 8)
+    assert kestrine.rate_cross_hot_mixed(140, 25, 1100, 700, 1500) == \
+        tuple(kestrine.rate(140, 25, 1100, 700, 1500, flow="cross-hot-mixed"))
+    assert pickle.loads(pickle.dumps(kestrine.rate_cross_unmixed)) is kestrine.rate_cross_unmixed
+
+
+def test_rating_of_pandas_series_by_label():
+    pd = pytest.importorskip("pandas")
+    h1 = pd.Series([100.0, 150.0, 120.0], index=["a", "b", "c"], name="h1")
+    ch = pd.Series([1100.0, 1000.0], index=["c", "a"], name="ch")
+    got = kestrine.rate(h1, 20, 500, ch, 2000, flow="cross", shells=2)
+    assert type(got) is kestrine.Rating
+    for field, name in zip(got, RATING_FIELDS):
+        # Paired by label; a label one of them lacks has no value; named after the field.
+        assert isinstance(field, pd.Series) and list(field.index) == ["a", "b", "c"]
+        assert field.name == name and np.isnan(field["b"])
+        assert field["a"] == getattr(kestrine.rate(100, 20, 500, 1000, 2000, "cross", 2), name)
+        assert field["c"] == getattr(kestrine.rate(120, 20, 500, 1100, 2000, "cross", 2), name)
+    # Nullable columns: a missing value gives a missing result.
+    for dtype in ("Float64", "Int64"):
+        hot = pd.Series([100, None, 150], dtype=dtype)
+        got = kestrine.rate(hot, pd.Series([20, 20, 20], dtype=dtype), 500, 1000, 2000)
+        for field, name in zip(got, RATING_FIELDS):
+            assert field.dtype == "Float64" and field.isna().tolist() == [False, True, False]
+            assert field[2] == getattr(kestrine.rate(150, 20, 500, 1000, 2000), name)
+
+
+def test_rating_of_dask_arrays_stays_lazy():
+    da = pytest.importorskip("dask.array")
+    rng = np.random.default_rng(5)
+    h1 = rng.uniform(100.0, 200.0, 10_000)
+    ua = rng.uniform(100.0, 3000.0, 10_000)
+    for flow, shells in (("counter", 1), ("cross", 2), ("cross-unmixed", 1)):
+        got = kestrine.rate(da.from_array(h1, chunks=3_000), 20.0, ua, 1000.0, 1500.0, flow=flow,
+                            shells=shells)
+        assert type(got) is kestrine.Rating
+        assert all(isinstance(field, da.Array) for field in got), flow
+        expected = kestrine.rate(h1, 20.0, ua, 1000.0, 1500.0, flow=flow, shells=shells)
+        for name, field, want in zip(RATING_FIELDS, got, expected):
+            np.testing.assert_array_equal(field.compute(), want, err_msg=f"{flow} {name}")
+    lazy = da.from_array(h1, chunks=3_000)
+    single = kestrine.rate(lazy, 20.0, 500.0, 1000.0, 1500.0, dtype=np.float32)
+    assert single.duty.dtype == np.float32
+    with pytest.raises(TypeError, match="^rate takes no out= with dask arrays"):
+        kestrine.rate(lazy, 20.0, 500.0, 1000.0, 1500.0, out=tuple(np.empty(10_000)
+                                                                   for _ in range(8)))
+    with pytest.raises(TypeError, match="^rate takes no where= with dask arrays"):
+        kestrine.rate(lazy, 20.0, 500.0, 1000.0, 1500.0, where=h1 > 150)
+
+
+def test_rating_pickles_as_a_named_tuple():
+    pd = pytest.importorskip("pandas")
+    ratings = [
+        kestrine.rate(100, 20, 500, 1000, 2000),
+        kestrine.rate([100, 150], 20, 500, 1000, 2000, flow="parallel"),
+        kestrine.rate(pd.Series([100.0, 150.0], index=["x", "y"]), 20, 500, 1000, 2000),
+        kestrine.rate(100, 20, 0, 1000, 2000),
+    ]
+    for r in ratings:
+        for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+            back = pickle.loads(pickle.dumps(r, protocol))
+            assert type(back) is kestrine.Rating and back._fields == RATING_FIELDS
+            for a, b in zip(back, r):
+                assert type(a) is type(b)
+                if isinstance(b, pd.Series):
+                    assert a.equals(b) and a.name == b.name
+                else:
+                    assert same_bits(a, b)
+    r = ratings[0]
+    assert r == kestrine.rate(100.0, 20.0, 500.0, 1000.0, 2000.0)
+    assert r._asdict()["duty"] == r.duty == r[2]
+    assert repr(r).startswith("Rating(h2=71.018754173796")
+
+
+RATING_ERRORS = [
+    (lambda: kestrine.rate("100", 20, 500, 1000, 2000), TypeError,
+     "^h1 must be a real number or an array of real numbers, not str$"),
+    (lambda: kestrine.rate(100, 20, None, 1000, 2000), TypeError, "^ua must be .*, not NoneType$"),
+    (lambda: kestrine.rate(100, 20, 500, 1000, [2000, 1j]), TypeError, "^cc must be .*complex"),
+    (lambda: kestrine.rate(100, 20, 500, [1000, 2000, 3000], np.zeros(2)), ValueError,
+     r"^h1, c1, ua, ch and cc cannot be broadcast together: shapes \(\), \(\), \(\), \(3,\), "
+     r"\(2,\)$"),
+    (lambda: kestrine.rate(100, 20, 500, 1000, 2000, flow="counterflow"), ValueError,
+     "^flow must be 'counter', 'parallel', 'cross', 'cross-unmixed', 'cross-hot-mixed', "
+     "'cross-cold-mixed' or 'cross-mixed', not 'counterflow'$"),
+    (lambda: kestrine.rate(100, 20, 500, 1000, 2000, flow=1), TypeError,
+     "^flow must be a str, not int$"),
+    (lambda: kestrine.rate(100, 20, 500, 1000, 2000, flow="cross", shells=0), ValueError,
+     "^shells must be a whole number from 1 to 2147483647, not 0$"),
+    (lambda: kestrine.rate(100, 20, 500, 1000, 2000, flow="cross", shells=2.0), TypeError,
+     "^shells must be an int, not float$"),
+    (lambda: kestrine.rate(100, 20, 500, 1000, 2000, flow="Cross-Mixed", shells=2), ValueError,
+     "^shells 2 needs flow cross, not cross-mixed$"),
+    (lambda: kestrine.rate(100, 20, 500, 1000), TypeError,
+     r"^rate\(\) missing required argument 'cc'$"),
+    (lambda: kestrine.rate(100, 20, 500, 1000, 2000, "cross", 1, None), TypeError,
+     r"^rate\(\) takes at most 7 positional arguments \(8 given\)$"),
+    (lambda: kestrine.rate(100, 20, 500, 1000, 2000, UA=1), TypeError,
+     r"^rate\(\) got an unexpected keyword argument 'UA'$"),
+]
+
+
+@pytest.mark.parametrize("call,error,message", RATING_ERRORS, ids=[e[2][:40] for e in RATING_ERRORS])
+def test_bad_rating_arguments_raise_clear_errors(call, error, message):
+    with pytest.raises(error, match=message):
+        call()
