@@ -944,12 +944,15 @@ if sys.argv[1] == "rating":  # both unmixed at NTU 1000: a long series per eleme
     call = lambda: kestrine.rate(h1, 30.0, 1e6, 1e3, 2e3, flow="cross-unmixed",
                                  out=(out,) + tuple(np.empty(h1.size) for _ in range(7)))
 else:
-    if sys.argv[1] == "contiguous":  # one call of the loop, shared among threads
-        h1, h2 = np.full(40_000_000, 150.0), 90.0
-    else:  # broadcast: numpy calls the loop once a row
+    if sys.argv[1] == "contiguous":
+        # One call of the loop, shared among threads: both unmixed, whose factor takes a root
+        # search over a series per element, so that even many processors take seconds.
+        h1, h2, flow = np.full(4_000_000, 150.0), 90.0, {"flow": "cross-unmixed"}
+    else:  # broadcast: numpy calls the loop once a row, each call on one thread
         h1, h2 = np.linspace(140.0, 160.0, 4000)[:, None], np.linspace(80.0, 100.0, 10_000)
+        flow = {"flow": "cross", "shells": 2}
     out = np.full(np.broadcast(h1, h2).shape, -1.0)
-    call = lambda: kestrine.lmtd(h1, h2, 30.0, 80.0, flow="cross", shells=2, out=out)
+    call = lambda: kestrine.lmtd(h1, h2, 30.0, 80.0, out=out, **flow)
 print("start", flush=True)
 try:
     call()
@@ -958,9 +961,9 @@ except KeyboardInterrupt:
 """
 
 
-# Cross-flow, the slowest LMTD loop, and the both-unmixed rating: calls of seconds. Counter-
-# and parallel-flow run the same chunks, but a call of theirs is over too soon to be caught in
-# the middle.
+# Cross-flow and the both-unmixed rating: calls of seconds, however many processors share
+# them. Counter- and parallel-flow run the same chunks, but a call of theirs is over too soon to
+# be caught in the middle.
 @pytest.mark.parametrize("layout", ["contiguous", "broadcast", "rating"])
 def test_ctrl_c_stops_a_long_call(layout):
     import signal
