@@ -1,6 +1,7 @@
 #include "solve/rating_fields.h"
 
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <exception>
 
@@ -47,7 +48,13 @@ std::string RatingInputProblem(const RatingInput& in) {
 RatingResult RateExchanger(const RatingInput& in) {
     RatingResult result;
     result.reason = RatingInputProblem(in);
-    if (!result.reason.empty()) return result;
+    if (!result.reason.empty()) {
+        // A reason is a sentence, as the solve pass's are.
+        result.reason[0] =
+            static_cast<char>(std::toupper(static_cast<unsigned char>(result.reason[0])));
+        result.reason += ".";
+        return result;
+    }
     try {
         result.rating = Rate(ModelOf(in.flow), in.h1, in.c1, in.ua, in.ch, in.cc, in.shells);
     } catch (const std::exception& e) {

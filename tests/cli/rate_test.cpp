@@ -180,12 +180,12 @@ TEST(CliRate, ExitStatusAndFields) {
          {"--h1", "1e308", "--c1", "-1e308"},
          ExitBadData,
          {"h1: 1e+308",
-          "duty: ", "reason: the inlet temperatures are too far apart to compute with",
+          "duty: ", "reason: The inlet temperatures are too far apart to compute with.",
           "status: Bad data..."}},
         {"NtuBeyondTheSeries",
          {"--ua", "1e9", "--flow", "cross-unmixed"},
          ExitBadData,
-         {"ntu: ", "reason: NTU above 1e5 is beyond the both-unmixed cross-flow series"}},
+         {"ntu: ", "reason: NTU above 1e5 is beyond the both-unmixed cross-flow series."}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

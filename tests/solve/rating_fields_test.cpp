@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -81,7 +82,9 @@ TEST(RateExchanger, OutcomesAndReasons) {
         EXPECT_EQ(RatingInputProblem(row.in), row.reason);
         const RatingResult r = RateExchanger(row.in);
         EXPECT_EQ(r.outcome, poBadData);
-        EXPECT_EQ(r.reason, row.reason);
+        std::string sentence = row.reason;
+        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        EXPECT_EQ(r.reason, sentence + ".");
     }
 }
 
