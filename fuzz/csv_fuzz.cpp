@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -46,17 +47,24 @@ bool EmptyOrPlainNumber(const std::string& cell, char separator) {
     return std::isfinite(std::strtod(text.c_str(), nullptr));
 }
 
-void CheckComputedRows(const std::string& output) {
-    // The output keeps the input's separator: the one before the status column's name.
+// The output keeps the input's separator: the one before the status column's name. None
+// where the header was refused and nothing written.
+std::optional<char> OutputSeparator(const std::string& output) {
     const std::string first = output.substr(0, output.find('\n'));
     const auto status = first.rfind("status_out");
     if (status == std::string::npos) {
         if (!output.empty()) std::abort();
-        return;  // the header was refused
+        return std::nullopt;
     }
     if (status == 0) std::abort();
+    return first[status - 1];
+}
+
+void CheckComputedRows(const std::string& output) {
+    const std::optional<char> separator = OutputSeparator(output);
+    if (!separator) return;
     std::istringstream in(output);
-    kestrine::CsvReader reader(in, std::size_t{1} << 24, first[status - 1]);
+    kestrine::CsvReader reader(in, std::size_t{1} << 24, *separator);
     kestrine::CsvRecord header;
     if (!reader.Next(header) || !header.error.empty() || header.fields.size() < 2) {
         std::abort();
@@ -84,7 +92,7 @@ void CheckComputedRows(const std::string& output) {
         if (row.fields.back() == "error") continue;
         // A computed row: every value cell empty or a number.
         for (const std::size_t column : valueColumns) {
-            if (!EmptyOrPlainNumber(row.fields[column], first[status - 1])) std::abort();
+            if (!EmptyOrPlainNumber(row.fields[column], *separator)) std::abort();
         }
     }
 }
@@ -92,14 +100,9 @@ void CheckComputedRows(const std::string& output) {
 // The output of rate --csv: the results are the last 18 columns, the status last.
 void CheckRatedRows(const std::string& output) {
     constexpr std::size_t kResults = 18;
-    const std::string first = output.substr(0, output.find('\n'));
-    const auto status = first.rfind("status_out");
-    if (status == std::string::npos) {
-        if (!output.empty()) std::abort();
-        return;  // the header was refused
-    }
-    if (status == 0) std::abort();
-    const char separator = first[status - 1];
+    const std::optional<char> found = OutputSeparator(output);
+    if (!found) return;
+    const char separator = *found;
     std::istringstream in(output);
     kestrine::CsvReader reader(in, std::size_t{1} << 24, separator);
     kestrine::CsvRecord header;

@@ -16,16 +16,7 @@ import timeit
 import numpy as np
 
 import kestrine
-
-
-def best_of(repeats, fn):
-    """Wall and processor time (all threads) of the fastest of several runs."""
-    runs = []
-    for _ in range(repeats):
-        wall, cpu = time.perf_counter(), time.process_time()
-        fn()
-        runs.append((time.perf_counter() - wall, time.process_time() - cpu))
-    return min(runs)
+from bench_lmtd import best_of  # beside this file, on the path of a script run from here
 
 
 def numpy_rate(h1, c1, ua, ch, cc):
