@@ -132,8 +132,9 @@ std::optional<double> CminMixedNtu(double eps, double cr) {
 
 // ---- single-pass cross-flow, neither stream mixed ----
 
-// The Poisson weights z^m/m!, scaled to 1 at the mode floor(z) (so none overflows): the index
-// past which they no longer count, and the weight there.
+// The Poisson weights z^m/m!, on a scale of their own (the sum is a ratio of bilinear forms
+// in each stream's weights, so any scale gives the same effectiveness, and none overflows):
+// the index past which they no longer count, and the weight there on that scale.
 struct PoissonTop {
     long index;
     double weight;
@@ -141,11 +142,24 @@ struct PoissonTop {
 
 PoissonTop FindTop(double z) {
     long m = static_cast<long>(std::floor(z));
+    if (m >= 1) {
+        // Without walking there, which takes a division a step: k steps past the mode m0 the
+        // weight has fallen by e^-L, L = sum_{j<=k} ln((m0 + j)/z) >= sum ln(1 + (j-1)/z)
+        // >= k(k-1)/(2z + k - 1) (as ln(1 + u) >= 2u/(2 + u)), so the k where that reaches
+        // ln(1e20) is far enough; from there to the mode the weights grow by less than e^149
+        // (at z = 1), far from overflowing even as products of the two streams' tails.
+        constexpr double kLn = 46.0517;  // ln 1e20
+        const double k = std::ceil(0.5 * ((1.0 + kLn) + std::sqrt((1.0 + kLn) * (1.0 + kLn) +
+                                                                  4.0 * kLn * (2.0 * z - 1.0))));
+        return {m + static_cast<long>(k), 1.0};
+    }
+    // Below 1 the mode is m = 0, and the tail beyond it at least the weight at 1, z.
     double r = 1.0;
-    // The tail beyond m = 0 is at least the weight at max(mode, 1).
-    const double negligible = 1e-20 * (m >= 1 ? 1.0 : z);
+    const double negligible = 1e-20 * z;
     for (;;) {
-        r = r * z / static_cast<double>(m + 1);
+        // The ratio does not wait for r: only a multiplication is on the chain from one weight
+        // to the next, not the division.
+        r *= z / static_cast<double>(m + 1);
         ++m;
         if (r <= negligible) return {m, r};
     }
@@ -169,19 +183,39 @@ double CrossUnmixedEps(double ntu, double cr) {
     const double invY = 1.0 / y;
     const long belowModes = static_cast<long>(std::floor(y));
     double ra = 0.0, rb = 0.0, tailA = 0.0, tailB = 0.0, sum = 0.0;
-    for (long m = top; m >= 1; --m) {
-        if (m == topA.index) ra = topA.weight;
-        if (m == topB.index) rb = topB.weight;
+    long m = top;
+    // Above the lower of the two tops one stream's weights and tail are 0, and so is every
+    // product: only the other's tail grows (the sum's terms as they would be, without them).
+    const long lower = std::min(topA.index, topB.index);
+    if (topA.index > lower) {
+        for (ra = topA.weight; m > lower; --m) {
+            tailA += ra;
+            ra *= static_cast<double>(m) * invX;
+        }
+    } else if (topB.index > lower) {
+        for (rb = topB.weight; m > lower; --m) {
+            tailB += rb;
+            rb *= static_cast<double>(m) * invY;
+        }
+    }
+    if (topA.index == lower) ra = topA.weight;
+    if (topB.index == lower) rb = topB.weight;
+    const auto step = [&](long k) {
         tailA += ra;
         tailB += rb;
         sum += tailA * tailB;
-        const double dm = static_cast<double>(m);
-        ra *= dm * invX;
-        rb *= dm * invY;
+        const double dk = static_cast<double>(k);
+        ra *= dk * invX;
+        rb *= dk * invY;
+    };
+    for (; m > belowModes && m >= 1; --m)
+        step(m);
+    for (; m >= 1; --m) {
+        step(m);
         // Below both modes, once neither weight counts any more, every step left adds the
         // same product.
-        if (m <= belowModes && ra <= 1e-20 * tailA && rb <= 1e-20 * tailB) {
-            sum += (dm - 1.0) * (tailA * tailB);
+        if (ra <= 1e-20 * tailA && rb <= 1e-20 * tailB) {
+            sum += (static_cast<double>(m) - 1.0) * (tailA * tailB);
             break;
         }
     }

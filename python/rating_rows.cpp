@@ -1,5 +1,7 @@
 #include "rating_rows.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -22,11 +24,31 @@ constexpr std::size_t kLanes = 4;
 // vectors.
 constexpr std::size_t kBlock = 256;
 
+// glibc's libmvec: expm1 of four doubles at once (AVX2).
+extern "C" __attribute__((target("avx2"))) __m256d _ZGVdN4v_expm1(__m256d);
+
+__attribute__((target("avx2"))) void ExpM1Avx2(const double* x, double* y, std::size_t n) {
+    for (std::size_t j = 0; j < n; j += kLanes)
+        _mm256_store_pd(y + j, _ZGVdN4v_expm1(_mm256_load_pd(x + j)));
+}
+
+void ExpM1Scalar(const double* x, double* y, std::size_t n) {
+    for (std::size_t j = 0; j < n; ++j)
+        y[j] = std::expm1(x[j]);
+}
+
+// n a whole number of vectors, x and y aligned to them.
+void ExpM1(const double* x, double* y, std::size_t n) {
+    static const auto expm1 = __builtin_cpu_supports("avx2") ? &ExpM1Avx2 : &ExpM1Scalar;
+    expm1(x, y, n);
+}
+
 // Rate and Effectiveness of counter-flow step for step over a block of whole vectors, the
 // checks of RatingProblem as lane masks, in three loops: the first and last in vectors, the
-// middle one expm1's. Every operation is the one Rate performs on the same operands, so each
-// element rounds as there (no FMA: the file is compiled with -ffp-contract=off). Both sides
-// of each choice are computed and one kept. With AVX2 where the processor has it.
+// middle one expm1's. Every other operation is the one Rate performs on the same operands, so
+// each element rounds as there (no FMA: the file is compiled with -ffp-contract=off); expm1,
+// a third of the time per element as a call, is libmvec's where the processor has AVX2. Both
+// sides of each choice are computed and one kept.
 __attribute__((target_clones("avx2", "default"))) void Block(
     const std::array<const double*, 5>& in, std::size_t n,
     const std::array<double*, RatingFieldCount>& out) {
@@ -34,7 +56,7 @@ __attribute__((target_clones("avx2", "default"))) void Block(
     // (out= an input array, element for element, which numpy leaves to the loop).
     alignas(64) double ntuOf[kBlock];
     alignas(64) double crOf[kBlock];
-    alignas(64) double exponent[kBlock];
+    alignas(64) double exponent[kBlock] = {};  // read whole vectors at a time
     alignas(64) std::int64_t valid[kBlock];
     const Mask absBits = Mask{} + 0x7fffffffffffffff;
     for (std::size_t j = 0; j < n; j += kLanes) {
@@ -61,8 +83,7 @@ __attribute__((target_clones("avx2", "default"))) void Block(
         std::memcpy(valid + j, &ok, sizeof ok);
     }
     alignas(64) double em[kBlock];
-    for (std::size_t j = 0; j < n; ++j)
-        em[j] = std::expm1(exponent[j]);
+    ExpM1(exponent, em, n);
     for (std::size_t j = 0; j < n; j += kLanes) {
         V h1, c1, ch, cc, ntu, cr, e;
         Mask ok;
@@ -106,6 +127,14 @@ __attribute__((target_clones("avx2", "default"))) void Block(
 RatedNumbers RateOne(FlowArrangement flow, int shells, double h1, double c1, double ua, double ch,
                      double cc) noexcept {
     RatedNumbers numbers;
+    if (flow == FlowArrangement::faCounterFlow && shells == 1) {
+        const std::array<double, 5> x = {h1, c1, ua, ch, cc};
+        std::array<double*, RatingFieldCount> out;
+        for (std::size_t k = 0; k < RatingFieldCount; ++k)
+            out[k] = &numbers[k];
+        RateCounterRun({&x[0], &x[1], &x[2], &x[3], &x[4]}, 1, out);
+        return numbers;
+    }
     numbers.fill(kNaN);
     try {
         const RatingResult result = RateExchanger({flow, shells, h1, c1, ua, ch, cc});

@@ -13,12 +13,14 @@ namespace kestrine::python {
 using RatedNumbers = std::array<double, RatingFieldCount>;
 
 // RateExchanger's numbers: NaN in every field where it gives no rating (poBadData), and in
-// a field that has no value.
+// a field that has no value. Counter-flow goes through RateCounterRun, so that one exchanger
+// gets the doubles it gets in an array.
 RatedNumbers RateOne(FlowArrangement flow, int shells, double h1, double c1, double ua, double ch,
                      double cc) noexcept;
 
-// RateOne of counter-flow for j < n, field k into out[k][j], from in[0..4][j] (h1, c1, ua, ch,
-// cc): the same doubles, without a call per element.
+// RateExchanger of counter-flow for j < n, field k into out[k][j], from in[0..4][j] (h1, c1,
+// ua, ch, cc), without a call per element: Rate's operations with its rounding, but where the
+// processor has AVX2 libmvec's expm1, four at a time, within an ulp or two of std::expm1's.
 void RateCounterRun(const std::array<const double*, 5>& in, std::size_t n,
                     const std::array<double*, RatingFieldCount>& out);
 
