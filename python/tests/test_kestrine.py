@@ -935,19 +935,22 @@ def test_dask_distributed_workers_in_other_processes():
 
 
 INTERRUPTED_CALL = r"""
+import os
 import sys
 import numpy as np
 import kestrine
-if sys.argv[1] == "rating":  # both unmixed at NTU 1000: a long series per element
-    h1 = np.full(4_000_000, 151.0)
+# Seconds of work however many processors share it (a few microseconds an element each).
+cpus = min(len(os.sched_getaffinity(0)), 16)
+if sys.argv[1] == "rating":  # both unmixed at NTU 1e4: a long series per element
+    h1 = np.full(250_000 * cpus, 151.0)
     out = np.full(h1.size, -1.0)
-    call = lambda: kestrine.rate(h1, 30.0, 1e6, 1e3, 2e3, flow="cross-unmixed",
+    call = lambda: kestrine.rate(h1, 30.0, 1e7, 1e3, 2e3, flow="cross-unmixed",
                                  out=(out,) + tuple(np.empty(h1.size) for _ in range(7)))
 else:
     if sys.argv[1] == "contiguous":
         # One call of the loop, shared among threads: both unmixed, whose factor takes a root
-        # search over a series per element, so that even many processors take seconds.
-        h1, h2, flow = np.full(4_000_000, 150.0), 90.0, {"flow": "cross-unmixed"}
+        # search over a series per element.
+        h1, h2, flow = np.full(2_000_000 * cpus, 150.0), 90.0, {"flow": "cross-unmixed"}
     else:  # broadcast: numpy calls the loop once a row, each call on one thread
         h1, h2 = np.linspace(140.0, 160.0, 4000)[:, None], np.linspace(80.0, 100.0, 10_000)
         flow = {"flow": "cross", "shells": 2}
