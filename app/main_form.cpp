@@ -104,16 +104,15 @@ const char* ArrangementName(FlowArrangement fa) {
     switch (fa) {
         case FlowArrangement::faParallelFlow:
             return "Parallel-flow";
-        case FlowArrangement::faCrossFlow:
-            return CrossFlowCaption;
-        case FlowArrangement::faCounterFlow:
-            break;
         // The window offers three buttons; the single-pass arrangements are the tool's.
+        case FlowArrangement::faCrossFlow:
         case FlowArrangement::faCrossUnmixed:
         case FlowArrangement::faCrossHotMixed:
         case FlowArrangement::faCrossColdMixed:
         case FlowArrangement::faCrossMixed:
-            return "Cross-flow";
+            return CrossFlowCaption;
+        case FlowArrangement::faCounterFlow:
+            break;
     }
     return "Counter-flow";
 }

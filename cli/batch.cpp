@@ -119,14 +119,9 @@ std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayou
         }
         request.known = *mask;
     }
-    if (const std::string_view flow = cell(FlowColumn); !flow.empty()) {
-        const auto fa = ParseFlow(flow);
-        if (!fa) {
-            return "column " + ColumnName(layout, FlowColumn) + ": " + Quoted(flow) + " is not " +
-                   FlowNameList();
-        }
-        request.flow = *fa;
-    }
+    if (std::string problem = TakeFlowCell(layout, cells, FlowColumn, request.flow);
+        !problem.empty())
+        return problem;
     if (const std::string_view shells = cell(ShellsColumn); !shells.empty()) {
         if (std::string problem = ParseShellsInto(shells, request.shells); !problem.empty()) {
             return "column " + ColumnName(layout, ShellsColumn) + ": " + problem;
@@ -172,10 +167,7 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
                                 [](const auto& column) { return column.has_value(); });
     if (std::none_of(layout.columns.begin(), layout.columns.begin() + ValueColumns,
                      [](const auto& column) { return column.has_value(); })) {
-        return "the header names none of " + InputNameList(layout, ValueColumns) +
-               " (columns recognised: " + InputNameList(layout, InputColumns.size()) +
-               "); header as read, separator " + SeparatorName(layout.separator) + ": " +
-               QuotedList(layout.header);
+        return NoInputColumnProblem(layout, ValueColumns);
     }
     // Every pass reads the four temperatures.
     std::string columns;
@@ -205,12 +197,6 @@ std::vector<std::string> ResultColumns(const BatchLayout& layout) {
 
 std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayout& layout,
                            RowPass& pass, std::string& out) {
-    if (row.size() != layout.header.size()) {
-        return AppendErrorRow(row, layout,
-                              "expected " + std::to_string(layout.header.size()) +
-                                  " fields, found " + std::to_string(row.size()),
-                              out);
-    }
     SolveRequest request;
     if (std::string error = BuildRequest(row, layout, request); !error.empty())
         return AppendErrorRow(row, layout, std::move(error), out);

@@ -46,9 +46,9 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
 // The names of the result columns without their suffix, in output order.
 std::vector<std::string> ResultColumns(const BatchLayout& layout);
 
-// Appends a data row's output line to out: its fields as read, then its results, computed by
-// pass. Returns "" or, for a row that cannot be computed, what is wrong with it, as
-// AppendErrorRow gives it.
+// Appends a data row's output line to out: its fields as read (as many as the header's), then
+// its results, computed by pass. Returns "" or, for a row that cannot be computed, what is wrong
+// with it, as AppendErrorRow gives it.
 std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayout& layout,
                            RowPass& pass, std::string& out);
 

@@ -133,7 +133,12 @@ int WriteRows(std::string_view command, CsvReader& reader, CsvRows& rows,
     // Appends a record's output line; false when a full chunk could not be written.
     const auto process = [&](const CsvRecord& record) {
         std::string error = record.error;
-        if (error.empty()) {
+        if (error.empty() && record.fields.size() != layout.header.size()) {
+            error = AppendErrorRow(record.fields, layout,
+                                   "expected " + std::to_string(layout.header.size()) +
+                                       " fields, found " + std::to_string(record.fields.size()),
+                                   chunk);
+        } else if (error.empty()) {
             error = rows.AppendRow(record.fields, chunk);
         } else {
             // What the reader could not split stays in the message.
@@ -275,6 +280,30 @@ std::string DecimalPointText(std::string_view text, char separator) {
 std::optional<double> CellNumber(std::string_view text, char separator) {
     if (separator == ',' || text.find(',') == std::string_view::npos) return StrictNumber(text);
     return StrictNumber(DecimalPointText(text, separator));
+}
+
+std::string NoInputColumnProblem(const CsvLayout& layout, std::size_t count) {
+    return "the header names none of " + InputNameList(layout, count) +
+           " (columns recognised: " + InputNameList(layout, layout.inputs.size()) +
+           "); header as read, separator " + SeparatorName(layout.separator) + ": " +
+           QuotedList(layout.header);
+}
+
+std::string TakeFlowCell(const CsvLayout& layout, const std::vector<std::string>& row,
+                         std::size_t k, FlowArrangement& flow) {
+    const std::string_view name = Cell(layout, row, k);
+    if (name.empty()) return {};
+    const auto fa = ParseFlow(name);
+    if (!fa)
+        return "column " + ColumnName(layout, k) + ": " + Quoted(name) + " is not " +
+               FlowNameList();
+    flow = *fa;
+    return {};
+}
+
+void UseDecimalMark(std::string& out, std::size_t start, char decimal) {
+    if (decimal != '.')
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.', decimal);
 }
 
 std::vector<std::string> OutputHeader(const CsvLayout& layout) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/options.h"
+#include "solve/lmtd_state.h"
 
 // What the tool's CSV commands (batch, rate --csv) share: a header that names the columns a
 // command reads, in any case, among others that are carried through; one output line per row,
@@ -71,6 +72,18 @@ std::string DecimalPointText(std::string_view text, char separator);
 // comma ("150,5") is read as the point.
 std::optional<double> CellNumber(std::string_view text, char separator);
 
+// What is wrong with a header that names none of the first count inputs.
+std::string NoInputColumnProblem(const CsvLayout& layout, std::size_t count);
+
+// Reads the row's arrangement from input k's cell into flow, which an empty cell leaves as it
+// is; returns "" or what is wrong with the cell.
+std::string TakeFlowCell(const CsvLayout& layout, const std::vector<std::string>& row,
+                         std::size_t k, FlowArrangement& flow);
+
+// Gives the number text appended to out from start the decimal mark. A number holds no
+// separator and no quote: the decimal comma comes only with another separator.
+void UseDecimalMark(std::string& out, std::size_t start, char decimal);
+
 // The input's column names, then the result names with the layout's suffix.
 std::vector<std::string> OutputHeader(const CsvLayout& layout);
 
@@ -99,8 +112,9 @@ class CsvRows {
     virtual std::string TakeHeader(std::vector<std::string> header) = 0;
     // Whether input k holds numbers, whose cells tell the input's decimal mark.
     virtual bool IsNumber(std::size_t k) const = 0;
-    // Appends the output line of a record read without fault; returns "" or, for a row that
-    // cannot be computed, the message of the error row appended instead.
+    // Appends the output line of a record read without fault and as wide as the header (the
+    // others are error rows); returns "" or, for a row that cannot be computed, the message of
+    // the error row appended instead.
     virtual std::string AppendRow(const std::vector<std::string>& row, std::string& out) = 0;
 };
 

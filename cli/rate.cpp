@@ -13,6 +13,7 @@
 #include "cli/csv_rows.h"
 #include "cli/options.h"
 #include "solve/rating_fields.h"
+#include "text/joined_names.h"
 
 namespace kestrine::cli {
 namespace {
@@ -75,16 +76,6 @@ std::string TakeInput(const Numbers& numbers, FlowArrangement flow, int shells, 
     if (std::string problem = TakeUa(numbers, in); !problem.empty()) return problem;
     // Beyond these, what the rating refuses is too large to compute with: Bad data.
     return ShellsProblem(flow, shells);
-}
-
-// "a", "a or b", "a, b or c".
-std::string OrList(const std::vector<std::string>& items) {
-    std::string list;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (i > 0) list += i + 1 == items.size() ? " or " : ", ";
-        list += items[i];
-    }
-    return list;
 }
 
 struct OutputField {
@@ -299,7 +290,7 @@ std::string ReadRateOptions(const std::vector<std::string>& args, RateOptions& o
         missing.emplace_back(k == kUa ? "--ua (or --u and --area)" : kOptionNames[k]);
     }
     if (!missing.empty()) {
-        return "no " + OrList(missing) +
+        return "no " + JoinedNames(missing, "or") +
                " is given: a rating needs h1, c1, the UA (or U and area), ch and cc";
     }
     return {};
@@ -317,10 +308,7 @@ class RateRows : public CsvRows {
             return problem;
         if (std::none_of(layout_.columns.begin(), layout_.columns.begin() + kNumbers,
                          [](const auto& column) { return column.has_value(); })) {
-            return "the header names none of " + InputNameList(layout_, kNumbers) +
-                   " (columns recognised: " + InputNameList(layout_, kInputs.size()) +
-                   "); header as read, separator " + SeparatorName(layout_.separator) + ": " +
-                   QuotedList(layout_.header);
+            return NoInputColumnProblem(layout_, kNumbers);
         }
         // Every rating needs the inlets, the UA and the capacity rates.
         const auto given = [&](std::size_t k) {
@@ -346,7 +334,8 @@ class RateRows : public CsvRows {
             }
         }
         if (!columns.empty()) {
-            return "the header has no column " + OrList(columns) + ", and no " + OrList(names) +
+            return "the header has no column " + JoinedNames(columns, "or") + ", and no " +
+                   JoinedNames(names, "or") +
                    " is given: every row needs h1, c1, the UA (or U and area), ch and cc";
         }
         layout_.results.clear();
@@ -359,12 +348,6 @@ class RateRows : public CsvRows {
     bool IsNumber(std::size_t k) const override { return k < kNumbers; }
 
     std::string AppendRow(const std::vector<std::string>& row, std::string& out) override {
-        if (row.size() != layout_.header.size()) {
-            return AppendErrorRow(row, layout_,
-                                  "expected " + std::to_string(layout_.header.size()) +
-                                      " fields, found " + std::to_string(row.size()),
-                                  out);
-        }
         RatingInput input;
         if (std::string error = ReadRow(row, input); !error.empty())
             return AppendErrorRow(row, layout_, std::move(error), out);
@@ -374,12 +357,9 @@ class RateRows : public CsvRows {
             out += layout_.separator;
             if (!field.text) continue;
             if (field.number) {
-                // A number holds no separator and no quote: the decimal comma comes only with
-                // another separator.
                 const std::size_t start = out.size();
                 out += *field.text;
-                std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.',
-                             layout_.decimal);
+                UseDecimalMark(out, start, layout_.decimal);
             } else {
                 AppendCsvField(out, *field.text, layout_.separator);
             }
@@ -407,14 +387,8 @@ class RateRows : public CsvRows {
             }
         }
         FlowArrangement flow = options_.flow;
-        if (const std::string_view name = Cell(layout_, row, kFlow); !name.empty()) {
-            const auto fa = ParseFlow(name);
-            if (!fa) {
-                return "column " + ColumnName(layout_, kFlow) + ": " + Quoted(name) + " is not " +
-                       FlowNameList();
-            }
-            flow = *fa;
-        }
+        if (std::string problem = TakeFlowCell(layout_, row, kFlow, flow); !problem.empty())
+            return problem;
         int shells = options_.shells;
         if (const std::string_view text = Cell(layout_, row, kShells); !text.empty()) {
             if (std::string problem = ParseShellsInto(text, shells); !problem.empty())

@@ -1,6 +1,5 @@
 #include "cli/row_pass.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/csv.h"
+#include "cli/csv_rows.h"
 #include "solve/solve_pass.h"
 #include "text/format_text.h"
 
@@ -69,13 +69,9 @@ void RowPass::AppendResults(std::string& out, char separator, bool sized, char d
         const ResultField& field = *f;
         out += separator;
         if (field.numeric) {
-            // A number holds no separator and no quote: the decimal comma comes only with
-            // another separator.
             const std::size_t start = out.size();
             field.appendText(out, view);
-            if (decimal != '.')
-                std::replace(out.begin() + static_cast<std::ptrdiff_t>(start), out.end(), '.',
-                             decimal);
+            UseDecimalMark(out, start, decimal);
             continue;
         }
         text_.clear();

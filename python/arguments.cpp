@@ -10,16 +10,6 @@ std::string TypeName(py::handle obj) {
     return py::str(py::type::handle_of(obj).attr("__name__"));
 }
 
-std::string JoinedNames(std::span<const std::string_view> names, std::string_view conjunction,
-                        std::string_view quote) {
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (i > 0) text += i + 1 == names.size() ? " " + std::string(conjunction) + " " : ", ";
-        text += std::string(quote) + std::string(names[i]) + std::string(quote);
-    }
-    return text;
-}
-
 FlowArrangement ReadFlow(py::handle obj) {
     if (!obj) return FlowArrangement::faCounterFlow;
     if (!py::isinstance<py::str>(obj)) {

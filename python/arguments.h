@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "solve/lmtd_state.h"
+#include "text/joined_names.h"
 
 namespace kestrine::python {
 
@@ -19,10 +20,6 @@ namespace py = pybind11;
 
 // The name of obj's type, as Python's own messages give it.
 std::string TypeName(py::handle obj);
-
-// "h1, h2, c1 and c2": names joined by commas, the last by conjunction ("and", "or").
-std::string JoinedNames(std::span<const std::string_view> names, std::string_view conjunction,
-                        std::string_view quote = "");
 
 // 'counter', 'parallel' or 'cross' in any case, as kestrine-cli takes them; counter for an
 // argument left out (a null handle).

@@ -164,9 +164,10 @@ std::string Reason(const DetailsInput& in, const Details& d) {
     if (in.outcome == poImpossible) {
         add(NoTemperatureReason(in, h1, h2, c1, c2));
         if (text.empty()) add(NegativeDifferences(ParallelEnds(in), h1, h2, c1, c2));
-        if (text.empty() && in.flow == faCrossFlow && !d.ft)
-            add(NoFactorReason(in, d, h1, h2, c1, c2));
-        if (text.empty() && HasFactor(in.flow) && !d.ft) add(NoSinglePassFactorReason(in, d));
+        if (text.empty() && HasFactor(in.flow) && !d.ft) {
+            add(in.flow == faCrossFlow ? NoFactorReason(in, d, h1, h2, c1, c2)
+                                       : NoSinglePassFactorReason(in, d));
+        }
         if (text.empty()) add("No answer was found for these values.");
         return text;
     }
@@ -174,18 +175,17 @@ std::string Reason(const DetailsInput& in, const Details& d) {
         add("The streams cross: Cold 2 is " + Number(*d.cross) + " above Hot 2" +
             (in.flow == faCounterFlow ? " (counter-flow allows it)." : "."));
     }
-    if (in.flow != faCrossFlow && HasFactor(in.flow) && d.ft && *d.ft < in.ftMin) {
-        add("Ft " + Number(*d.ft) + " is below the floor " + Number(in.ftMin) + " for " +
-            std::string(FlowName(in.flow)) + ".");
-    }
-    if (in.flow == faCrossFlow && d.ft && *d.ft < in.ftMin) {
-        std::string sentence = "Ft " + Number(*d.ft) + " is below the floor " + Number(in.ftMin) +
-                               " for " + Shells(in.shells);
-        if (d.shellsMin) {
-            sentence += "; " + Shells(*d.shellsMin) + " reach it.";
+    if (HasFactor(in.flow) && d.ft && *d.ft < in.ftMin) {
+        std::string sentence =
+            "Ft " + Number(*d.ft) + " is below the floor " + Number(in.ftMin) + " for ";
+        // Only the shell-and-tube exchanger has shells to add.
+        if (in.flow != faCrossFlow) {
+            sentence += std::string(FlowName(in.flow)) + ".";
+        } else if (d.shellsMin) {
+            sentence += Shells(in.shells) + "; " + Shells(*d.shellsMin) + " reach it.";
         } else {
-            sentence += "; no number of shells up to " + std::to_string(kMaxShellsSearched) +
-                        " reaches it.";
+            sentence += Shells(in.shells) + "; no number of shells up to " +
+                        std::to_string(kMaxShellsSearched) + " reaches it.";
         }
         add(sentence);
     }
@@ -260,15 +260,14 @@ Details ComputeDetails(const DetailsInput& in) {
                 }
                 break;
             case faCrossFlow:
-                if (const double f = CrossFlowFactor(in.shells, h1, h2, c1, c2); f > 0.0) d.ft = f;
-                d.shellsMin = FewestShells(in.ftMin, h1, h2, c1, c2);
-                break;
             case faCrossUnmixed:
             case faCrossHotMixed:
             case faCrossColdMixed:
             case faCrossMixed:
-                if (const double f = ArrangementFactor(in.flow, 1, {h1, h2, c1, c2}); f > 0.0)
+                if (const double f = ArrangementFactor(in.flow, in.shells, {h1, h2, c1, c2});
+                    f > 0.0)
                     d.ft = f;
+                if (in.flow == faCrossFlow) d.shellsMin = FewestShells(in.ftMin, h1, h2, c1, c2);
                 break;
         }
         const double change = std::max(dth, dtc);

@@ -63,8 +63,8 @@ inline constexpr bool HasFactor(FlowArrangement flow) {
 // "counter", "parallel", "cross", "cross-unmixed", "cross-hot-mixed", "cross-cold-mixed",
 // "cross-mixed": the arrangements' names in the tool and the module.
 std::string_view FlowName(FlowArrangement flow);
-// "counter, parallel, cross, ..., or cross-mixed": every name, for messages and help texts.
-std::string FlowNameList(std::string_view lastJoin = "or");
+// "counter, parallel, cross, ... or cross-mixed": every name, for messages and help texts.
+std::string FlowNameList();
 // The arrangement of a name, in any case; std::nullopt for another name.
 std::optional<FlowArrangement> ParseFlow(std::string_view name);
 

@@ -1,11 +1,11 @@
 #include "solve/rating_fields.h"
 
 #include <array>
-#include <cctype>
 #include <cmath>
 #include <exception>
 
 #include "solve/result_fields.h"
+#include "text/ascii_case.h"
 
 namespace kestrine {
 namespace {
@@ -50,8 +50,7 @@ RatingResult RateExchanger(const RatingInput& in) {
     result.reason = RatingInputProblem(in);
     if (!result.reason.empty()) {
         // A reason is a sentence, as the solve pass's are.
-        result.reason[0] =
-            static_cast<char>(std::toupper(static_cast<unsigned char>(result.reason[0])));
+        result.reason[0] = AsciiUpper(result.reason[0]);
         result.reason += ".";
         return result;
     }

@@ -15,6 +15,7 @@
 #include "numerics/lmtd.h"
 #include "text/ascii_case.h"
 #include "text/format_text.h"
+#include "text/joined_names.h"
 
 namespace kestrine {
 namespace {
@@ -226,14 +227,10 @@ FlowModel ModelOf(FlowArrangement flow) {
     return FlowModel::fmCounter;
 }
 
-std::string FlowNameList(std::string_view lastJoin) {
-    std::string out;
-    for (std::size_t i = 0; i < AllArrangements.size(); ++i) {
-        if (i > 0)
-            out += i + 1 == AllArrangements.size() ? " " + std::string(lastJoin) + " " : ", ";
-        out += FlowName(AllArrangements[i]);
-    }
-    return out;
+std::string FlowNameList() {
+    std::array<std::string_view, AllArrangements.size()> names;
+    std::transform(AllArrangements.begin(), AllArrangements.end(), names.begin(), FlowName);
+    return JoinedNames(names, "or");
 }
 
 std::optional<FlowArrangement> ParseFlow(std::string_view name) {

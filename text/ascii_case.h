@@ -12,6 +12,10 @@ constexpr char AsciiLower(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+constexpr char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 inline std::string AsciiLowered(std::string_view s) {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(), AsciiLower);

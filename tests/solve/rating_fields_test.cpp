@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cmath>
 #include <string>
 
 #include "numerics/lmtd.h"
 #include "solve/forward_case.h"
 #include "solve/sizing.h"
+#include "text/ascii_case.h"
 
 namespace kestrine {
 namespace {
@@ -83,7 +83,7 @@ TEST(RateExchanger, OutcomesAndReasons) {
         const RatingResult r = RateExchanger(row.in);
         EXPECT_EQ(r.outcome, poBadData);
         std::string sentence = row.reason;
-        sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+        sentence[0] = AsciiUpper(sentence[0]);
         EXPECT_EQ(r.reason, sentence + ".");
     }
 }
