@@ -108,8 +108,10 @@ constexpr const char* kSolveUsage =
     "another number (1e301 or 1e-305 under %0.17g: the box cuts an exponent\n"
     "beyond 300 and would read 1e+301 as 1000).\n"
     "\n"
-    "Sizing uses the LMTD as the box shows it (for cross-flow with its correction\n"
-    "factor) in whatever units you keep consistent, e.g. W, W/K, W/(m2 K), m2.\n"
+    "Sizing and the details use the LMTD the temperatures in the boxes give, in full\n"
+    "precision, not rounded as the LMTD box shows it (for cross-flow with its\n"
+    "correction factor; after a solve, the LMTD asked for), in whatever units you\n"
+    "keep consistent, e.g. W, W/K, W/(m2 K), m2.\n"
     "The duty and UA must not be negative and U must be above 0. Where the pass is\n"
     "not Solved... or the LMTD is 0, the derived fields are empty and the status\n"
     "says why. They are written with the fewest digits that read back exactly.\n"
@@ -226,7 +228,7 @@ SolveResult RunPass(const SolveRequest& request, const BoxFormat& format) {
     r.caption = state.CrossFlowCaptionText();
     r.shown = state.Shown();
     r.outcome = state.Status().value_or(PassOutcome::poBadData);
-    r.sizing = SizeAfterPass(request.sizing, r.outcome, state.Slot(DT));
+    r.sizing = SizeAfterPass(request.sizing, r.outcome, state);
     r.details = DetailsOf(state, r.outcome, request.ftMin);
     return r;
 }

@@ -38,7 +38,7 @@ std::optional<std::size_t> RowPass::Run(const SolveRequest& request) {
     state_.SetShellPasses(request.shells);
     outcome_ = state_.Recalculate();
     ftMin_ = request.ftMin;
-    sizing_ = SizeAfterPass(request.sizing, outcome_, state_.Slot(SlotId::DT));
+    sizing_ = SizeAfterPass(request.sizing, outcome_, state_);
     return std::nullopt;
 }
 

@@ -420,7 +420,7 @@ py::object Solve(const std::array<py::handle, 11>& a) {
     NumberState state(values, known, flow, shells);
     const PassOutcome outcome = state.Run();
     const bool sized = AsksForSizing(sizing);
-    const Sizing sizes = SizeAfterPass(sizing, outcome, state.Slot(SlotId::DT));
+    const Sizing sizes = SizeAfterPass(sizing, outcome, state);
     const Details details = DetailsOf(state, outcome, ftMin);
     return py::cast(SolutionOf(state.View(outcome, sized ? &sizes : nullptr, &details), sized));
 }

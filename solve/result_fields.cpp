@@ -125,7 +125,9 @@ constexpr std::array kFields = {
     DetailField<&Details::effectiveness>(
         "effectiveness", "The larger of dth and dtc over itd; none where itd is 0."),
     DetailField<&Details::ntu>(
-        "ntu", "The larger of dth and dtc over the LMTD as its box holds it; none where it is 0."),
+        "ntu",
+        "The larger of dth and dtc over the LMTD in full precision (not rounded as its "
+        "box shows it); none where it is 0."),
     DetailField<&Details::approach>(
         "approach", "The smaller of the two terminal differences of the arrangement."),
     DetailField<&Details::cross>(
