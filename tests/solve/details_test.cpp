@@ -308,8 +308,9 @@ TEST(Details, OfAPlainStateAfterItsPass) {
     const PassOutcome outcome = state.Recalculate();
     ASSERT_EQ(outcome, poSolved);
     const Details d = DetailsOf(state, outcome);
-    // The LMTD box shows 34.6.
-    ExpectNear(d.ntu, 50.0 / 34.6, "ntu");
+    // The LMTD box shows 34.6; the NTU takes the LMTD in full precision, 35 / ln 2.75
+    // (mpmath: 50 over it is 1.44514415954068560747).
+    ExpectNear(d.ntu, 1.44514415954068560747, "ntu");
     ExpectNear(d.p, 15.0 / 70.0, "p");
     EXPECT_EQ(d.reason, "");
     EXPECT_EQ(FactorSummary(d), "P 0.214286, R 3.33333, Ft 1; fewest shells for Ft 0.75: none");
