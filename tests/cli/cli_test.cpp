@@ -189,6 +189,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "--ft-min=0.5"},
                   ExitSolved,
                   {"shells_min: 1", "reason: The streams cross: Cold 2 is 10 above Hot 2."}},
+        // mpmath: no factor for 1 to 5 shells (complex), Ft 0.742286 for 7, 0.817073 for 8.
+        SolveCase{"FewestShellsBeyondSeven",
+                  {"--h1=100", "--h2=1", "--c1=0", "--c2=62", "--flow=cross", "--details"},
+                  ExitImpossible,
+                  {"shells_min: 8"}},
+        // Solving Cold 1 leaves the other end, h1 - c2, where it stands.
+        SolveCase{
+            "NoColdInletWhereTheHotInletEndIsCrossed",
+            {"--known=h1,h2,c2,lmtd", "--h1=40", "--h2=30", "--c2=45", "--lmtd=5", "--details"},
+            ExitImpossible,
+            {"reason: No Cold 1 gives the LMTD 5 asked for: Hot 1 is not above Cold 2 "
+             "(h1 - c2 = -5), so no LMTD is above 0."}},
+        // A hot stream that keeps its temperature: Ft is 1, which meets a floor of 1.
+        SolveCase{"AFactorOfOneMeetsAFloorOfOne",
+                  {"--h1=100", "--h2=100", "--c1=20", "--c2=50", "--flow=cross", "--details",
+                   "--ft-min=1"},
+                  ExitSolved,
+                  {"ft: 1", "reason: ", "status: Solved..."}},
+        // P 0.75, R 1: mpmath gives no factor for 1 or 2 shells, 0.802278 for 3 and
+        // 0.9999985 for 1000; the floor is written as given, to its last digit.
+        SolveCase{"NoNumberOfShellsReachesTheFloor",
+                  {"--h1=100", "--h2=40", "--c1=20", "--c2=80", "--flow=cross", "--details",
+                   "--ft-min=0.999999"},
+                  ExitImpossible,
+                  {"reason: No correction factor exists for 1 shell at P 0.75, R 1; 3 shells give "
+                   "one (Ft 0.802278), but no number up to 1000 reaches 0.999999."}},
+        SolveCase{"AFloorOfSevenNinesAsGiven",
+                  {"--h1=100", "--h2=40", "--c1=20", "--c2=80", "--flow=cross", "--details",
+                   "--ft-min=0.9999999"},
+                  ExitImpossible,
+                  {"reason: No correction factor exists for 1 shell at P 0.75, R 1; 3 shells give "
+                   "one (Ft 0.802278), but no number up to 1000 reaches 0.9999999."}},
+        // The box shows the LMTD 0.2; sizing and the NTU take the LMTD of the temperatures as
+        // typed, 0.24663034623764358 (mpmath on the doubles 10 - 9.7 and 5 - 4.8): UA 1000 over
+        // it, the area that over 20, the NTU 5 over it.
+        SolveCase{
+            "SizedFromTheLmtdInFullPrecision",
+            {"--h1=10", "--h2=5", "--c1=4.8", "--c2=9.7", "--duty=1000", "--u=20", "--details"},
+            ExitSolved,
+            {"lmtd: 0.2", "ua: 4054.651081081637", "area: 202.73255405408185",
+             "ntu: 20.273255405408186", "status: Solved..."}},
         // No rise over a negative inlet difference: P is 0, not "-0".
         SolveCase{"DetailsWithoutANegativeZero",
                   {"--h1=10", "--h2=5", "--c1=20", "--c2=20", "--details"},

@@ -252,6 +252,21 @@ TEST(Details, ReasonsNameTheCause) {
         {"single-pass Ft below the floor: no shells to add",
          {{100.0, 50.0, 0.0, 50.0, 0.0}, AllTemperaturesKnown, faCrossMixed, 1, poSolved, 0.8},
          "Ft 0.795905 is below the floor 0.8 for cross-mixed."},
+        // mpmath: 8 shells give 0.8170727742, 9 give 0.8615620; P 0.75, R 1: 3 shells give
+        // 0.8022781617. Ft takes the digits that keep it on its side of the floor.
+        {"Ft just below a floor it rounds to in six digits",
+         {{100.0, 1.0, 0.0, 62.0, 0.0}, AllTemperaturesKnown, faCrossFlow, 8, poSolved, 0.8170728},
+         "The streams cross: Cold 2 is 61 above Hot 2. Ft 0.81707277 is below the floor 0.8170728 "
+         "for 8 shells; 9 shells reach it."},
+        {"Ft just above a floor it falls below in six digits",
+         {{100.0, 40.0, 20.0, 80.0, 0.0},
+          AllTemperaturesKnown,
+          faCrossFlow,
+          1,
+          poImpossible,
+          0.80227816},
+         "No correction factor exists for 1 shell at P 0.75, R 1; 3 shells give Ft 0.8022782, at "
+         "least 0.80227816."},
         {"bad data names the box",
          {{1.0, 2.0, 3.0, kNone, 0.0}, 15, faCounterFlow, 1, poBadData},
          "Cold 2 holds no number."},
