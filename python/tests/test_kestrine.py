@@ -632,6 +632,60 @@ def test_solve_reports_what_the_command_line_tool_reports(name, case):
         assert f"{value:.1f}" == cli[key], key
 
 
+# Cases whose values every box of the formats below shows exactly, though not their LMTD: the
+# tool's box rounds it, but sizing and the details take the LMTD the temperatures give.
+SIZED_CASES = [
+    ("an LMTD the box shows as 0.2", dict(h1=10, h2=5, c1=4.8, c2=9.7, duty=1000)),
+    ("start-up case with U", dict(h1=35, h2=12, c1=5, c2=11, duty=1000, u=50)),
+    ("by the UA", dict(h1=35, h2=12, c1=5, c2=11, ua=72.5, u=50)),
+    ("parallel-flow", dict(h1=100, h2=60, c1=20, c2=50, flow="parallel", duty=250)),
+    ("cross-flow, one shell", dict(h1=35, h2=12, c1=5, c2=11, flow="cross", duty=1000)),
+    ("cross-flow, three shells", dict(h1=150, h2=12, c1=5, c2=11, flow="cross", shells=3,
+                                      duty=2000, u=7)),
+    ("cross-flow below the floor", dict(h1=100, h2=60, c1=20, c2=70, flow="cross", ua=3)),
+    ("single-pass, both unmixed", dict(h1=100, h2=50, c1=0, c2=50, flow="cross-unmixed",
+                                       duty=10)),
+    ("single-pass, hot mixed", dict(h1=90, h2=40, c1=20, c2=55, flow="cross-hot-mixed", ua=1.5)),
+    ("a small end", dict(h1=80.1, h2=30, c1=29.9, c2=80, duty=100, u=2)),
+    ("a solved temperature", dict(h2=12, c1=5, c2=11, lmtd=10, duty=500, u=8)),
+    ("a solved temperature from cross-flow", dict(h1=35, h2=12, c1=5, lmtd=4.7, flow="cross",
+                                                  ua=20)),
+]
+SIZING = ("duty", "ua", "u", "area")
+DETAILS = ("p", "r", "ft", "effectiveness", "ntu", "approach", "cross", "shells_min", "reason")
+
+
+@pytest.mark.parametrize("box_format", ["%0.1f", "%0.3g"])
+@pytest.mark.parametrize("name,case", SIZED_CASES, ids=[c[0] for c in SIZED_CASES])
+def test_sizing_and_details_agree_with_the_tool_whatever_its_format(name, case, box_format):
+    solution = kestrine.solve(**case)
+    assert solution.status == "Solved...", solution.status
+    cli, exit_status = run_cli(case, box_format)
+    rows = run_batch(case, box_format)
+    assert exit_status == 0 and rows["status"] == cli["status"] == solution.status
+    # A solved temperature is the root in the module, rounded in the tool's box; sizing takes
+    # the LMTD asked for in both, the details the temperatures as the boxes hold them.
+    forward = all(case.get(t) is not None for t in TEMPERATURES)
+    for key in SIZING + (DETAILS if forward else ()):
+        value, text = getattr(solution, key), cli[key]
+        assert rows[key] == (text or ""), key
+        if value is None:
+            assert text is None, key
+        elif isinstance(value, str):
+            assert text == value, key
+        else:
+            assert float(text) == value, (key, text, value)
+    if forward and solution.flow in ("counter", "parallel"):
+        # The LMTD of the values as typed, to 120 digits: what sizing divides by.
+        lmtd = exact_lmtd(*((case["h1"] - case["c2"], case["h2"] - case["c1"])
+                            if solution.flow == "counter" else
+                            (case["h1"] - case["c1"], case["h2"] - case["c2"])))
+        if "duty" in case:
+            assert abs(solution.ua - case["duty"] / lmtd) <= 1e-15 * solution.ua
+        else:
+            assert abs(solution.duty - case["ua"] * lmtd) <= 1e-15 * solution.duty
+
+
 # The roots of LMTD = the value given, with mpmath at 50 digits: a solved temperature is the
 # double closest to the root, whichever temperature, whether the root finder's secant
 # converged or its bracket took over.
