@@ -100,21 +100,9 @@ constexpr WindowKeyAction MarkKeys[] = {WindowKeyAction::KnownHot1, WindowKeyAct
                                         WindowKeyAction::KnownCold1, WindowKeyAction::KnownCold2,
                                         WindowKeyAction::KnownLmtd};
 
+// The window offers three buttons; the single-pass arrangements are the tool's.
 const char* ArrangementName(FlowArrangement fa) {
-    switch (fa) {
-        case FlowArrangement::faParallelFlow:
-            return "Parallel-flow";
-        // The window offers three buttons; the single-pass arrangements are the tool's.
-        case FlowArrangement::faCrossFlow:
-        case FlowArrangement::faCrossUnmixed:
-        case FlowArrangement::faCrossHotMixed:
-        case FlowArrangement::faCrossColdMixed:
-        case FlowArrangement::faCrossMixed:
-            return CrossFlowCaption;
-        case FlowArrangement::faCounterFlow:
-            break;
-    }
-    return "Counter-flow";
+    return RowOf(fa).windowCaption.data();
 }
 
 }  // namespace
@@ -241,9 +229,10 @@ void TMainForm::BuildControls() {
         const char* name;
         const char* caption;
         int top;
-    } radios[] = {{&RadioButton1, "RadioButton1", "Counter-flow", 51},
-                  {&RadioButton2, "RadioButton2", "Parallel-flow", 76},
-                  {&RadioButton3, "RadioButton3", CrossFlowCaption, 102}};
+    } radios[] = {
+        {&RadioButton1, "RadioButton1", ArrangementName(FlowArrangement::faCounterFlow), 51},
+        {&RadioButton2, "RadioButton2", ArrangementName(FlowArrangement::faParallelFlow), 76},
+        {&RadioButton3, "RadioButton3", CrossFlowCaption, 102}};
     for (const auto& r : radios) {
         r.button->setObjectName(r.name);
         r.button->setText(r.caption);

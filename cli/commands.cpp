@@ -18,23 +18,10 @@
 #include "text/ascii_case.h"
 #include "text/format_text.h"
 #include "text/number_text.h"
+#include "text/wrapped.h"
 
 namespace kestrine::cli {
 namespace {
-
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
-    while (!text.empty()) {
-        const auto start = text.find_first_not_of(' ');
-        if (start == std::string_view::npos) break;
-        text.remove_prefix(start);
-        const auto end = text.find(' ');
-        words.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end);
-    }
-    return words;
-}
 
 using enum SlotId;
 
@@ -74,11 +61,8 @@ constexpr const char* kSolveUsage =
     "                          solved, to the double nearest the root; an LMTD of\n"
     "                          0 or less solves nothing and is Impossible...\n"
     "                          unless the temperatures give that LMTD\n"
-    "  --flow F                counter (default), parallel, cross (the window's\n"
-    "                          Cross-flow: 1-2N shell and tube, N = --shells), or\n"
-    "                          single-pass cross-flow: cross-unmixed (neither\n"
-    "                          stream mixed), cross-hot-mixed, cross-cold-mixed,\n"
-    "                          cross-mixed (both mixed); in any case\n"
+    "  --flow F                the arrangement, in any case (default counter):\n"
+    "@FLOWS@"
     "  --shells N              shell passes of the cross-flow exchanger, a whole\n"
     "                          number from 1 (default 1); the caption names them\n"
     "                          when there is more than one; other than 1 only with\n"
@@ -128,24 +112,11 @@ std::string SolveUsage() {
         AppendWrapped(list, std::string(28, ' ') + std::string(field.name) + ": ", field.doc, 30);
     }
     usage.replace(usage.find("@DETAILS@"), 9, list);
+    usage.replace(usage.find("@FLOWS@"), 7, FlowHelpList(26));
     return usage;
 }
 
 }  // namespace
-
-void AppendWrapped(std::string& out, std::string head, std::string_view text, std::size_t indent) {
-    std::string line = std::move(head);
-    for (std::string_view word : Words(text)) {
-        if (line.size() + 1 + word.size() > 78) {
-            out += line + "\n";
-            line.assign(indent, ' ');
-        } else if (!line.empty() && line.back() != ' ') {
-            line += ' ';
-        }
-        line += word;
-    }
-    out += line + "\n";
-}
 
 OptionRow FlowOption(FlowArrangement& flow) {
     return {"--flow", true, [&flow](const std::string& value) {

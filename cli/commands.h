@@ -78,10 +78,6 @@ std::vector<OptionRow> SizingOptions(SizingInput& sizing);
 // back as themselves.
 std::string FormatProblem(const std::string& format);
 
-// Appends text as lines of at most 78 characters for a usage text: the first starts with head,
-// the others with indent blanks.
-void AppendWrapped(std::string& out, std::string head, std::string_view text, std::size_t indent);
-
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
              std::ostream& err);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arguments.h"
 #include "broadcast.h"
@@ -22,6 +23,7 @@
 #include "solve/rating_fields.h"
 #include "solve/sizing.h"
 #include "solve/solve_pass.h"
+#include "text/joined_names.h"
 #include "ufuncs.h"
 
 namespace kestrine::python {
@@ -187,43 +189,37 @@ py::object Lmtd(const std::array<py::handle, N>& a) {
     const FlowArrangement flow = ReadFlow(a[4]);
     const int shells = ReadShells(a[5]);
     Refuse(ShellsProblem(flow, shells));
-    const auto& u = TheUfuncs();
     std::array<py::handle, 4 + kKeywords> given;
     std::copy_n(a.begin(), 4, given.begin());
     std::copy_n(a.begin() + 6, kKeywords, given.begin() + 4);
-    switch (flow) {
-        case faCounterFlow:
-            return CallLmtdUfunc(u.counter, given, std::nullopt, &ForwardLmtd<faCounterFlow>);
-        case faParallelFlow:
-            return CallLmtdUfunc(u.parallel, given, std::nullopt, &ForwardLmtd<faParallelFlow>);
-        case faCrossUnmixed:
-            return CallLmtdUfunc(u.crossUnmixed, given, std::nullopt, &ForwardLmtd<faCrossUnmixed>);
-        case faCrossHotMixed:
-            return CallLmtdUfunc(u.crossHotMixed, given, std::nullopt,
-                                 &ForwardLmtd<faCrossHotMixed>);
-        case faCrossColdMixed:
-            return CallLmtdUfunc(u.crossColdMixed, given, std::nullopt,
-                                 &ForwardLmtd<faCrossColdMixed>);
-        case faCrossMixed:
-            return CallLmtdUfunc(u.crossMixed, given, std::nullopt, &ForwardLmtd<faCrossMixed>);
-        case faCrossFlow:
-            break;
-    }
-    return CallLmtdUfunc(u.cross, given, shells,
-                         [shells](double h1, double h2, double c1, double c2) {
-                             return Forward<false>(faCrossFlow, shells, h1, h2, c1, c2);
+    return CallLmtdUfunc(TheUfuncs().LmtdUfunc(flow), given,
+                         HasShells(flow) ? std::optional(shells) : std::nullopt,
+                         [flow, shells](double h1, double h2, double c1, double c2) {
+                             return Forward<false>(flow, shells, h1, h2, c1, c2);
                          });
 }
 
 template <std::size_t N>
 py::object CorrectionFactor(const std::array<py::handle, N>& a) {
     const int shells = ReadShells(a[4]);
+    const FlowArrangement flow = a[5] ? ReadFlow(a[5]) : faCrossFlow;
+    if (!HasFactor(flow)) {
+        std::vector<std::string_view> names;
+        for (const ArrangementRow& row : kArrangementTable) {
+            if (row.hasFactor) names.push_back(row.name);
+        }
+        throw py::value_error("flow must be an arrangement with a correction factor, " +
+                              JoinedNames(names, "or", "'") + ", not '" +
+                              std::string(FlowName(flow)) + "'");
+    }
+    Refuse(ShellsProblem(flow, shells));
     std::array<py::handle, 4 + kKeywords> given;
     std::copy_n(a.begin(), 4, given.begin());
-    std::copy_n(a.begin() + 5, kKeywords, given.begin() + 4);
-    return CallLmtdUfunc(TheUfuncs().factor, given, shells,
-                         [shells](double h1, double h2, double c1, double c2) {
-                             return Forward<true>(faCrossFlow, shells, h1, h2, c1, c2);
+    std::copy_n(a.begin() + 6, kKeywords, given.begin() + 4);
+    return CallLmtdUfunc(TheUfuncs().FactorUfunc(flow), given,
+                         HasShells(flow) ? std::optional(shells) : std::nullopt,
+                         [flow, shells](double h1, double h2, double c1, double c2) {
+                             return Forward<true>(flow, shells, h1, h2, c1, c2);
                          });
 }
 
@@ -439,8 +435,8 @@ constexpr std::array kLmtdNames = {SlotNames[0], SlotNames[1], SlotNames[2], Slo
                                    "flow"sv,     "shells"sv,   "out"sv,      "where"sv,
                                    "casting"sv,  "order"sv,    "dtype"sv,    "subok"sv};
 constexpr std::array kFactorNames = {SlotNames[0], SlotNames[1], SlotNames[2], SlotNames[3],
-                                     "shells"sv,   "out"sv,      "where"sv,    "casting"sv,
-                                     "order"sv,    "dtype"sv,    "subok"sv};
+                                     "shells"sv,   "flow"sv,     "out"sv,      "where"sv,
+                                     "casting"sv,  "order"sv,    "dtype"sv,    "subok"sv};
 constexpr std::array kRateNames = {RatingInputNames[0],
                                    RatingInputNames[1],
                                    RatingInputNames[2],

@@ -86,9 +86,7 @@ constexpr std::array kFields = {
     SlotField<2>("Cold inlet temperature."),
     SlotField<3>("Cold outlet temperature."),
     SlotField<4>("Log mean temperature difference; in cross-flow with the factor Ft."),
-    ResultField{"flow",
-                "The arrangement after the pass: counter, parallel, cross or a single-pass "
-                "cross-flow name (cross-unmixed, cross-hot-mixed, cross-cold-mixed, cross-mixed).",
+    ResultField{"flow", "The arrangement after the pass, named as the flow is given.",
                 FieldPresence::Always, false,
                 [](std::string& out, Pass p) {
                     out += FlowName(p.flow);

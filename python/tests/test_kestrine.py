@@ -388,8 +388,13 @@ ERRORS = [
     (lambda: kestrine.lmtd(35, 12, 5), TypeError, r"lmtd\(\) missing required argument 'c2'"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, flw="cross"), TypeError,
      r"lmtd\(\) got an unexpected keyword argument 'flw'"),
-    (lambda: kestrine.correction_factor(35, 12, 5, 11, flow="cross"), TypeError,
-     r"correction_factor\(\) got an unexpected keyword argument 'flow'"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, flw="cross"), TypeError,
+     r"correction_factor\(\) got an unexpected keyword argument 'flw'"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, flow="parallel"), ValueError,
+     "^flow must be an arrangement with a correction factor, 'cross', 'cross-unmixed', "
+     "'cross-hot-mixed', 'cross-cold-mixed' or 'cross-mixed', not 'parallel'$"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, 2, flow="cross-mixed"), ValueError,
+     "^shells 2 needs flow cross, not cross-mixed$"),
     (lambda: kestrine.correction_factor(35, 12, 5, 11, h1=36), TypeError,
      r"correction_factor\(\) got multiple values for argument 'h1'"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, "cross", 1, 2), TypeError,
@@ -479,7 +484,8 @@ def test_help_reads_as_python():
     numpy_keywords = ", *, out=None, where=True, casting='same_kind', order='K', dtype=None, " \
         "subok=True)"
     for line in ("lmtd(h1, h2, c1, c2, flow='counter', shells=1" + numpy_keywords,
-                 "correction_factor(h1, h2, c1, c2, shells=1" + numpy_keywords,
+                 "correction_factor(h1, h2, c1, c2, shells=1, *, flow='cross', out=None, "
+                 "where=True, casting='same_kind', order='K', dtype=None, subok=True)",
                  "solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *,"
                  " duty=None, ua=None, u=None, ft_min=0.75)",
                  "rate(h1, c1, ua, ch, cc, flow='counter', shells=1" + numpy_keywords,
@@ -1077,6 +1083,29 @@ def mp_effectiveness(flow, shells, N, c, hot_min):
         n += 1
         if n > N and term < mp.mpf(10) ** -45 * total:
             return total / (c * N)
+
+
+@pytest.mark.parametrize("flow", [f for f in FLOWS if f not in ("counter", "parallel")])
+def test_correction_factor_of_every_arrangement_with_one(flow):
+    h1, h2, c1, c2 = 100.0, 60.0, 20.0, 50.0  # P 0.375, R 4/3: the hot stream is Cmin
+    with mpmath.workdps(40):
+        P = mpmath.mpf(c2 - c1) / (h1 - c1)
+        R = mpmath.mpf(h1 - h2) / (c2 - c1)
+        eps, c = P * R, 1 / R
+
+        def ntu_of(f, start):
+            return mpmath.findroot(lambda n: mp_effectiveness(f, 1, n, c, True) - eps, start)
+
+        ntu_counter = ntu_of("counter", 1)
+        want = float(ntu_counter / ntu_of(flow, ntu_counter))
+    got = kestrine.correction_factor(h1, h2, c1, c2, flow=flow)
+    assert got == pytest.approx(want, rel=1e-12)
+    ufunc = getattr(kestrine, "correction_factor_" + flow.replace("-", "_"))
+    assert ufunc(h1, h2, c1, c2, *([1.0] if flow == "cross" else [])) == got
+    assert kestrine.lmtd(h1, h2, c1, c2, flow=flow) == \
+        pytest.approx(got * kestrine.lmtd(h1, h2, c1, c2), rel=1e-15)
+    # Arrays take the ufunc's loop, numbers the scalar core: the same doubles.
+    assert kestrine.correction_factor(np.full(3, h1), h2, c1, c2, flow=flow).tolist() == [got] * 3
 
 
 def mp_rating(flow, shells, h1, c1, ua, ch, cc):
