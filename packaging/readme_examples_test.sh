@@ -2,8 +2,9 @@
 # The README's examples, run as a user runs them from the repository's root (here a scratch
 # copy of its examples folder, with the build's kestrine-cli first on the PATH): every line of
 # its sh blocks that starts with kestrine-cli ends with status 0, every transcript ("$ " and a
-# command, then its output) prints that output, and, with --venv, the virtual-environment
-# recipe (the sh block that makes one) gives a Python that imports the module.
+# command, then its output) prints that output, and, with --venv (where the module is built),
+# every python block runs under /usr/bin/python3 with the build's module, and the
+# virtual-environment recipe (the sh block that makes one) gives a Python that imports it.
 # Usage: readme_examples_test.sh SOURCE_FOLDER BUILD_FOLDER [--venv]
 set -u
 source=$1
@@ -17,9 +18,12 @@ ln -s "$build" "$scratch/build/dev"
 export HOME=$scratch/home PATH=$build/cli:$PATH
 cd "$scratch" || exit 1
 
-# The blocks of the README, one line each: "sh <line>", "text <line>", "end".
+# The blocks of the README, one line each: "sh <line>", "python <line>", "text <line>", "end".
 blocks() {
-    awk '/^```/ { if (kind) { print "end"; kind = "" } else kind = substr($0, 4) == "sh" ? "sh" : "text"; next }
+    awk '/^```/ {
+            if (kind) { print "end"; kind = "" } else kind = substr($0, 4) ~ /^(sh|python)$/ ? substr($0, 4) : "text"
+            next
+        }
         kind { print kind " " $0 }' "$source/README.md"
 }
 
@@ -50,6 +54,8 @@ check_transcript() {
 
 venv_block=
 in_venv=
+python_block=
+python_blocks=()
 while IFS= read -r line; do
     kind=${line%% *}
     text=${line#* }
@@ -57,6 +63,11 @@ while IFS= read -r line; do
         end)
             check_transcript
             in_venv=
+            [ -z "$python_block" ] || python_blocks+=("$python_block")
+            python_block=
+            ;;
+        python)
+            python_block+="$text"$'\n'
             ;;
         sh)
             if [[ "$text" == *"-m venv"* ]]; then in_venv=1; fi
@@ -79,6 +90,11 @@ done < <(blocks)
 [ "$commands" -gt 0 ] || fail "no kestrine-cli example found in the README"
 
 if [ "$venv" = --venv ]; then
+    for block in "${python_blocks[@]}"; do
+        commands=$((commands + 1))
+        said=$(PYTHONPATH="$build/python" /usr/bin/python3 -c "$block" 2>&1) ||
+            fail "the python block:"$'\n'"$block"$'\n'"$said"
+    done
     if [ -z "$venv_block" ]; then
         fail "no virtual-environment recipe in the README"
     else
