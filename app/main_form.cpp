@@ -108,12 +108,38 @@ const char* ArrangementName(FlowArrangement fa) {
 }  // namespace
 
 QIcon KestrineIcon() {
-    // The installed icon, as the desktop's icon theme finds it; else the same picture, built in.
+    return KestrineIcon(QIcon::fromTheme("kestrine"));
+}
+
+QIcon KestrineIcon(const QIcon& themed) {
+    // A theme can name a picture it cannot give (an icon cache rewritten under the program, a
+    // file gone or cut short, only a small size): what counts is a picture at the size a
+    // window manager asks for. The pictures are taken now, once: a theme's icon is looked up
+    // again whenever the theme changes.
+    constexpr int wanted = 48;
+    constexpr int sizes[] = {16, 24, 32, 48, 64, 128, 256};
+    if (!themed.isNull()) {
+        const QPixmap probe = themed.pixmap(QSize(wanted, wanted), 1.0);
+        if (std::max(probe.width(), probe.height()) == wanted) {
+            QList<QSize> available = themed.availableSizes();
+            if (available.isEmpty()) {
+                for (const int size : sizes)
+                    available.append(QSize(size, size));
+            }
+            QIcon taken;
+            for (const QSize& size : available) {
+                const QPixmap pixmap = themed.pixmap(size, 1.0);
+                if (!pixmap.isNull()) taken.addPixmap(pixmap);
+            }
+            taken.addPixmap(probe);
+            return taken;
+        }
+    }
     QIcon builtIn;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (const int size : sizes) {
         builtIn.addFile(QString(":/icons/kestrine-%1.png").arg(size), QSize(size, size));
     }
-    return QIcon::fromTheme("kestrine", builtIn);
+    return builtIn;
 }
 
 TMainForm::TMainForm(MainFormContext context, QWidget* parent)

@@ -32,8 +32,11 @@ namespace kestrine {
 
 class DiagramMenu;
 
-// The program's icon: the installed one where the icon theme has it, else built in.
+// The program's icon: the installed one where the icon theme gives a picture of it, else
+// the same picture built in.
 QIcon KestrineIcon();
+// The same choice, given what the theme gave.
+QIcon KestrineIcon(const QIcon& themed);
 
 // A flow-arrangement choice that the whole of its area chooses, not only the circle and the
 // caption.
