@@ -13,7 +13,7 @@
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "env/ver_info.h"
-#include "solve/plain_state.h"
+#include "solve/case.h"
 #include "solve/solve_pass.h"
 #include "text/ascii_case.h"
 #include "text/format_text.h"
@@ -155,84 +155,6 @@ std::optional<KnownMask> ParseKnownList(std::string_view list, char separator) {
     return mask;
 }
 
-bool BoxTextReadsBack(const std::string& text, const BoxFormat& format) {
-    if (text.empty()) return false;
-    // Cleaning leaves a plain number as it is; most boxes show digits with one point, which
-    // need no full parse to tell.
-    const std::size_t sign = text[0] == '-' ? 1 : 0;
-    const std::size_t digits =
-        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const std::size_t points = std::count(text.begin(), text.end(), '.');
-    if (digits > 0 && points <= 1 && sign + digits + points == text.size()) return true;
-    if (ParsePlainNumber(text)) return true;
-    double denoted = 0.0;
-    try {
-        denoted = ParseFloat(text);
-    } catch (const EConvertError&) {
-        return false;
-    }
-    // The tool's boxes have no unit: the display value is the value.
-    const Value read = ReadBoxValue(text, format);
-    return !std::holds_alternative<std::string>(read) && ValueToDouble(read) == denoted;
-}
-
-SolveResult RunPass(const SolveRequest& request, const BoxFormat& format) {
-    SolveResult r;
-    PlainLmtdState state(format);
-    for (SlotId id : AllSlots) {
-        const auto i = static_cast<std::size_t>(id);
-        state.Box(id).SetValue(Value{request.values[i]});
-        if (!BoxTextReadsBack(state.Box(id).Text(), format)) {
-            r.unshown = i;
-            r.outcome = PassOutcome::poBadData;
-            return r;
-        }
-    }
-    state.SetMarks(request.known);
-    state.SetArrangement(request.flow);
-    state.SetShellPasses(request.shells);
-    state.Recalculate();
-
-    for (SlotId id : AllSlots)
-        r.boxes[static_cast<std::size_t>(id)] = state.Box(id).Text();
-    r.flow = state.Arrangement();
-    r.caption = state.CrossFlowCaptionText();
-    r.shown = state.Shown();
-    r.outcome = state.Status().value_or(PassOutcome::poBadData);
-    r.sizing = SizeAfterPass(request.sizing, r.outcome, state);
-    r.details = DetailsOf(state, r.outcome, request.ftMin);
-    return r;
-}
-
-PassView ViewOf(const SolveResult& r, bool sized) {
-    PassView view;
-    for (std::size_t i = 0; i < r.boxes.size(); ++i)
-        view.boxes[i] = r.boxes[i];
-    view.flow = r.flow;
-    view.caption = r.caption;
-    view.shown = r.shown ? &*r.shown : nullptr;
-    view.outcome = r.outcome;
-    view.sizing = sized ? &r.sizing : nullptr;
-    view.details = &r.details;
-    return view;
-}
-
-std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
-    const SolveResult& r, bool sized, bool details) {
-    const PassView view = ViewOf(r, sized);
-    std::vector<std::pair<std::string_view, std::optional<std::string>>> fields;
-    for (const ResultField& field : ResultFields()) {
-        if (!FieldIsPresent(field, sized, false, details)) continue;
-        std::string text;
-        if (field.appendText(text, view)) {
-            fields.emplace_back(field.name, std::move(text));
-        } else {
-            fields.emplace_back(field.name, std::nullopt);
-        }
-    }
-    return fields;
-}
-
 std::string ParseShellsInto(std::string_view text, int& shells) {
     int n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -314,7 +236,7 @@ std::string FormatProblem(const std::string& format) {
 }
 
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    SolveRequest request;
+    CaseRequest request;
     BoxFormat format;
     bool json = false;
     bool details = false;
@@ -356,7 +278,7 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return Usage(err, "solve: " + problem);
     }
 
-    const SolveResult result = RunPass(request, format);
+    const CaseResult result = RunCase(request, format);
     if (result.unshown) {
         const std::size_t i = *result.unshown;
         return Usage(err, std::string("solve: ") + kSlotOptions[i] + ": the format " +
@@ -364,7 +286,7 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                               FormatText("%0.6g", {static_cast<long double>(request.values[i])}));
     }
     // A field without a value is null in JSON and empty otherwise.
-    const auto fields = FieldTexts(result, AsksForSizing(request.sizing), json || details);
+    const auto fields = FieldTexts(result, json || details);
     if (json) {
         nlohmann::ordered_json object;
         for (const auto& [name, text] : fields) {

@@ -17,6 +17,7 @@
 #include "rating_rows.h"
 #include "rating_tuple.h"
 #include "solution.h"
+#include "solve/case.h"
 #include "solve/details.h"
 #include "solve/forward_case.h"
 #include "solve/lmtd_state.h"
@@ -323,65 +324,6 @@ py::object Rate(const std::array<py::handle, N>& a) {
     return rating;
 }
 
-// The calculation state with number slots: what the pass writes is read back unrounded,
-// whatever its size (a box's text would round it to its format).
-class NumberState : public LmtdState {
-  public:
-    NumberState(const std::array<double, 5>& values, KnownMask known, FlowArrangement flow,
-                int shells)
-        : known_(known), flow_(flow), shells_(shells) {
-        for (std::size_t i = 0; i < 5; ++i)
-            slots_[i].value = values[i];
-    }
-    NumberState(const NumberState&) = delete;
-    NumberState& operator=(const NumberState&) = delete;
-
-    ValueSlot& Slot(SlotId id) override { return slots_[static_cast<std::size_t>(id)]; }
-    bool IsMarkedKnown(SlotId id) const override { return (known_ & KnownBit(id)) != 0; }
-    FlowArrangement Arrangement() const override { return flow_; }
-    // A change of arrangement runs a nested pass, as the window's radio buttons do.
-    void ChooseArrangement(FlowArrangement fa) override {
-        if (fa == flow_) return;
-        flow_ = fa;
-        Recalculate(*this, root_);
-    }
-    int ShellPasses() const override { return shells_; }
-    void SetCrossFlowCaption(const std::string& caption) override { caption_ = caption; }
-    void ShowDifferences(const Differences& d) override { shown_ = d; }
-    void ShowStatus(PassOutcome) override {}
-
-    PassOutcome Run() { return Recalculate(*this, root_); }
-
-    // The pass as the vocabulary of result fields reads it.
-    PassView View(PassOutcome outcome, const Sizing* sizing, const Details* details) const {
-        PassView view;
-        for (std::size_t i = 0; i < 5; ++i)
-            view.values[i] = slots_[i].value;
-        view.flow = flow_;
-        view.caption = caption_;
-        view.shown = shown_ ? &*shown_ : nullptr;
-        view.outcome = outcome;
-        view.sizing = sizing;
-        view.details = details;
-        return view;
-    }
-
-  private:
-    struct NumberSlot : ValueSlot {
-        Value GetValue() const override { return value; }
-        void SetValue(const Value& v) override { value = ValueToDouble(v); }
-        double value = 0.0;
-    };
-
-    std::array<NumberSlot, 5> slots_;
-    KnownMask known_;
-    FlowArrangement flow_;
-    int shells_;
-    std::string caption_ = CrossFlowCaption;
-    std::optional<Differences> shown_;
-    TRoot root_;
-};
-
 py::object Solve(const std::array<py::handle, 11>& a) {
     // The window's start-up values stand in the slot left as None.
     std::array<double, 5> values = {StartupTemperatures[0], StartupTemperatures[1],
@@ -413,12 +355,8 @@ py::object Solve(const std::array<py::handle, 11>& a) {
     if (const std::string problem = FtMinProblem(ftMin); !problem.empty())
         Refuse("ft_min " + problem);
 
-    NumberState state(values, known, flow, shells);
-    const PassOutcome outcome = state.Run();
-    const bool sized = AsksForSizing(sizing);
-    const Sizing sizes = SizeAfterPass(sizing, outcome, state);
-    const Details details = DetailsOf(state, outcome, ftMin);
-    return py::cast(SolutionOf(state.View(outcome, sized ? &sizes : nullptr, &details), sized));
+    const CaseResult result = RunCaseInNumbers({values, known, flow, shells, sizing, ftMin});
+    return py::cast(SolutionOf(result.View(), result.sized));
 }
 
 template <std::size_t N, typename F>

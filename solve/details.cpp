@@ -303,23 +303,4 @@ Details ComputeDetails(const DetailsInput& in) {
     return d;
 }
 
-Details DetailsOf(LmtdState& state, PassOutcome outcome, double ftMin) {
-    DetailsInput in;
-    for (SlotId id : AllSlots) {
-        try {
-            const double x = ReadNumber(state.Slot(id));
-            if (std::isfinite(x)) in.values[static_cast<std::size_t>(id)] = x;
-        } catch (const std::exception&) {
-        }
-    }
-    // The NTU and the reasons take the LMTD in full precision, not as its box rounds it.
-    if (in.values[4]) in.values[4] = PassLmtd(state);
-    in.known = ReadKnownMask(state);
-    in.flow = state.Arrangement();
-    in.shells = state.ShellPasses();
-    in.outcome = outcome;
-    in.ftMin = ftMin;
-    return ComputeDetails(in);
-}
-
 }  // namespace kestrine

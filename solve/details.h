@@ -44,10 +44,6 @@ struct Details {
 
 Details ComputeDetails(const DetailsInput& in);
 
-// ComputeDetails over a state after its pass: its boxes (the LMTD in full precision), marks,
-// arrangement and shells.
-Details DetailsOf(LmtdState& state, PassOutcome outcome, double ftMin = kDefaultFtMin);
-
 // The fewest shells in series, 1 to kMaxShellsSearched, whose factor exists and reaches
 // ftMin; none where no such number does.
 std::optional<int> FewestShells(double ftMin, double h1, double h2, double c1, double c2);

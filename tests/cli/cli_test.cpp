@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/csv.h"
+#include "solve/case.h"
 #include "tests/cli/cli_run.h"
 
 namespace kestrine::cli {
@@ -510,16 +511,16 @@ TEST(CliBatch, MalformedRowsAreReportedAndKept) {
 // as the plain pass of `solve` (a new state for each row) gives it, across chunk boundaries.
 TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
     struct Row {
-        std::vector<std::string> fields;      // note, h1, h2, c1, c2, lmtd, known, flow
-        std::optional<SolveRequest> request;  // none: an error row
-        std::string message = "";             // of an error row
+        std::vector<std::string> fields;     // note, h1, h2, c1, c2, lmtd, known, flow
+        std::optional<CaseRequest> request;  // none: an error row
+        std::string message = "";            // of an error row
     };
     const auto request = [](std::array<double, 5> values, KnownMask known, FlowArrangement flow) {
-        SolveRequest r;
+        CaseRequest r;
         r.values = values;
         r.known = known;
         r.flow = flow;
-        return std::optional<SolveRequest>(r);
+        return std::optional<CaseRequest>(r);
     };
     using enum FlowArrangement;
     const std::vector<Row> rows = {
@@ -578,7 +579,7 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
                 WriteCsvRecord(input, row.fields, separator);
                 std::vector<std::string> line = row.fields;
                 if (row.request) {
-                    for (auto& field : FieldTexts(RunPass(*row.request, box), false))
+                    for (auto& field : FieldTexts(RunCase(*row.request, box)))
                         line.push_back(field.second.value_or(""));
                     line.insert(line.end() - 1, "");  // no message
                 } else {
@@ -605,7 +606,7 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
     }
 }
 
-// Shell passes and sizing through the same comparison: each row as RunPass gives it.
+// Shell passes and sizing through the same comparison: each row as RunCase gives it.
 TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
     using enum FlowArrangement;
     struct Row {
@@ -658,14 +659,16 @@ TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
     WriteCsvRecord(expected, outHeader);
     for (const Row& row : rows) {
         WriteCsvRecord(input, row.fields);
-        SolveRequest request;
+        CaseRequest request;
         std::copy(row.values.begin(), row.values.end(), request.values.begin());
         request.flow = row.flow;
         request.shells = row.shells;
         request.sizing.duty = row.duty;
         request.sizing.u = row.u;
         std::vector<std::string> line = row.fields;
-        for (auto& field : FieldTexts(RunPass(request, BoxFormat{}), true))
+        CaseResult result = RunCase(request, BoxFormat{});
+        result.sized = true;  // a sizing column gives every row the sizing fields
+        for (auto& field : FieldTexts(result))
             line.push_back(field.second.value_or(""));
         line.insert(line.end() - 1, "");  // no message
         WriteCsvRecord(expected, line);

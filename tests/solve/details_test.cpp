@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "solve/case.h"
 #include "solve/plain_state.h"
 
 namespace kestrine {
@@ -313,7 +314,7 @@ TEST(Details, FewestShellsForTheFloor) {
     }
 }
 
-// The window and the tool read the details from a state after its pass.
+// The window and the tool take the details from the result of a state's pass.
 TEST(Details, OfAPlainStateAfterItsPass) {
     PlainLmtdState state;
     state.Box(SlotId::H1).SetText("90.0");
@@ -322,7 +323,7 @@ TEST(Details, OfAPlainStateAfterItsPass) {
     state.Box(SlotId::C2).SetText("35.0");
     const PassOutcome outcome = state.Recalculate();
     ASSERT_EQ(outcome, poSolved);
-    const Details d = DetailsOf(state, outcome);
+    const Details d = ResultOf(state, outcome, {}).details;
     // The LMTD box shows 34.6; the NTU takes the LMTD in full precision, 35 / ln 2.75
     // (mpmath: 50 over it is 1.44514415954068560747).
     ExpectNear(d.ntu, 1.44514415954068560747, "ntu");
