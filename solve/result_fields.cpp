@@ -1,10 +1,10 @@
 #include "solve/result_fields.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 #include "text/format_text.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {
@@ -204,9 +204,7 @@ bool NeedsDetails(bool sized, bool rows, bool details) {
 }
 
 void AppendShortest(std::string& out, double x) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-    out.append(buffer, end);
+    AppendShortestChars(out, x);
 }
 
 }  // namespace kestrine
