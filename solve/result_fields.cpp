@@ -175,7 +175,8 @@ constexpr std::array kFields = {
         [](Pass p) -> FieldValue { return StatusOf(p); }},
 };
 static_assert(kFields.back().name == StatusField);
-static_assert(std::ranges::none_of(kFields, [](const ResultField& f) { return f.doc.empty(); }));
+static_assert(std::none_of(kFields.begin(), kFields.end(),
+                           [](const ResultField& f) { return f.doc.empty(); }));
 
 }  // namespace
 
@@ -198,7 +199,7 @@ bool FieldIsPresent(const ResultField& field, bool sized, bool rows, bool detail
 }
 
 bool NeedsDetails(bool sized, bool rows, bool details) {
-    return std::ranges::any_of(kFields, [&](const ResultField& f) {
+    return std::any_of(kFields.begin(), kFields.end(), [&](const ResultField& f) {
         return f.presence == FieldPresence::Details && FieldIsPresent(f, sized, rows, details);
     });
 }

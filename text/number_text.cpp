@@ -341,7 +341,7 @@ struct ExactDecimal {
 
 // Base 10^9, least significant limb first: decimal text falls out limb by limb.
 class DecimalNumber {
-public:
+  public:
     explicit DecimalNumber(UInt128 n) {
         do {
             limbs_.push_back(static_cast<std::uint32_t>(n % kBase));
@@ -368,7 +368,7 @@ public:
         return text;
     }
 
-private:
+  private:
     static constexpr std::uint64_t kBase = 1000000000;
     std::vector<std::uint32_t> limbs_;
 };
