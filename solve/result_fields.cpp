@@ -1,10 +1,10 @@
 #include "solve/result_fields.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 #include "text/format_text.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {
@@ -175,7 +175,8 @@ constexpr std::array kFields = {
         [](Pass p) -> FieldValue { return StatusOf(p); }},
 };
 static_assert(kFields.back().name == StatusField);
-static_assert(std::ranges::none_of(kFields, [](const ResultField& f) { return f.doc.empty(); }));
+static_assert(std::none_of(kFields.begin(), kFields.end(),
+                           [](const ResultField& f) { return f.doc.empty(); }));
 
 }  // namespace
 
@@ -198,15 +199,13 @@ bool FieldIsPresent(const ResultField& field, bool sized, bool rows, bool detail
 }
 
 bool NeedsDetails(bool sized, bool rows, bool details) {
-    return std::ranges::any_of(kFields, [&](const ResultField& f) {
+    return std::any_of(kFields.begin(), kFields.end(), [&](const ResultField& f) {
         return f.presence == FieldPresence::Details && FieldIsPresent(f, sized, rows, details);
     });
 }
 
 void AppendShortest(std::string& out, double x) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-    out.append(buffer, end);
+    AppendShortestChars(out, x);
 }
 
 }  // namespace kestrine
