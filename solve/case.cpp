@@ -1,8 +1,7 @@
 #include "solve/case.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <limits>
 
@@ -151,8 +150,7 @@ std::optional<std::size_t> CaseRows::Run(const CaseRequest& request) {
         const auto i = static_cast<std::size_t>(id);
         const double value = request.values[i];
         // The same double shows the same text: the default's is in the box already.
-        const bool isDefault =
-            std::bit_cast<std::uint64_t>(value) == std::bit_cast<std::uint64_t>(defaults_[i]);
+        const bool isDefault = std::memcmp(&value, &defaults_[i], sizeof value) == 0;
         if (isDefault && !start_.texts[i].empty()) continue;
         state_.Box(id).SetValue(Value{value});
         if (!BoxTextReadsBack(state_.Box(id).Text(), format_)) return i;
