@@ -22,7 +22,7 @@
 
 #include "arguments.h"
 #include "forward.h"
-#include "lmtd_rows.h"
+#include "numerics/lmtd_runs.h"
 #include "rating_rows.h"
 #include "text/wrapped.h"
 
