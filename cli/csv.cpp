@@ -1,5 +1,9 @@
 #include "cli/csv.h"
 
+#include <cerrno>
+#include <ios>
+#include <system_error>
+
 namespace kestrine {
 
 namespace {
@@ -9,11 +13,36 @@ constexpr int kEof = std::char_traits<char>::eof();
 CsvReader::CsvReader(std::istream& in, std::size_t maxRecordBytes, char separator)
     : buf_(in.rdbuf()), maxRecordBytes_(maxRecordBytes), separator_(separator) {}
 
+// A file buffer raises on a read that fails (a folder, a closed descriptor, an I/O error);
+// errno still tells why when the exception carries no system error of its own.
+void CsvReader::Failed(const std::exception& e, int error) {
+    if (const auto* failure = dynamic_cast<const std::ios_base::failure*>(&e)) {
+        const std::error_code code = failure->code();
+        if (code.category() == std::system_category() ||
+            code.category() == std::generic_category())
+            error = code.value();
+    }
+    readError_ = error != 0 ? error : -1;
+    buf_ = nullptr;
+}
+
 int CsvReader::Get() {
-    return buf_ ? buf_->sbumpc() : kEof;
+    if (!buf_) return kEof;
+    try {
+        return buf_->sbumpc();
+    } catch (const std::exception& e) {
+        Failed(e, errno);
+        return kEof;
+    }
 }
 int CsvReader::Peek() {
-    return buf_ ? buf_->sgetc() : kEof;
+    if (!buf_) return kEof;
+    try {
+        return buf_->sgetc();
+    } catch (const std::exception& e) {
+        Failed(e, errno);
+        return kEof;
+    }
 }
 
 // Consumes the rest of a line ending c (which has been read): CRLF counts as one break.

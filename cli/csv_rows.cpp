@@ -87,6 +87,8 @@ int ReadHeader(std::string_view command, CsvReader& reader, CsvRows& rows, CsvOp
     do {
         headerLine = reader.Line();
         if (!reader.NextLine(line, tooLong)) {
+            if (reader.ReadError() != 0)
+                return InputError(err, command, "standard input", reader.ReadError());
             err << "kestrine-cli: " << command << ": no header line on standard input\n";
             return ExitDataErr;
         }
@@ -115,7 +117,8 @@ int ReadHeader(std::string_view command, CsvReader& reader, CsvRows& rows, CsvOp
 }
 
 // Computes and writes every data row after the header. Returns ExitSolved, ExitDataErr when
-// some rows were not computed, or ExitIoErr after reporting that out could not be written.
+// some rows were not computed, ExitIoErr after reporting that out could not be written, or
+// ExitNoInput after reporting that the input could not be read to its end.
 int WriteRows(std::string_view command, CsvReader& reader, CsvRows& rows,
               std::optional<char> decimal, std::ostream& out, std::ostream& err) {
     CsvLayout& layout = rows.Layout();
@@ -185,6 +188,9 @@ int WriteRows(std::string_view command, CsvReader& reader, CsvRows& rows,
     if (!writeChunk()) return OutputError(out, err);
     out.flush();
     if (!out) return OutputError(out, err);
+    // The rows read before the failure are written; what follows it is lost, so the run fails.
+    if (reader.ReadError() != 0)
+        return InputError(err, command, "standard input", reader.ReadError());
     return status;
 }
 

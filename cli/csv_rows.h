@@ -121,7 +121,8 @@ class CsvRows {
 // Reads the header and every row from in, writes the output to out and reports the rows not
 // computed on err ("kestrine-cli: <command>: line N: ..."). Returns ExitSolved when every row
 // was computed, ExitDataErr for a bad header or some rows not computed, ExitUsage for a decimal
-// comma under commas, ExitIoErr when out could not be written.
+// comma under commas, ExitNoInput when in could not be read, ExitIoErr when out could not be
+// written.
 int RunCsvRows(std::string_view command, CsvRows& rows, CsvOptions options, std::istream& in,
                std::ostream& out, std::ostream& err);
 
