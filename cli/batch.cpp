@@ -182,6 +182,7 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
         return "the header has no column " + columns + ", and no " + options +
                " is given: every row needs h1, h2, c1 and c2";
     }
+    if (std::string problem = UnreadNearMissProblem(layout); !problem.empty()) return problem;
     layout.results = ResultColumns(layout);
     ChooseSuffix(layout);
     return {};

@@ -18,8 +18,7 @@ CsvReader::CsvReader(std::istream& in, std::size_t maxRecordBytes, char separato
 void CsvReader::Failed(const std::exception& e, int error) {
     if (const auto* failure = dynamic_cast<const std::ios_base::failure*>(&e)) {
         const std::error_code code = failure->code();
-        if (code.category() == std::system_category() ||
-            code.category() == std::generic_category())
+        if (code.category() == std::system_category() || code.category() == std::generic_category())
             error = code.value();
     }
     readError_ = error != 0 ? error : -1;

@@ -17,7 +17,7 @@ inline constexpr int ExitUsage = 64;    // EX_USAGE
 inline constexpr int ExitDataErr = 65;  // EX_DATAERR: a batch with malformed rows or header
 // EX_NOINPUT: an input (standard input, a FILE argument) that does not exist or cannot be read
 inline constexpr int ExitNoInput = 66;
-inline constexpr int ExitIoErr = 74;    // EX_IOERR: standard output could not be written
+inline constexpr int ExitIoErr = 74;  // EX_IOERR: standard output could not be written
 
 // A pass's outcome as solve's exit status.
 int ExitStatus(PassOutcome outcome);

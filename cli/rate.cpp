@@ -339,6 +339,7 @@ class RateRows : public CsvRows {
                    JoinedNames(names, "or") +
                    " is given: every row needs h1, c1, the UA (or U and area), ch and cc";
         }
+        if (std::string problem = UnreadNearMissProblem(layout_); !problem.empty()) return problem;
         layout_.results.clear();
         for (const OutputField& field : OutputFields({}, {}, true))
             layout_.results.emplace_back(field.name);

@@ -269,6 +269,36 @@ const std::vector<std::pair<std::string, std::string>> kNotNumbers = {
      "5",
      "'\xc2\xb0"
      "5'"},  // a degree sign is text
+    // A UTF-8 form of a surrogate is no UTF-8: escaped byte by byte.
+    {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
+    // Bidirectional controls reorder what follows them on the line (U+202E shows it reversed):
+    // U+202E and U+202A at the ends of the embeddings and overrides, both marks, Arabic's
+    // letter mark and both ends of the isolates.
+    {"\xe2\x80\xae"
+     "5",
+     "'\\xe2\\x80\\xae5'"},
+    {"\xe2\x80\xaa"
+     "5",
+     "'\\xe2\\x80\\xaa5'"},
+    {"\xe2\x80\x8e"
+     "5",
+     "'\\xe2\\x80\\x8e5'"},
+    {"\xe2\x80\x8f"
+     "5",
+     "'\\xe2\\x80\\x8f5'"},
+    {"\xd8\x9c"
+     "5",
+     "'\\xd8\\x9c5'"},
+    {"\xe2\x81\xa6"
+     "5",
+     "'\\xe2\\x81\\xa65'"},
+    {"\xe2\x81\xa9"
+     "5",
+     "'\\xe2\\x81\\xa95'"},
+    {"\xe2\x80\xaf"
+     "5",
+     "'\xe2\x80\xaf"
+     "5'"},  // a narrow no-break space, just past the overrides, is text
     {std::string("5\0", 2), "'5\\x00'"},
     {"5\n", "'5\\x0a'"},
     {std::string(131000, '9'), "'" + std::string(40, '9') + "... (131000 bytes)'"},
@@ -631,10 +661,15 @@ TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
 }
 
 // A value the pass uses comes from a column or an option, never from the window's start-up
-// values: a header typo used to make c1 silently 5. Reference: 90, 40, 20, 35 counter-flow
-// gives LMTD 35 / ln(55 / 20) = 34.60.
+// values: a header typo used to make c1 silently 5. Nor is a column that looks like a value's
+// carried through unread while an option gives the value: c_1's 3 used to be ignored for
+// --c1 5. Reference: 90, 40, 20, 35 counter-flow gives LMTD 35 / ln(55 / 20) = 34.60.
 TEST(CliBatch, ATemperatureNeitherColumnNorOptionGivesStopsTheRun) {
     const std::string every = ", and no --c1 is given: every row needs h1, h2, c1 and c2";
+    const auto unread = [](const std::string& column, const std::string& input) {
+        return "column " + column + " may be meant as " + input + ", but only a column named " +
+               input + " is read as it";
+    };
     const struct {
         std::string input;
         std::vector<std::string> options;
@@ -669,7 +704,22 @@ TEST(CliBatch, ATemperatureNeitherColumnNorOptionGivesStopsTheRun) {
         {std::string("h1,h2,c1\0,c2\n90,40,20,35\n", 21),
          {},
          "the header has no column c1 ('c1\\x00' may be meant)" + every},
-        {"h1,h2,cl,c2\n90,40,20,35\n", {"--c1", "20"}, ""},
+        {"h1,h2,cl,c2\n90,40,20,35\n", {"--c1", "20"}, unread("'cl'", "c1")},
+        {"h1,h2,c_1,c2\n90,40,20,35\n", {"--c1", "5"}, unread("'c_1'", "c1")},
+        {std::string("h1,h2,c\0"
+                     "1,c2\n90,40,20,35\n",
+                     21),
+         {"--c1", "5"},
+         unread("'c\\x001'", "c1")},
+        // The first byte-order mark is skipped; a second one is part of the name.
+        {"\xEF\xBB\xBF\xEF\xBB\xBFh1,h2,c1,c2\n90,40,20,35\n",
+         {"--h1", "90"},
+         unread("'\\xef\\xbb\\xbfh1'", "h1")},
+        {"h1,h2,c1,c2,H_2\n90,40,20,35,7\n", {}, unread("'H_2'", "h2")},
+        {"h1,h2,c1,c2,lmtd-\n90,40,20,35,7\n", {"--lmtd", "9"}, unread("'lmtd-'", "lmtd")},
+        {"h1,h2,c1,c2,DUTY \u200b\n90,40,20,35,7\n", {}, unread("'DUTY \u200b'", "duty")},
+        // Another name, if one edit away, is another column.
+        {"h1,h2,c1,c2,h3,c\n90,40,20,35,7,8\n", {}, ""},
         {"h1,h2\n90,40\n",
          {},
          "the header has no column c1 or c2, and no --c1 or --c2 is given: every row needs h1, "
