@@ -17,6 +17,13 @@
 namespace kestrine::cli {
 namespace {
 
+std::string Repeated(const std::string& line, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
+
 // The window's start-up temperatures, which batch takes only as options.
 const std::vector<std::string> kStartUpOptions = {"--h1", "35", "--h2", "12",
                                                   "--c1", "5",  "--c2", "11"};
@@ -979,6 +986,27 @@ TEST(CliBatch, DecimalCommasUnderAnotherSeparator) {
          "h1;h2\n40;12\n40,5;12\n",
          {"40;12;40,0;12,0;5,0;11,0;15,5;counter;Cross-flow;29,0;7,0;28,0;6,0;35,0;;Solved...",
           "40,5;12;40,5;12,0;5,0;11,0;15,6;counter;Cross-flow;29,5;7,0;28,5;6,0;35,5;;Solved..."},
+         ""},
+        // A cell that is no number tells no mark, however it looks.
+        {"MarkNotTakenFromACellThatIsNoNumber",
+         {},
+         "h1;h2\nx,y;12\n35.5;12\n",
+         {"x,y;12;;;;;;;;;;;;;column 'h1': 'x,y' is not a number;error",
+          "35.5;12;35.5;12.0;5.0;11.0;14.0;counter;Cross-flow;24.5;7.0;23.5;6.0;30.5;;Solved..."},
+         "kestrine-cli: batch: line 2: column 'h1': 'x,y' is not a number\n"},
+        // The last of the rows held may still set the mark for all of them.
+        {"MarkOnTheThousandthRow",
+         {},
+         "h1;h2\n" + Repeated("35;12\n", 999) + "35,5;12\n",
+         [] {
+             std::vector<std::string> rows(999,
+                                           "35;12;35,0;12,0;5,0;11,0;13,8;counter;Cross-flow;24,0;"
+                                           "7,0;23,0;6,0;30,0;;Solved...");
+             rows.push_back(
+                 "35,5;12;35,5;12,0;5,0;11,0;14,0;counter;Cross-flow;24,5;7,0;23,5;6,0;30,5;;"
+                 "Solved...");
+             return rows;
+         }(),
          ""},
         {"PointsFirst",
          {},
