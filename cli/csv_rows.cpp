@@ -100,9 +100,11 @@ int ReadHeader(std::string_view command, CsvReader& reader, CsvRows& rows, CsvOp
     bool tooLong = false;
     do {
         headerLine = reader.Line();
-        if (!reader.NextLine(line, tooLong)) {
-            if (reader.ReadError() != 0)
-                return InputError(err, command, "standard input", reader.ReadError());
+        const bool read = reader.NextLine(line, tooLong);
+        // A header cut short by the failure is no header.
+        if (reader.ReadError() != 0)
+            return InputError(err, command, "standard input", reader.ReadError());
+        if (!read) {
             err << "kestrine-cli: " << command << ": no header line on standard input\n";
             return ExitDataErr;
         }
@@ -184,6 +186,8 @@ int WriteRows(std::string_view command, CsvReader& reader, CsvRows& rows,
     if (decimal) layout.decimal = *decimal;
     CsvRecord record;
     while (reader.Next(record)) {
+        // A record the failure cut short is not the row its writer meant.
+        if (reader.ReadError() != 0) break;
         if (record.Blank()) continue;
         if (!decimal) {
             const std::optional<char> mark = DecimalMarkOf(record.fields, rows, layout);

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <ios>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -754,6 +759,64 @@ TEST(CliBatch, ATemperatureNeitherColumnNorOptionGivesStopsTheRun) {
 // Rows that cannot be computed among rows that can: each an error row of the header's width
 // with its message, the others computed. References: 41 against 12, 5 and 11 gives LMTD
 // 23 / ln(30 / 7) = 15.80; 40 gives 22 / ln(29 / 7) = 15.48.
+// Input whose read fails after the text given, as a file buffer's does: with an exception.
+class FailingInput : public std::streambuf {
+  public:
+    FailingInput(std::string text, std::error_code why) : text_(std::move(text)), why_(why) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::ios_base::failure("read failed", why_); }
+
+  private:
+    std::string text_;
+    std::error_code why_;
+};
+
+// The rows read before the failure are written; the run then fails, saying it was the input
+// and why, as the system tells it.
+TEST(CliCsv, InputThatCannotBeReadToItsEndEndsTheRun) {
+    const std::error_code eio(EIO, std::system_category());
+    const struct {
+        std::vector<std::string> args;
+        std::string text;
+        std::error_code why;
+        std::string out;  // its first field on each line
+        std::string err;
+    } cases[] = {
+        {{"batch"},
+         "h1,h2,c1,c2\n40,12,5,11\n41,",
+         eio,
+         "h1\n40\n",
+         "kestrine-cli: batch: cannot read standard input: " + eio.message() + "\n"},
+        {{"rate", "--csv", "--ua", "1000", "--ch", "800", "--cc", "1200"},
+         "h1,c1\n90,20\n",
+         eio,
+         "h1\n90\n",
+         "kestrine-cli: rate: cannot read standard input: " + eio.message() + "\n"},
+        {{"batch"},
+         "h1,h2",
+         std::error_code(EISDIR, std::generic_category()),
+         "",
+         "kestrine-cli: batch: cannot read standard input: " + std::string(std::strerror(EISDIR)) +
+             "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        FailingInput buffer(c.text, c.why);
+        std::istream in(&buffer);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(c.args, in, out, err), ExitNoInput);
+        std::string firsts;
+        for (const std::string& line : Lines(out.str()))
+            firsts += line.substr(0, line.find(',')) + "\n";
+        EXPECT_EQ(firsts, c.out);
+        EXPECT_EQ(err.str(), c.err);
+    }
+}
+
 TEST(CliBatch, ErrorRowsAmongComputedRows) {
     const std::string solved40 =
         "40.0,12.0,5.0,11.0,15.5,counter,Cross-flow,29.0,7.0,28.0,6.0,35.0,";
