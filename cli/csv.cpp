@@ -26,22 +26,10 @@ void CsvReader::Failed(const std::exception& e, int error) {
 }
 
 int CsvReader::Get() {
-    if (!buf_) return kEof;
-    try {
-        return buf_->sbumpc();
-    } catch (const std::exception& e) {
-        Failed(e, errno);
-        return kEof;
-    }
+    return buf_ ? buf_->sbumpc() : kEof;
 }
 int CsvReader::Peek() {
-    if (!buf_) return kEof;
-    try {
-        return buf_->sgetc();
-    } catch (const std::exception& e) {
-        Failed(e, errno);
-        return kEof;
-    }
+    return buf_ ? buf_->sgetc() : kEof;
 }
 
 // Consumes the rest of a line ending c (which has been read): CRLF counts as one break.
@@ -82,7 +70,27 @@ bool CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart, std::string* rest
     return whole;
 }
 
+// The failure is caught here, once a record rather than once a character: what was read of the
+// record is returned, and the input ends there.
 bool CsvReader::NextLine(std::string& line, bool& tooLong) {
+    try {
+        return ReadLine(line, tooLong);
+    } catch (const std::exception& e) {
+        Failed(e, errno);
+        return !line.empty();
+    }
+}
+
+bool CsvReader::Next(CsvRecord& record) {
+    try {
+        return ReadRecord(record);
+    } catch (const std::exception& e) {
+        Failed(e, errno);
+        return true;
+    }
+}
+
+bool CsvReader::ReadLine(std::string& line, bool& tooLong) {
     line.clear();
     tooLong = false;
     if (Peek() == kEof) return false;
@@ -100,7 +108,7 @@ bool CsvReader::NextLine(std::string& line, bool& tooLong) {
     return true;
 }
 
-bool CsvReader::Next(CsvRecord& record) {
+bool CsvReader::ReadRecord(CsvRecord& record) {
     record.fields.assign(1, std::string());
     record.error.clear();
     record.rest.clear();

@@ -48,6 +48,8 @@ class CsvReader {
     int ReadError() const { return readError_; }
 
   private:
+    bool ReadRecord(CsvRecord& record);
+    bool ReadLine(std::string& line, bool& tooLong);
     int Get();
     int Peek();
     void Failed(const std::exception& e, int error);
