@@ -283,16 +283,17 @@ std::optional<std::string> NearMiss(const CsvLayout& layout, std::size_t k) {
 }
 
 std::string UnreadNearMissProblem(const CsvLayout& layout) {
+    std::vector<std::string> inputs;
+    for (const char* input : layout.inputs)
+        inputs.push_back(Folded(input));
     for (std::size_t i = 0; i < layout.header.size(); ++i) {
         if (std::find(layout.columns.begin(), layout.columns.end(), i) != layout.columns.end())
             continue;
-        const std::string name = Folded(layout.header[i]);
-        for (const char* input : layout.inputs) {
-            if (name == Folded(input)) {
-                return "column " + Quoted(layout.header[i]) + " may be meant as " + input +
-                       ", but only a column named " + input + " is read as it";
-            }
-        }
+        const auto k = std::find(inputs.begin(), inputs.end(), Folded(layout.header[i]));
+        if (k == inputs.end()) continue;
+        const std::string input = layout.inputs[static_cast<std::size_t>(k - inputs.begin())];
+        return "column " + Quoted(layout.header[i]) + " may be meant as " + input +
+               ", but only a column named " + input + " is read as it";
     }
     return {};
 }
