@@ -168,7 +168,8 @@ std::string ParseShellsInto(std::string_view text, int& shells) {
 std::string ParseSizingInto(std::string_view text, std::optional<double>& value) {
     const auto x = StrictNumber(text);
     if (!x) return NotANumber(text);
-    value = *x;
+    // "-0" is the duty 0: no result may come out as "-0".
+    value = *x == 0.0 ? 0.0 : *x;
     return {};
 }
 
