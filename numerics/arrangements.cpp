@@ -39,7 +39,11 @@ double ParallelEps(double ntu, double cr) {
 std::optional<double> ParallelNtu(double eps, double cr) {
     const double reach = eps * (1.0 + cr);
     if (reach >= 1.0) return std::nullopt;
-    return -std::log1p(-reach) / (1.0 + cr);
+    if (reach < 0.5) return -std::log1p(-reach) / (1.0 + cr);
+    // 1 - eps (1 + cr) from 1 - eps, kept exact, rather than from the rounded product.
+    const double shortfall = (1.0 - eps) - eps * cr;
+    if (!(shortfall > 0.0)) return std::nullopt;
+    return -std::log(shortfall) / (1.0 + cr);
 }
 
 // ---- 1-2N shell and tube ----
@@ -294,19 +298,19 @@ struct Curve {
 };
 
 // The smallest NTU in [lo, hi] where the curve meets its target, rising (or, for a shortfall,
-// falling) there, with lo at or below the root in exact arithmetic: counter-flow's NTU. At
-// a small NTU or capacity ratio that bound is within rounding of the root, and the curve as
-// computed may already be past it there; a bracket is found a little below.
+// falling) there, with lo at or below the root in exact arithmetic: counter-flow's NTU.
 std::optional<double> NtuBetween(const Curve& curve, double lo, double hi) {
     if (!(lo <= hi)) return std::nullopt;
-    if (curve(lo) >= 0.0) {
-        double step = 64.0 * kUnitRoundoff;
-        while (step < 1.0 && curve(lo * (1.0 - step)) >= 0.0)
-            step *= 16.0;
-        lo = step < 1.0 ? lo * (1.0 - step) : 0.0;
-    }
     const auto f = [c = &curve](double ntu) { return (*c)(ntu); };
-    return BrentRootClosest(f, lo, hi, 2.0 * kUnitRoundoff * curve.target, 400);
+    const double tolerance = 2.0 * kUnitRoundoff * curve.target;
+    if (const auto root = BrentRootClosest(f, lo, hi, tolerance, 400)) return root;
+    // At a small NTU or capacity ratio that bound is within rounding of the root, and the
+    // curve as computed may already be past it there: the bracket starts a little below.
+    if (!(curve(lo) >= 0.0)) return std::nullopt;
+    double step = 64.0 * kUnitRoundoff;
+    while (step < 1.0 && curve(lo * (1.0 - step)) >= 0.0)
+        step *= 16.0;
+    return BrentRootClosest(f, step < 1.0 ? lo * (1.0 - step) : 0.0, hi, tolerance, 400);
 }
 
 // The NTU where the both-mixed effectiveness peaks: golden sections over ln NTU.
@@ -400,13 +404,13 @@ std::optional<double> NtuOfEffectiveness(FlowModel model, double eps, double cr,
             const double hi = parallel ? std::min(*parallel * 1.01 + 1e-300, CrossUnmixedNtuLimit)
                                        : CrossUnmixedNtuLimit;
             // Near eps = 1 the NTU follows from 1 - eps, which the effectiveness holds to an
-            // absolute, not a relative, rounding.
-            const double shortHi = std::min(hi, kShortfallNtuMax);
-            if (eps > 0.5 && lo <= shortHi && CrossUnmixedShortfall(shortHi, cr) <= 1.0 - eps) {
+            // absolute, not a relative, rounding. Beyond a factor of 1/32 the root's own
+            // conditioning is the larger loss, and the effectiveness is the shorter sum.
+            const double shortHi = std::min({hi, kShortfallNtuMax, 32.0 * lo});
+            if (eps > 0.5 && lo <= shortHi) {
                 ntu = NtuBetween({CrossUnmixedShortfall, cr, 1.0 - eps, true}, lo, shortHi);
-                break;
+                if (ntu) break;
             }
-            if (lo > hi || CrossUnmixedEps(hi, cr) < eps) return std::nullopt;
             ntu = NtuBetween({CrossUnmixedEps, cr, eps, false}, lo, hi);
             break;
         }
@@ -444,6 +448,19 @@ double FlowCorrectionFactor(FlowModel model, double P, double R, int shells) {
         return std::isfinite(F) ? std::min(F, 1.0) : 0.0;
     } catch (const EMathError&) {
         return 0.0;
+    }
+}
+
+bool FactorBeyondNtuLimit(FlowModel model, double P, double R) {
+    if (model != FlowModel::fmCrossUnmixed) return false;
+    if (!(P > 0.0 && P < 1.0 && R > 0.0 && std::isfinite(R))) return false;
+    const bool coldMin = R <= 1.0;
+    const double eps = coldMin ? P : P * R;
+    if (!(eps < 1.0)) return false;
+    try {
+        return CrossUnmixedEps(CrossUnmixedNtuLimit, coldMin ? R : 1.0 / R) < eps;
+    } catch (const EMathError&) {
+        return false;
     }
 }
 

@@ -186,6 +186,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "--ft-min=0.5"},
                   ExitSolved,
                   {"shells_min: 1", "reason: The streams cross: Cold 2 is 10 above Hot 2."}},
+        // Within rounding of 1 the factor exists and is never above it: counter-flow's LMTD
+        // (mpmath: 0.99999999999879656269) where the factor is 1 - 2.3e-25.
+        SolveCase{"SinglePassFactorWithinRoundingOfOne",
+                  {"--h1=1", "--h2=0.9999999999985931", "--c1=0", "--c2=1e-12",
+                   "--flow=cross-hot-mixed", "--details", "--format=%0.17g"},
+                  ExitSolved,
+                  {"lmtd: 0.99999999999879652", "ft: 1", "reason: ", "status: Solved..."}},
+        SolveCase{"SinglePassFactorAtATinyP",
+                  {"--h1=172.3", "--h2=172.2999986", "--c1=24.7", "--c2=24.700008",
+                   "--flow=cross-unmixed", "--details", "--format=%0.10f"},
+                  ExitSolved,
+                  {"lmtd: 147.5999953000", "reason: ", "status: Solved..."}},
         // No rise over a negative inlet difference: P is 0, not "-0".
         SolveCase{"DetailsWithoutANegativeZero",
                   {"--h1=10", "--h2=5", "--c1=20", "--c2=20", "--details"},
