@@ -94,7 +94,7 @@ std::string BatchUsage() {
 
 // Reads the row's cells into a request; returns what is wrong, "" when the row is good.
 std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayout& layout,
-                         SolveRequest& request) {
+                         CaseRequest& request) {
     request = layout.defaults;
     const auto cell = [&](std::size_t k) { return Cell(layout, cells, k); };
     std::array<bool, ValueColumns> given{};
@@ -196,8 +196,8 @@ std::vector<std::string> ResultColumns(const BatchLayout& layout) {
 }
 
 std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayout& layout,
-                           RowPass& pass, std::string& out) {
-    SolveRequest request;
+                           RowResults& pass, std::string& out) {
+    CaseRequest request;
     if (std::string error = BuildRequest(row, layout, request); !error.empty())
         return AppendErrorRow(row, layout, std::move(error), out);
     const auto unshown = pass.Run(request);
@@ -279,7 +279,7 @@ class BatchRows : public CsvRows {
     }
 
     BatchLayout& layout_;
-    RowPass pass_;
+    RowResults pass_;
 };
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "cli/options.h"
 #include "solve/rating_fields.h"
 #include "text/joined_names.h"
+#include "text/wrapped.h"
 
 namespace kestrine::cli {
 namespace {
@@ -127,10 +128,9 @@ constexpr const char* kRateUsage =
     "  --u U, --area A  instead of --ua, the two together: UA = U x A\n"
     "  --ch C           the hot stream's capacity rate: mass flow x specific heat\n"
     "  --cc C           the cold stream's capacity rate\n"
-    "  --flow F         the arrangement, as solve takes it (default counter):\n"
-    "                   counter, parallel, cross (1-2N shell and tube, N =\n"
-    "                   --shells), cross-unmixed, cross-hot-mixed,\n"
-    "                   cross-cold-mixed or cross-mixed, in any case\n"
+    "  --flow F         the arrangement, as solve takes it, in any case (default\n"
+    "                   counter):\n"
+    "@FLOWS@"
     "  --shells N       shell passes in series, a whole number from 1 (default 1);\n"
     "                   other than 1 only with --flow cross\n"
     "  --json           print one JSON object instead of name: value lines\n"
@@ -227,6 +227,7 @@ std::string RateUsage() {
           "compute with: inlets too far apart, an NTU beyond what the arrangement's formula "
           "takes).");
     usage.replace(usage.find("@FIELDS@"), 8, fields);
+    usage.replace(usage.find("@FLOWS@"), 7, FlowHelpList(19));
     usage.replace(usage.find("@EXAMPLE@"), 9, kExample);
     std::string columns;
     const std::vector<OutputField> names = OutputFields({}, {}, true);

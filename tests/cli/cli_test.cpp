@@ -12,6 +12,7 @@
 
 #include "cli/commands.h"
 #include "cli/csv.h"
+#include "solve/case.h"
 #include "tests/cli/cli_run.h"
 
 namespace kestrine::cli {
@@ -66,15 +67,17 @@ TEST(CliSolve, StartUpValuesPrintEveryField) {
 TEST(CliSolve, JsonObject) {
     CliRun r = Cli({"solve", "--flow", "cross", "--json"});
     EXPECT_EQ(r.status, ExitSolved);
-    // mpmath: Ft 0.85082731570741133315; P = 6/30, R = 23/6, 23/30 and 23 over the box's 11.7.
+    // mpmath: Ft 0.85082731570741133315; P = 6/30, R = 23/6, 23/30 and 23 over Ft times the
+    // LMTD of 24 and 7, 1.9592905528224973 (the box shows 11.7, which would give 1.9658).
     EXPECT_NEAR(TakeNumber(r.out, "\"ft\":\""), 0.85082731570741133315, 4e-16);
+    EXPECT_NEAR(TakeNumber(r.out, "\"ntu\":\""), 1.9592905528224973, 1e-15);
     EXPECT_EQ(r.out,
               "{\"h1\":\"35.0\",\"h2\":\"12.0\",\"c1\":\"5.0\",\"c2\":\"11.0\","
               "\"lmtd\":\"11.7\",\"flow\":\"cross\","
               "\"caption\":\"Cross-flow  Ft(P 0.20, R 3.83) = 0.851\",\"dta\":\"24.0\","
               "\"dtb\":\"7.0\",\"dth\":\"23.0\",\"dtc\":\"6.0\",\"itd\":\"30.0\","
               "\"p\":\"0.2\",\"r\":\"3.8333333333333335\",\"ft\":\"#\","
-              "\"effectiveness\":\"0.7666666666666667\",\"ntu\":\"1.965811965811966\","
+              "\"effectiveness\":\"0.7666666666666667\",\"ntu\":\"#\","
               "\"approach\":\"7\",\"cross\":\"0\",\"shells_min\":\"1\",\"reason\":\"\","
               "\"status\":\"Solved...\"}\n");
 }
@@ -163,22 +166,23 @@ INSTANTIATE_TEST_SUITE_P(
                   ExitImpossible,
                   {"lmtd: 0.0", "status: Impossible..."}},
         // The details from the boxes as they read back: P = 15/70, R = 50/15, 50/70 and 50 over
-        // the LMTD box's 34.6 (35 / ln 2.75).
+        // the LMTD in full precision, 35 / ln 2.75 (mpmath), not the box's 34.6.
         SolveCase{"DetailsOfACleanSolve",
                   {"--h1=90", "--h2=40", "--c1=20", "--c2=35", "--details"},
                   ExitSolved,
                   {"p: 0.21428571428571427", "r: 3.3333333333333335", "ft: 1",
-                   "effectiveness: 0.7142857142857143", "ntu: 1.445086705202312", "approach: 20",
+                   "effectiveness: 0.7142857142857143", "ntu: 1.4451441595406855", "approach: 20",
                    "cross: 0", "shells_min: ", "reason: ", "status: Solved..."}},
         SolveCase{"DetailsSayWhichDifferenceIsNegative",
                   {"--h1=90", "--h2=10", "--c1=20", "--c2=35", "--details"},
                   ExitImpossible,
                   {"approach: -10", "reason: dtb = h2 - c1 is negative: Hot 2 is below Cold 1."}},
-        // mpmath: Ft 0.592012 with one shell, 0.926665 with two; the LMTD box 20.6.
+        // mpmath: Ft 0.592012 with one shell, 0.926665 with two; the NTU 50 over Ft times
+        // 10 / ln(4 / 3), not over the LMTD box's 20.6.
         SolveCase{"DetailsOfAFactorBelowTheFloor",
                   {"--h1=100", "--h2=60", "--c1=20", "--c2=70", "--flow=cross", "--details"},
                   ExitSolved,
-                  {"p: 0.625", "r: 0.8", "ntu: 2.4271844660194173", "cross: 10", "shells_min: 2",
+                  {"p: 0.625", "r: 0.8", "ntu: 2.4296999453694834", "cross: 10", "shells_min: 2",
                    "reason: The streams cross: Cold 2 is 10 above Hot 2. Ft 0.592012 is below the "
                    "floor 0.75 for 1 shell; 2 shells reach it."}},
         SolveCase{"ALowerFloor",
@@ -198,6 +202,47 @@ INSTANTIATE_TEST_SUITE_P(
                    "--flow=cross-unmixed", "--details", "--format=%0.10f"},
                   ExitSolved,
                   {"lmtd: 147.5999953000", "reason: ", "status: Solved..."}},
+        // mpmath: no factor for 1 to 5 shells (complex), Ft 0.742286 for 7, 0.817073 for 8.
+        SolveCase{"FewestShellsBeyondSeven",
+                  {"--h1=100", "--h2=1", "--c1=0", "--c2=62", "--flow=cross", "--details"},
+                  ExitImpossible,
+                  {"shells_min: 8"}},
+        // Solving Cold 1 leaves the other end, h1 - c2, where it stands.
+        SolveCase{
+            "NoColdInletWhereTheHotInletEndIsCrossed",
+            {"--known=h1,h2,c2,lmtd", "--h1=40", "--h2=30", "--c2=45", "--lmtd=5", "--details"},
+            ExitImpossible,
+            {"reason: No Cold 1 gives the LMTD 5 asked for: Hot 1 is not above Cold 2 "
+             "(h1 - c2 = -5), so no LMTD is above 0."}},
+        // A hot stream that keeps its temperature: Ft is 1, which meets a floor of 1.
+        SolveCase{"AFactorOfOneMeetsAFloorOfOne",
+                  {"--h1=100", "--h2=100", "--c1=20", "--c2=50", "--flow=cross", "--details",
+                   "--ft-min=1"},
+                  ExitSolved,
+                  {"ft: 1", "reason: ", "status: Solved..."}},
+        // P 0.75, R 1: mpmath gives no factor for 1 or 2 shells, 0.802278 for 3 and
+        // 0.9999985 for 1000; the floor is written as given, to its last digit.
+        SolveCase{"NoNumberOfShellsReachesTheFloor",
+                  {"--h1=100", "--h2=40", "--c1=20", "--c2=80", "--flow=cross", "--details",
+                   "--ft-min=0.999999"},
+                  ExitImpossible,
+                  {"reason: No correction factor exists for 1 shell at P 0.75, R 1; 3 shells give "
+                   "one (Ft 0.802278), but no number up to 1000 reaches 0.999999."}},
+        SolveCase{"AFloorOfSevenNinesAsGiven",
+                  {"--h1=100", "--h2=40", "--c1=20", "--c2=80", "--flow=cross", "--details",
+                   "--ft-min=0.9999999"},
+                  ExitImpossible,
+                  {"reason: No correction factor exists for 1 shell at P 0.75, R 1; 3 shells give "
+                   "one (Ft 0.802278), but no number up to 1000 reaches 0.9999999."}},
+        // The box shows the LMTD 0.2; sizing and the NTU take the LMTD of the temperatures as
+        // typed, 0.24663034623764358 (mpmath on the doubles 10 - 9.7 and 5 - 4.8): UA 1000 over
+        // it, the area that over 20, the NTU 5 over it.
+        SolveCase{
+            "SizedFromTheLmtdInFullPrecision",
+            {"--h1=10", "--h2=5", "--c1=4.8", "--c2=9.7", "--duty=1000", "--u=20", "--details"},
+            ExitSolved,
+            {"lmtd: 0.2", "ua: 4054.651081081637", "area: 202.73255405408185",
+             "ntu: 20.273255405408186", "status: Solved..."}},
         // No rise over a negative inlet difference: P is 0, not "-0".
         SolveCase{"DetailsWithoutANegativeZero",
                   {"--h1=10", "--h2=5", "--c1=20", "--c2=20", "--details"},
@@ -394,17 +439,18 @@ TEST(CliBatch, DetailsColumnsWithTheOption) {
         "h1,h2,c1,c2,flow,h1_out,h2_out,c1_out,c2_out,lmtd_out,flow_out,caption_out,dta_out,"
         "dtb_out,dth_out,dtc_out,itd_out,p_out,r_out,ft_out,effectiveness_out,ntu_out,"
         "approach_out,cross_out,shells_min_out,reason_out,message_out,status_out\n";
-    // mpmath: Ft 0.59201152183430053585, 0.926665 with two shells; the error row's reason
-    // is empty.
+    // mpmath: Ft 0.59201152183430053585, 0.926665 with two shells; the NTU over the LMTD in
+    // full precision, not the box's 34.6 and 20.6: 50 / (35 / ln 2.75) = 1.4451441595406855 and
+    // 50 / (Ft * 10 / ln(4 / 3)) = 2.4296999453694834. The error row's reason is empty.
     EXPECT_NEAR(TakeNumber(r.out, "80.0,0.625,0.8,"), 0.59201152183430053585, 4e-16);
     EXPECT_EQ(r.out,
               header +
                   "90,40,20,35,,90.0,40.0,20.0,35.0,34.6,counter,Cross-flow,55.0,20.0,50.0,15.0,"
                   "70.0,0.21428571428571427,3.3333333333333335,1,0.7142857142857143,"
-                  "1.445086705202312,20,0,,,,Solved...\n"
+                  "1.4451441595406855,20,0,,,,Solved...\n"
                   "100,60,20,70,cross,100.0,60.0,20.0,70.0,20.6,cross,"
                   "\"Cross-flow  Ft(P 0.62, R 0.80) = 0.592\",30.0,40.0,40.0,50.0,80.0,0.625,0.8,"
-                  "#,0.625,2.4271844660194173,30,10,2,"
+                  "#,0.625,2.4296999453694834,30,10,2,"
                   "The streams cross: Cold 2 is 10 above Hot 2. Ft 0.592012 is below the floor "
                   "0.9 for 1 shell; 2 shells reach it.,,Solved...\n"
                   "90,x,20,35,,,,,,,,,,,,,,,,,,,,,,,column 'h2': 'x' is not a number,error\n");
@@ -477,16 +523,16 @@ TEST(CliBatch, MalformedRowsAreReportedAndKept) {
 // as the plain pass of `solve` (a new state for each row) gives it, across chunk boundaries.
 TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
     struct Row {
-        std::vector<std::string> fields;      // note, h1, h2, c1, c2, lmtd, known, flow
-        std::optional<SolveRequest> request;  // none: an error row
-        std::string message = "";             // of an error row
+        std::vector<std::string> fields;     // note, h1, h2, c1, c2, lmtd, known, flow
+        std::optional<CaseRequest> request;  // none: an error row
+        std::string message = "";            // of an error row
     };
     const auto request = [](std::array<double, 5> values, KnownMask known, FlowArrangement flow) {
-        SolveRequest r;
+        CaseRequest r;
         r.values = values;
         r.known = known;
         r.flow = flow;
-        return std::optional<SolveRequest>(r);
+        return std::optional<CaseRequest>(r);
     };
     using enum FlowArrangement;
     const std::vector<Row> rows = {
@@ -545,7 +591,7 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
                 WriteCsvRecord(input, row.fields, separator);
                 std::vector<std::string> line = row.fields;
                 if (row.request) {
-                    for (auto& field : FieldTexts(RunPass(*row.request, box), false))
+                    for (auto& field : FieldTexts(RunCase(*row.request, box)))
                         line.push_back(field.second.value_or(""));
                     line.insert(line.end() - 1, "");  // no message
                 } else {
@@ -572,7 +618,7 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
     }
 }
 
-// Shell passes and sizing through the same comparison: each row as RunPass gives it.
+// Shell passes and sizing through the same comparison: each row as RunCase gives it.
 TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
     using enum FlowArrangement;
     struct Row {
@@ -625,14 +671,16 @@ TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
     WriteCsvRecord(expected, outHeader);
     for (const Row& row : rows) {
         WriteCsvRecord(input, row.fields);
-        SolveRequest request;
+        CaseRequest request;
         std::copy(row.values.begin(), row.values.end(), request.values.begin());
         request.flow = row.flow;
         request.shells = row.shells;
         request.sizing.duty = row.duty;
         request.sizing.u = row.u;
         std::vector<std::string> line = row.fields;
-        for (auto& field : FieldTexts(RunPass(request, BoxFormat{}), true))
+        CaseResult result = RunCase(request, BoxFormat{});
+        result.sized = true;  // a sizing column gives every row the sizing fields
+        for (auto& field : FieldTexts(result))
             line.push_back(field.second.value_or(""));
         line.insert(line.end() - 1, "");  // no message
         WriteCsvRecord(expected, line);
@@ -915,7 +963,8 @@ TEST(CliBatch, SemicolonsAndTabsSeparateAHeaderWithoutCommas) {
 
 // A spreadsheet that writes semicolons writes decimal commas; the results go back the same way.
 // References: 40.5 against 5 and 11 gives LMTD 22.5 / ln(29.5 / 7) = 15.64; 40 gives 15.48;
-// a duty of 1000.5 over 15.6 (as the box shows it) is 64.13461538461539 (python3 floats).
+// a duty of 1000.5 over the LMTD in full precision, not the box's 15.6, is 63.96441574878249
+// (mpmath).
 TEST(CliBatch, DecimalCommasUnderAnotherSeparator) {
     const struct {
         const char* name;
@@ -967,7 +1016,7 @@ TEST(CliBatch, DecimalCommasUnderAnotherSeparator) {
          {},
          "h1;h2;duty\n40,5;12;1000,5\n",
          {"40,5;12;1000,5;40,5;12,0;5,0;11,0;15,6;counter;Cross-flow;29,5;7,0;28,5;6,0;35,5;"
-          "1000,5;64,13461538461539;;;;Solved..."},
+          "1000,5;63,96441574878249;;;;Solved..."},
          ""},
         // Under commas a comma is never a decimal mark; grouping and two commas are no number.
         {"QuotedUnderCommas",

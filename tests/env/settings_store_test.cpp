@@ -136,6 +136,9 @@ TEST_F(SettingsStoreTest, SavesMergeOtherStoresChanges) {
 }
 
 TEST_F(SettingsStoreTest, TwoWriterProcessesLoseNothing) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node.js runs no child processes";
+#endif
     constexpr int kValues = 200;
     std::vector<pid_t> children;
     for (int child = 0; child < 2; ++child) {
@@ -175,6 +178,9 @@ TEST_F(SettingsStoreTest, TwoWriterProcessesLoseNothing) {
 }
 
 TEST_F(SettingsStoreTest, WriterKilledBeforeTheRenameLeavesTheOldFile) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node.js runs no child processes";
+#endif
     {
         SettingsStore store = Open();
         WriteText(store.Root(), kKey, "Version", "old");
@@ -205,6 +211,9 @@ TEST_F(SettingsStoreTest, WriterKilledBeforeTheRenameLeavesTheOldFile) {
 }
 
 TEST_F(SettingsStoreTest, FailedWriteRaisesAndLeavesTheFileAlone) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node.js runs no child processes";
+#endif
     {
         SettingsStore store = Open();
         WriteText(store.Root(), kKey, "Version", "old");
@@ -361,6 +370,9 @@ int RunChildWithTimeout(const std::function<void()>& body) {
 }
 
 TEST_F(SettingsStoreTest, WhatIsNoRegularFileIsReportedAndNeitherMovedNorReplaced) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node.js runs no child processes";
+#endif
     const fs::path fifo = folder_ / "fifo.reg";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
     const fs::path folder = folder_ / "folder.reg";
@@ -427,6 +439,9 @@ TEST_F(SettingsStoreTest, FileAtTheSizeCapIsRead) {
 
 // /proc/self/pagemap: a regular file that claims a size of 0 and reads on for gigabytes.
 TEST_F(SettingsStoreTest, EndlessFileOfSizeZeroStopsAtTheSizeCap) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node.js runs no child processes";
+#endif
     if (!fs::exists("/proc/self/pagemap")) GTEST_SKIP() << "no /proc/self/pagemap";
     const int status = RunChildWithTimeout([] {
 #if !defined(__SANITIZE_ADDRESS__) && !KESTRINE_TEST_HAS_ASAN

@@ -216,6 +216,9 @@ TEST(LmtdPrecision, AccurateAcrossEndRatios) {
 }
 
 TEST(LmtdPrecision, EndRatioBeyondDoubleRange) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the C library's long double log is a double one here: the reference overflows";
+#endif
     // The ratio a/b over- or underflows a double; the LMTD itself is an ordinary number.
     const Temperatures rows[] = {
         {"ratio 1e600", 1e300, 1e-300, 0.0, 0.0},
@@ -319,6 +322,10 @@ TEST(CrossFlowFactorPrecision, ContinuousThroughRatioOne) {
 }
 
 TEST(CrossFlowFactorPrecision, RatioOneIsTheAnalyticLimit) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP()
+        << "the C library's long double log is a double one here: the reference loses digits";
+#endif
     // At R = 1 the factor is sqrt2 P/(1-P) / ln((2 - P(2-sqrt2)) / (2 - P(2+sqrt2))).
     for (double P : {0.01, 0.1, 0.25, 0.4, 0.5, 0.55}) {
         SCOPED_TRACE(testing::Message() << "P=" << P);
