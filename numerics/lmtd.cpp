@@ -69,7 +69,8 @@ double OnePassFactor(const ShellPass& pass) {
     const double denominator = std::log1p(Div(2.0 * s, den));
     const double d = a - b;
     const double lmtd = d == 0.0 ? a : Div(d, LogOfRatio(a, b, d));
-    return Div(Div(s, lmtd), denominator);
+    // Where the factor is within rounding of 1 the quotient may land past it.
+    return std::min(Div(Div(s, lmtd), denominator), 1.0);
 }
 
 // The single-pass equivalent of N shell passes in series: P1 = (1-X)/(R-X) with

@@ -157,6 +157,10 @@ std::string NoFactorReason(const DetailsInput& in, const Details& d, double h1, 
 std::string NoSinglePassFactorReason(const DetailsInput& in, const Details& d) {
     std::string text = "No correction factor exists for " + std::string(FlowName(in.flow));
     if (d.p && d.r) text += " at P " + Number(*d.p) + ", R " + Number(*d.r);
+    if (d.p && d.r && FactorBeyondNtuLimit(ModelOf(in.flow), *d.p, *d.r)) {
+        return text + ": the arrangement reaches that effectiveness only at an NTU above " +
+               Number(CrossUnmixedNtuLimit) + ", beyond the reach of its series.";
+    }
     return text + ": the arrangement cannot reach that effectiveness at any NTU.";
 }
 
@@ -277,7 +281,10 @@ Details ComputeDetails(const DetailsInput& in) {
                 break;
             case faParallelFlow:
                 try {
-                    d.ft = Ratio(LmtdParallelFlow(h1, h2, c1, c2), LmtdCounterFlow(h1, h2, c1, c2));
+                    // Never above counter-flow's, though the two roundings may say so.
+                    const auto ft =
+                        Ratio(LmtdParallelFlow(h1, h2, c1, c2), LmtdCounterFlow(h1, h2, c1, c2));
+                    if (ft) d.ft = std::min(*ft, 1.0);
                 } catch (const std::exception&) {
                 }
                 break;

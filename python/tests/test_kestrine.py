@@ -340,6 +340,26 @@ def test_single_pass_cross_flow_by_name(flow, expected):
     assert kestrine.solve(100, 50, 0, 50, flow=flow).ft == pytest.approx(expected / 50, rel=1e-12)
 
 
+# Where P or R is tiny the factor is within rounding of 1 (mpmath at 50 digits: 1 - 2.3e-25
+# for the first, 0.99999999999999991432 for each arrangement at the second), and the LMTD is
+# counter-flow's (0.99999999999879656269 for the first): a factor exists, and none is above 1.
+@pytest.mark.parametrize("h, flow, ft", [
+    ((1.0, 0.9999999999985931, 0.0, 1e-12), "cross-hot-mixed", 1.0),
+    ((1.0, 0.9999999999985931, 0.0, 1e-12), "cross-unmixed", 1.0),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-unmixed", 0.99999999999999991432),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-hot-mixed", 0.99999999999999991432),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-cold-mixed", 0.99999999999999991432),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-mixed", 0.99999999999999991432),
+])
+def test_single_pass_factor_within_rounding_of_1(h, flow, ft):
+    s = kestrine.solve(*h, flow=flow)
+    assert s.status == "Solved..." and s.reason == ""
+    assert s.ft <= 1.0 and abs(s.ft - ft) <= 2 * np.spacing(1.0)
+    if ft == 1.0:
+        assert s.ft == 1.0 and s.lmtd == kestrine.lmtd(*h)
+        assert s.lmtd == pytest.approx(0.99999999999879656269, rel=1e-15)
+
+
 def test_arguments_by_position_or_name():
     by_name = kestrine.lmtd(c2=11, c1=5, h2=12, h1=35, shells=2, flow="cross")
     assert kestrine.lmtd(35, 12, 5, 11, "cross", 2) == by_name
@@ -543,6 +563,10 @@ SOLVE_CASES = [
     ("sized, impossible", dict(h1=30, h2=40, c1=5, c2=11, ua=7)),
     ("sized, no factor", dict(h1=100, h2=60, c1=30, c2=75, flow="cross", duty=10, u=2)),
     ("sized, a duty too large", dict(h1=35, h2=12, c1=5, c2=11, ua=1e308)),
+    ("a single-pass factor within rounding of 1",
+     dict(h1=1.0, h2=0.9999999999985931, c1=0.0, c2=1e-12, flow="cross-hot-mixed")),
+    ("both unmixed at P 5.4e-8",
+     dict(h1=172.3, h2=172.2999986, c1=24.7, c2=24.700008, flow="cross-unmixed")),
 ]
 
 DIFFERENCES = ("dta", "dtb", "dth", "dtc", "itd")

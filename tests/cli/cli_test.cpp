@@ -202,6 +202,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "--ft-min=0.5"},
                   ExitSolved,
                   {"shells_min: 1", "reason: The streams cross: Cold 2 is 10 above Hot 2."}},
+        // Within rounding of 1 the factor exists and is never above it: counter-flow's LMTD
+        // (mpmath: 0.99999999999879656269) where the factor is 1 - 2.3e-25.
+        SolveCase{"SinglePassFactorWithinRoundingOfOne",
+                  {"--h1=1", "--h2=0.9999999999985931", "--c1=0", "--c2=1e-12",
+                   "--flow=cross-hot-mixed", "--details", "--format=%0.17g"},
+                  ExitSolved,
+                  {"lmtd: 0.99999999999879652", "ft: 1", "reason: ", "status: Solved..."}},
+        SolveCase{"SinglePassFactorAtATinyP",
+                  {"--h1=172.3", "--h2=172.2999986", "--c1=24.7", "--c2=24.700008",
+                   "--flow=cross-unmixed", "--details", "--format=%0.10f"},
+                  ExitSolved,
+                  {"lmtd: 147.5999953000", "reason: ", "status: Solved..."}},
         // mpmath: no factor for 1 to 5 shells (complex), Ft 0.742286 for 7, 0.817073 for 8.
         SolveCase{"FewestShellsBeyondSeven",
                   {"--h1=100", "--h2=1", "--c1=0", "--c2=62", "--flow=cross", "--details"},
