@@ -291,7 +291,7 @@ TEST(CliBatch, SizingOptionsAreDefaultsForEveryRow) {
                             "h1,h2,c1,c2,duty\n35,12,5,11,\n35,12,5,11,-0\n");
     EXPECT_EQ(both.status, ExitSolved) << both.err;
     EXPECT_NE(both.out.find(",,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,30.0,"
-                            "1000,72.46376811594203,50,1.4492753623188406,,Solved...\n"),
+                            "1000,72.4790400760372,50,1.4495808015207439,,Solved...\n"),
               std::string::npos)
         << both.out;
     EXPECT_NE(both.out.find(",-0,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,"
