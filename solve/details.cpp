@@ -246,19 +246,6 @@ std::string FactorSummary(const Details& d, double ftMin) {
            (d.shellsMin ? std::to_string(*d.shellsMin) : std::string("none"));
 }
 
-std::string_view DifferenceMeaning(std::size_t i) {
-    constexpr std::array<std::string_view, 5> kMeanings = {
-        "dta: the difference at the hot inlet end, Hot 1 - Cold 2 (parallel-flow: Hot 1 - "
-        "Cold 1)",
-        "dtb: the difference at the hot outlet end, Hot 2 - Cold 1 (parallel-flow: Hot 2 - "
-        "Cold 2)",
-        "dth: the hot stream's drop, Hot 1 - Hot 2",
-        "dtc: the cold stream's rise, Cold 2 - Cold 1",
-        "itd: the inlet temperature difference, Hot 1 - Cold 1",
-    };
-    return i < kMeanings.size() ? kMeanings[i] : std::string_view();
-}
-
 std::string FtMinProblem(double ftMin) {
     if (ftMin >= 0.0 && ftMin <= 1.0) return {};
     return "takes a number from 0 to 1";

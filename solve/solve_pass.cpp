@@ -201,20 +201,6 @@ std::string_view StatusText(PassOutcome outcome) {
     return {};
 }
 
-Rgb StatusColour(PassOutcome outcome) {
-    switch (outcome) {
-        case poSolved:
-            return {60, 179, 113};
-        case poImpossible:
-            return {255, 99, 71};
-        case poBadData:
-            return {205, 38, 38};
-        case poNoTarget:
-            return {188, 143, 143};
-    }
-    return {0, 0, 0};
-}
-
 KnownMask ReadKnownMask(const LmtdState& state) {
     KnownMask mask = 0;
     for (SlotId id : AllSlots) {

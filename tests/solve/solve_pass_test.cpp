@@ -791,15 +791,11 @@ TEST(SolvePass, EveryArrangementByItsName) {
               "cross-mixed");
 }
 
-TEST(SolvePass, StatusTextsAndColours) {
+TEST(SolvePass, StatusTexts) {
     EXPECT_EQ(StatusText(poSolved), "Solved...");
     EXPECT_EQ(StatusText(poImpossible), "Impossible...");
     EXPECT_EQ(StatusText(poBadData), "Bad data...");
     EXPECT_EQ(StatusText(poNoTarget), "What do you want to calculate?...");
-    EXPECT_EQ(StatusColour(poSolved), (Rgb{60, 179, 113}));
-    EXPECT_EQ(StatusColour(poImpossible), (Rgb{255, 99, 71}));
-    EXPECT_EQ(StatusColour(poBadData), (Rgb{205, 38, 38}));
-    EXPECT_EQ(StatusColour(poNoTarget), (Rgb{188, 143, 143}));
 }
 
 }  // namespace
