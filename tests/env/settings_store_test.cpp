@@ -414,6 +414,9 @@ TEST_F(SettingsStoreTest, WhatIsNoRegularFileIsReportedAndNeitherMovedNorReplace
 // the same file and said so again, and a replacement would take the place of settings this
 // run never read. A loop of links and (where permissions hold) a file this user may not read.
 TEST_F(SettingsStoreTest, FileThatCannotBeOpenedIsReportedOnceAndNeverWritten) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node.js's file system follows no link loop and keeps no permissions";
+#endif
     fs::create_symlink("b.reg", folder_ / "a.reg");
     fs::create_symlink("a.reg", folder_ / "b.reg");
     std::vector<std::pair<fs::path, int>> files = {{folder_ / "a.reg", ELOOP}};
