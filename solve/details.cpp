@@ -262,29 +262,21 @@ Details ComputeDetails(const DetailsInput& in) {
         const double itd = h1 - c1;
         d.p = Ratio(dtc, itd);
         d.r = Ratio(dth, dtc);
-        switch (in.flow) {
-            case faCounterFlow:
-                d.ft = 1.0;
-                break;
-            case faParallelFlow:
-                try {
-                    // Never above counter-flow's, though the two roundings may say so.
-                    const auto ft =
-                        Ratio(LmtdParallelFlow(h1, h2, c1, c2), LmtdCounterFlow(h1, h2, c1, c2));
-                    if (ft) d.ft = std::min(*ft, 1.0);
-                } catch (const std::exception&) {
-                }
-                break;
-            case faCrossFlow:
-            case faCrossUnmixed:
-            case faCrossHotMixed:
-            case faCrossColdMixed:
-            case faCrossMixed:
-                if (const double f = ArrangementFactor(in.flow, in.shells, {h1, h2, c1, c2});
-                    f > 0.0)
-                    d.ft = f;
-                if (in.flow == faCrossFlow) d.shellsMin = FewestShells(in.ftMin, h1, h2, c1, c2);
-                break;
+        if (in.flow == faCounterFlow) {
+            d.ft = 1.0;
+        } else if (!HasFactor(in.flow)) {
+            // Parallel-flow: its LMTD over counter-flow's, never above 1, though the two
+            // roundings may say so.
+            try {
+                const auto ft =
+                    Ratio(LmtdParallelFlow(h1, h2, c1, c2), LmtdCounterFlow(h1, h2, c1, c2));
+                if (ft) d.ft = std::min(*ft, 1.0);
+            } catch (const std::exception&) {
+            }
+        } else {
+            if (const double f = ArrangementFactor(in.flow, in.shells, {h1, h2, c1, c2}); f > 0.0)
+                d.ft = f;
+            if (HasShells(in.flow)) d.shellsMin = FewestShells(in.ftMin, h1, h2, c1, c2);
         }
         const double change = std::max(dth, dtc);
         d.effectiveness = Ratio(change, itd);
