@@ -384,12 +384,43 @@ py::object Solve(const std::array<py::handle, 11>& a) {
     return py::cast(SolutionOf(state.View(outcome, sized ? &sizes : nullptr, &details), sized));
 }
 
+// True when an argument is a dask DataFrame or one of its columns.
+bool AnyDaskFrame(std::span<const py::handle> operands) {
+    for (py::handle o : operands) {
+        const std::string_view type = Py_TYPE(o.ptr())->tp_name;
+        if (type != "Series" && type != "DataFrame") continue;
+        const py::object dask = ImportedModule("dask.dataframe");
+        if (!dask.is_none() && py::isinstance(o, dask.attr(std::string(type).c_str()))) return true;
+    }
+    return false;
+}
+
+// A function called with dask DataFrames' columns, mapped over their partitions by
+// kestrine._dask (as pandas Series there), or std::nullopt for other operands.
+std::optional<py::object> OverDaskFrames(const Signature& signature,
+                                         std::span<const py::handle> given) {
+    const auto operands = given.first(signature.required);
+    if (operands.empty() || !AnyDaskFrame(operands)) return std::nullopt;
+    py::list args;
+    for (py::handle o : operands)
+        args.append(o);
+    py::dict keywords;
+    for (std::size_t i = operands.size(); i < given.size(); ++i) {
+        if (given[i]) keywords[py::str(std::string(signature.names[i]))] = given[i];
+    }
+    static const py::handle over = HelperFunction("kestrine._dask", "over_frames");
+    py::object result = over(py::str(std::string(signature.function)), args, keywords);
+    if (py::isinstance<py::tuple>(result)) return RatingOfTuple(result);
+    return result;
+}
+
 template <std::size_t N, typename F>
 PyObject* Call(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
                PyObject* kwnames, const F& f) {
     return CallingFromPython([&] {
         std::array<py::handle, N> given;
         BindArguments(signature, args, nargs, kwnames, given);
+        if (auto frames = OverDaskFrames(signature, given)) return std::move(*frames);
         return f(given);
     });
 }
