@@ -384,9 +384,11 @@ py::object Solve(const std::array<py::handle, 11>& a) {
     return py::cast(SolutionOf(state.View(outcome, sized ? &sizes : nullptr, &details), sized));
 }
 
-// True when an argument is a dask DataFrame or one of its columns.
+// True when an argument is a dask DataFrame or one of its columns. Asked on every call: plain
+// numbers are passed over first, without a look at the type's name.
 bool AnyDaskFrame(std::span<const py::handle> operands) {
     for (py::handle o : operands) {
+        if (PyFloat_CheckExact(o.ptr()) || PyLong_CheckExact(o.ptr())) continue;
         const std::string_view type = Py_TYPE(o.ptr())->tp_name;
         if (type != "Series" && type != "DataFrame") continue;
         const py::object dask = ImportedModule("dask.dataframe");

@@ -1,5 +1,5 @@
 // kestrine._core: the calculator's formulas over numpy arrays, and its solve pass. The package
-// kestrine (python/kestrine/) shows its names as its own.
+// kestrine (python/src/kestrine/) shows its names as its own.
 #include <pybind11/pybind11.h>
 
 #include "docs.h"
