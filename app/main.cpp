@@ -197,24 +197,51 @@ constexpr const char* kNoDisplay =
     "kestrine: no display to open the window on (DISPLAY is not set); kestrine-cli calculates "
     "without one.\n";
 
-// While the application is made, Qt's fatal message (a platform plugin that cannot start, such
-// as a DISPLAY naming no reachable server) ends the program with one line and status 1; the
-// warnings before it, which say why, pass on as usual.
+// While the application is made, Qt's messages are held. Its fatal message (a platform plugin
+// that cannot start, such as a DISPLAY naming no reachable server) ends the program with one
+// line, Qt's first reason in it, and status 1; once the application is made, the messages
+// held pass on as usual.
 QtMessageHandler usualMessageHandler = nullptr;
+
+struct HeldMessage {
+    QtMsgType Type;
+    std::string File, Function, Category;
+    int Line;
+    QString Text;
+};
+std::vector<HeldMessage> heldMessages;
 
 void MessageWhileStarting(QtMsgType type, const QMessageLogContext& context,
                           const QString& message) {
-    if (type == QtFatalMsg) {
-        const char* display = std::getenv("DISPLAY");
-        std::cerr << "kestrine: the window system cannot be reached"
-                  << (display != nullptr && *display != '\0'
-                          ? std::string(" (DISPLAY is '") + display + "')"
-                          : std::string())
-                  << "; kestrine-cli calculates without a display.\n"
-                  << std::flush;
-        std::_Exit(1);
+    if (type != QtFatalMsg) {
+        const auto text = [](const char* s) { return std::string(s != nullptr ? s : ""); };
+        heldMessages.push_back({type, text(context.file), text(context.function),
+                                text(context.category), context.line, message});
+        return;
     }
-    if (usualMessageHandler != nullptr) usualMessageHandler(type, context, message);
+    std::string reason;
+    if (const char* display = std::getenv("DISPLAY"); display != nullptr && *display != '\0') {
+        reason = std::string("DISPLAY is '") + display + "'";
+    }
+    if (!heldMessages.empty()) {
+        const QString first = heldMessages.front().Text.simplified();
+        if (!first.isEmpty()) reason += (reason.empty() ? "" : ": ") + first.toStdString();
+    }
+    std::cerr << "kestrine: the window system cannot be reached"
+              << (reason.empty() ? std::string() : " (" + reason + ")")
+              << "; kestrine-cli calculates without a display.\n"
+              << std::flush;
+    std::_Exit(1);
+}
+
+void PassHeldMessagesOn() {
+    for (const HeldMessage& m : heldMessages) {
+        const QMessageLogContext context(m.File.empty() ? nullptr : m.File.c_str(), m.Line,
+                                         m.Function.empty() ? nullptr : m.Function.c_str(),
+                                         m.Category.empty() ? nullptr : m.Category.c_str());
+        if (usualMessageHandler != nullptr) usualMessageHandler(m.Type, context, m.Text);
+    }
+    heldMessages.clear();
 }
 
 // --version and --help are answered before any window exists, so they need no display.
@@ -261,6 +288,7 @@ int main(int argc, char** argv) {
     usualMessageHandler = qInstallMessageHandler(MessageWhileStarting);
     KestrineApplication app(argc, argv);
     qInstallMessageHandler(usualMessageHandler);
+    PassHeldMessagesOn();
     // No display name: Qt would append it to the window's caption on X11.
     QApplication::setApplicationName(QStringLiteral("Kestrine"));
     QApplication::setDesktopFileName(QStringLiteral("kestrine"));
@@ -295,7 +323,11 @@ int main(int argc, char** argv) {
     context.Arguments.assign(argv + 1, argv + argc);
     context.DocumentsFolder = state.Paths->MyDocumentsFolder;
     context.OpenDocument = OpenDocument;
+    // On standard error too: where nobody sees the box (a session run from a terminal, a
+    // display that is gone), the reason must not be lost.
     context.ReportError = [](const std::string& message) {
+        std::cerr << "kestrine: " << message << '\n' << std::flush;
+        if (!HasDisplay()) return;
         QMessageBox::critical(nullptr, QStringLiteral("Kestrine"), QString::fromStdString(message),
                               QMessageBox::Ok);
     };

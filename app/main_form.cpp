@@ -22,6 +22,7 @@
 #include "draw/qimage_canvas.h"
 #include "env/app_paths.h"
 #include "env/ver_info.h"
+#include "solve/case.h"
 #include "solve/details.h"
 #include "solve/solve_pass.h"
 
@@ -100,32 +101,46 @@ constexpr WindowKeyAction MarkKeys[] = {WindowKeyAction::KnownHot1, WindowKeyAct
                                         WindowKeyAction::KnownCold1, WindowKeyAction::KnownCold2,
                                         WindowKeyAction::KnownLmtd};
 
+// The window offers three buttons; the single-pass arrangements are the tool's.
 const char* ArrangementName(FlowArrangement fa) {
-    switch (fa) {
-        case FlowArrangement::faParallelFlow:
-            return "Parallel-flow";
-        // The window offers three buttons; the single-pass arrangements are the tool's.
-        case FlowArrangement::faCrossFlow:
-        case FlowArrangement::faCrossUnmixed:
-        case FlowArrangement::faCrossHotMixed:
-        case FlowArrangement::faCrossColdMixed:
-        case FlowArrangement::faCrossMixed:
-            return CrossFlowCaption;
-        case FlowArrangement::faCounterFlow:
-            break;
-    }
-    return "Counter-flow";
+    return RowOf(fa).windowCaption.data();
 }
 
 }  // namespace
 
 QIcon KestrineIcon() {
-    // The installed icon, as the desktop's icon theme finds it; else the same picture, built in.
+    return KestrineIcon(QIcon::fromTheme("kestrine"));
+}
+
+QIcon KestrineIcon(const QIcon& themed) {
+    // A theme can name a picture it cannot give (an icon cache rewritten under the program, a
+    // file gone or cut short, only a small size): what counts is a picture at the size a
+    // window manager asks for. The pictures are taken now, once: a theme's icon is looked up
+    // again whenever the theme changes.
+    constexpr int wanted = 48;
+    constexpr int sizes[] = {16, 24, 32, 48, 64, 128, 256};
+    if (!themed.isNull()) {
+        const QPixmap probe = themed.pixmap(QSize(wanted, wanted), 1.0);
+        if (std::max(probe.width(), probe.height()) == wanted) {
+            QList<QSize> available = themed.availableSizes();
+            if (available.isEmpty()) {
+                for (const int size : sizes)
+                    available.append(QSize(size, size));
+            }
+            QIcon taken;
+            for (const QSize& size : available) {
+                const QPixmap pixmap = themed.pixmap(size, 1.0);
+                if (!pixmap.isNull()) taken.addPixmap(pixmap);
+            }
+            taken.addPixmap(probe);
+            return taken;
+        }
+    }
     QIcon builtIn;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (const int size : sizes) {
         builtIn.addFile(QString(":/icons/kestrine-%1.png").arg(size), QSize(size, size));
     }
-    return QIcon::fromTheme("kestrine", builtIn);
+    return builtIn;
 }
 
 TMainForm::TMainForm(MainFormContext context, QWidget* parent)
@@ -241,9 +256,10 @@ void TMainForm::BuildControls() {
         const char* name;
         const char* caption;
         int top;
-    } radios[] = {{&RadioButton1, "RadioButton1", "Counter-flow", 51},
-                  {&RadioButton2, "RadioButton2", "Parallel-flow", 76},
-                  {&RadioButton3, "RadioButton3", CrossFlowCaption, 102}};
+    } radios[] = {
+        {&RadioButton1, "RadioButton1", ArrangementName(FlowArrangement::faCounterFlow), 51},
+        {&RadioButton2, "RadioButton2", ArrangementName(FlowArrangement::faParallelFlow), 76},
+        {&RadioButton3, "RadioButton3", CrossFlowCaption, 102}};
     for (const auto& r : radios) {
         r.button->setObjectName(r.name);
         r.button->setText(r.caption);
@@ -473,7 +489,40 @@ void TMainForm::Recalculate() {
     if (!root_) root_ = std::make_unique<TRoot>();
     ++passCount_;
     knownMask_ = ReadKnownMask(*this);
-    kestrine::Recalculate(*this, *root_);
+    const int shownBefore = shownCount_;
+    const PassOutcome outcome = kestrine::Recalculate(*this, *root_);
+    PassShown shown;
+    for (std::size_t i = 0; i < rows_.size(); ++i)
+        shown.boxes[i] = rows_[i].box->text().toStdString();
+    shown.caption = RadioButton3.text().toStdString();
+    shown.differences = lastShown_;
+    // A nested pass showed its own result already; this one shows the outer pass's.
+    ShowResult(ResultOf(*this, outcome, std::move(shown)), shownCount_ != shownBefore);
+}
+
+void TMainForm::ShowResult(const CaseResult& r, bool redraw) {
+    Label1.setToolTip(QString::fromStdString(r.details.reason));
+    RadioButton3.setToolTip(
+        QString::fromStdString(
+            r.flow == FlowArrangement::faCrossFlow
+                ? FactorSummary(r.details)
+                : "The LMTD with the shell-and-tube correction factor Ft(P, R)") +
+        "\n" + KeyText(WindowKeyAction::DiagramMenu) + " opens the diagram's menu");
+    // "Bad data..." leaves the picture of the last pass that showed one.
+    if (!redraw) return;
+    DiagramInput in;
+    in.H1 = r.values[0].value_or(0.0);
+    in.H2 = r.values[1].value_or(0.0);
+    in.C1 = r.values[2].value_or(0.0);
+    in.C2 = r.values[3].value_or(0.0);
+    in.textH1 = r.boxes[0];
+    in.textH2 = r.boxes[1];
+    in.textC1 = r.boxes[2];
+    in.textC2 = r.boxes[3];
+    in.parallelFlow = r.flow == FlowArrangement::faParallelFlow;
+    Image1.Draw(in);
+    Image1.setAccessibleDescription(
+        QString::fromStdString(DiagramDescription(in, ArrangementName(r.flow))));
 }
 
 void TMainForm::BoxEnter(const ValueRow& row) {
@@ -581,19 +630,8 @@ void TMainForm::ShowDifferences(const Differences& d) {
         SetTextColour(*labels[i], ToQColor(looks[i].color));
         labels[i]->adjustSize();
     }
-    DiagramInput in;
-    in.H1 = ReadNumber(Slot(H1));
-    in.H2 = ReadNumber(Slot(H2));
-    in.C1 = ReadNumber(Slot(C1));
-    in.C2 = ReadNumber(Slot(C2));
-    in.textH1 = edH1.text().toStdString();
-    in.textH2 = edH2.text().toStdString();
-    in.textC1 = edC1.text().toStdString();
-    in.textC2 = edC2.text().toStdString();
-    in.parallelFlow = Arrangement() == FlowArrangement::faParallelFlow;
-    Image1.Draw(in);
-    Image1.setAccessibleDescription(
-        QString::fromStdString(DiagramDescription(in, ArrangementName(Arrangement()))));
+    lastShown_ = d;
+    ++shownCount_;
 }
 
 void TMainForm::ShowStatus(PassOutcome outcome) {
@@ -602,14 +640,6 @@ void TMainForm::ShowStatus(PassOutcome outcome) {
     const Rgb c = StatusColour(outcome);
     SetTextColour(Label1, QColor(c.red, c.green, c.blue));
     Label1.adjustSize();
-    const Details details = DetailsOf(*this, outcome);
-    Label1.setToolTip(QString::fromStdString(details.reason));
-    RadioButton3.setToolTip(
-        QString::fromStdString(
-            Arrangement() == FlowArrangement::faCrossFlow
-                ? FactorSummary(details)
-                : "The LMTD with the shell-and-tube correction factor Ft(P, R)") +
-        "\n" + KeyText(WindowKeyAction::DiagramMenu) + " opens the diagram's menu");
 }
 
 int TMainForm::Left() const {

@@ -22,6 +22,7 @@
 #include "entry/fmt_edit.h"
 #include "env/placement.h"
 #include "numerics/root_finder.h"
+#include "solve/case.h"
 #include "solve/lmtd_state.h"
 #include "solve/results_table.h"
 
@@ -32,8 +33,11 @@ namespace kestrine {
 
 class DiagramMenu;
 
-// The program's icon: the installed one where the icon theme has it, else built in.
+// The program's icon: the installed one where the icon theme gives a picture of it, else
+// the same picture built in.
 QIcon KestrineIcon();
+// The same choice, given what the theme gave.
+QIcon KestrineIcon(const QIcon& themed);
 
 // A flow-arrangement choice that the whole of its area chooses, not only the circle and the
 // caption.
@@ -156,6 +160,8 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void SetCaptionBold(QCheckBox& mark, bool bold);
     // What the window shows now, for "Copy results".
     ShownResults Shown() const;
+    // The diagram, its description and the tooltips of a finished pass, from its result.
+    void ShowResult(const CaseResult& result, bool redraw);
     // The outer size asked for, as a client size for the frame known now.
     void ApplyOuterSize();
     void ApplyOuterSizeOnceFramed();
@@ -176,6 +182,9 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     // The outer size a placement asked for, until the window system has framed the window.
     std::optional<QSize> wantedOuterSize_;
     int passCount_ = 0;
+    // The differences a pass showed last, and how many times any pass has shown them.
+    std::optional<Differences> lastShown_;
+    int shownCount_ = 0;
     bool activated_ = false;
     bool closed_ = false;
 

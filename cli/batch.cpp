@@ -68,7 +68,8 @@ constexpr const char* kBatchUsage =
     "broken quoting) and the status 'error'; its reason_out is empty.\n"
     "\n"
     "Exit status: 0 every row computed, 65 a bad header or some rows not computed,\n"
-    "64 usage error, 74 standard output could not be written.\n";
+    "66 standard input could not be read (the rows before the failure are\n"
+    "written), 64 usage error, 74 standard output could not be written.\n";
 
 // The usage text with the result fields listed as the vocabulary holds them.
 std::string BatchUsage() {
@@ -94,7 +95,7 @@ std::string BatchUsage() {
 
 // Reads the row's cells into a request; returns what is wrong, "" when the row is good.
 std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayout& layout,
-                         SolveRequest& request) {
+                         CaseRequest& request) {
     request = layout.defaults;
     const auto cell = [&](std::size_t k) { return Cell(layout, cells, k); };
     std::array<bool, ValueColumns> given{};
@@ -181,6 +182,7 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
         return "the header has no column " + columns + ", and no " + options +
                " is given: every row needs h1, h2, c1 and c2";
     }
+    if (std::string problem = UnreadNearMissProblem(layout); !problem.empty()) return problem;
     layout.results = ResultColumns(layout);
     ChooseSuffix(layout);
     return {};
@@ -196,8 +198,8 @@ std::vector<std::string> ResultColumns(const BatchLayout& layout) {
 }
 
 std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayout& layout,
-                           RowPass& pass, std::string& out) {
-    SolveRequest request;
+                           RowResults& pass, std::string& out) {
+    CaseRequest request;
     if (std::string error = BuildRequest(row, layout, request); !error.empty())
         return AppendErrorRow(row, layout, std::move(error), out);
     const auto unshown = pass.Run(request);
@@ -279,7 +281,7 @@ class BatchRows : public CsvRows {
     }
 
     BatchLayout& layout_;
-    RowPass pass_;
+    RowResults pass_;
 };
 
 }  // namespace

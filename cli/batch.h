@@ -7,7 +7,7 @@
 
 #include "cli/commands.h"
 #include "cli/csv_rows.h"
-#include "cli/row_pass.h"
+#include "cli/row_results.h"
 
 // The parts of `kestrine-cli batch` that know no input or output: what a header says, and
 // one data row turned into its output fields.
@@ -29,7 +29,7 @@ struct BatchLayout : CsvLayout {
 
     // What an empty cell or a missing column gives: the known list, the arrangement, the
     // shells and the sizing inputs; the five values come from the options only.
-    SolveRequest defaults;
+    CaseRequest defaults;
     // --h1, --h2, --c1, --c2, --lmtd: a value no column gives must come from these.
     std::array<std::optional<double>, ValueColumns> values;
     BoxFormat format;
@@ -50,6 +50,6 @@ std::vector<std::string> ResultColumns(const BatchLayout& layout);
 // its results, computed by pass. Returns "" or, for a row that cannot be computed, what is wrong
 // with it, as AppendErrorRow gives it.
 std::string AppendBatchRow(const std::vector<std::string>& row, const BatchLayout& layout,
-                           RowPass& pass, std::string& out);
+                           RowResults& pass, std::string& out);
 
 }  // namespace kestrine::cli

@@ -13,28 +13,15 @@
 #include "cli/options.h"
 #include "cli/output_file.h"
 #include "env/ver_info.h"
-#include "solve/plain_state.h"
+#include "solve/case.h"
 #include "solve/solve_pass.h"
 #include "text/ascii_case.h"
 #include "text/format_text.h"
 #include "text/number_text.h"
+#include "text/wrapped.h"
 
 namespace kestrine::cli {
 namespace {
-
-std::vector<std::string_view> Words(std::string_view text) {
-    std::vector<std::string_view> words;
-    while (!text.empty()) {
-        const auto start = text.find_first_not_of(' ');
-        if (start == std::string_view::npos) break;
-        text.remove_prefix(start);
-        const auto end = text.find(' ');
-        words.push_back(text.substr(0, end));
-        if (end == std::string_view::npos) break;
-        text.remove_prefix(end);
-    }
-    return words;
-}
 
 using enum SlotId;
 
@@ -74,11 +61,8 @@ constexpr const char* kSolveUsage =
     "                          solved, to the double nearest the root; an LMTD of\n"
     "                          0 or less solves nothing and is Impossible...\n"
     "                          unless the temperatures give that LMTD\n"
-    "  --flow F                counter (default), parallel, cross (the window's\n"
-    "                          Cross-flow: 1-2N shell and tube, N = --shells), or\n"
-    "                          single-pass cross-flow: cross-unmixed (neither\n"
-    "                          stream mixed), cross-hot-mixed, cross-cold-mixed,\n"
-    "                          cross-mixed (both mixed); in any case\n"
+    "  --flow F                the arrangement, in any case (default counter):\n"
+    "@FLOWS@"
     "  --shells N              shell passes of the cross-flow exchanger, a whole\n"
     "                          number from 1 (default 1); the caption names them\n"
     "                          when there is more than one; other than 1 only with\n"
@@ -108,8 +92,10 @@ constexpr const char* kSolveUsage =
     "another number (1e301 or 1e-305 under %0.17g: the box cuts an exponent\n"
     "beyond 300 and would read 1e+301 as 1000).\n"
     "\n"
-    "Sizing uses the LMTD as the box shows it (for cross-flow with its correction\n"
-    "factor) in whatever units you keep consistent, e.g. W, W/K, W/(m2 K), m2.\n"
+    "Sizing and the details use the LMTD the temperatures in the boxes give, in\n"
+    "full precision, not rounded as the LMTD box shows it (for cross-flow with its\n"
+    "correction factor; after a solve, the LMTD asked for), in whatever units you\n"
+    "keep consistent, e.g. W, W/K, W/(m2 K), m2.\n"
     "The duty and UA must not be negative and U must be above 0. Where the pass is\n"
     "not Solved... or the LMTD is 0, the derived fields are empty and the status\n"
     "says why. They are written with the fewest digits that read back exactly.\n"
@@ -126,24 +112,11 @@ std::string SolveUsage() {
         AppendWrapped(list, std::string(28, ' ') + std::string(field.name) + ": ", field.doc, 30);
     }
     usage.replace(usage.find("@DETAILS@"), 9, list);
+    usage.replace(usage.find("@FLOWS@"), 7, FlowHelpList(26));
     return usage;
 }
 
 }  // namespace
-
-void AppendWrapped(std::string& out, std::string head, std::string_view text, std::size_t indent) {
-    std::string line = std::move(head);
-    for (std::string_view word : Words(text)) {
-        if (line.size() + 1 + word.size() > 78) {
-            out += line + "\n";
-            line.assign(indent, ' ');
-        } else if (!line.empty() && line.back() != ' ') {
-            line += ' ';
-        }
-        line += word;
-    }
-    out += line + "\n";
-}
 
 OptionRow FlowOption(FlowArrangement& flow) {
     return {"--flow", true, [&flow](const std::string& value) {
@@ -182,84 +155,6 @@ std::optional<KnownMask> ParseKnownList(std::string_view list, char separator) {
     return mask;
 }
 
-bool BoxTextReadsBack(const std::string& text, const BoxFormat& format) {
-    if (text.empty()) return false;
-    // Cleaning leaves a plain number as it is; most boxes show digits with one point, which
-    // need no full parse to tell.
-    const std::size_t sign = text[0] == '-' ? 1 : 0;
-    const std::size_t digits =
-        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    const std::size_t points = std::count(text.begin(), text.end(), '.');
-    if (digits > 0 && points <= 1 && sign + digits + points == text.size()) return true;
-    if (ParsePlainNumber(text)) return true;
-    double denoted = 0.0;
-    try {
-        denoted = ParseFloat(text);
-    } catch (const EConvertError&) {
-        return false;
-    }
-    // The tool's boxes have no unit: the display value is the value.
-    const Value read = ReadBoxValue(text, format);
-    return !std::holds_alternative<std::string>(read) && ValueToDouble(read) == denoted;
-}
-
-SolveResult RunPass(const SolveRequest& request, const BoxFormat& format) {
-    SolveResult r;
-    PlainLmtdState state(format);
-    for (SlotId id : AllSlots) {
-        const auto i = static_cast<std::size_t>(id);
-        state.Box(id).SetValue(Value{request.values[i]});
-        if (!BoxTextReadsBack(state.Box(id).Text(), format)) {
-            r.unshown = i;
-            r.outcome = PassOutcome::poBadData;
-            return r;
-        }
-    }
-    state.SetMarks(request.known);
-    state.SetArrangement(request.flow);
-    state.SetShellPasses(request.shells);
-    state.Recalculate();
-
-    for (SlotId id : AllSlots)
-        r.boxes[static_cast<std::size_t>(id)] = state.Box(id).Text();
-    r.flow = state.Arrangement();
-    r.caption = state.CrossFlowCaptionText();
-    r.shown = state.Shown();
-    r.outcome = state.Status().value_or(PassOutcome::poBadData);
-    r.sizing = SizeAfterPass(request.sizing, r.outcome, state.Slot(DT));
-    r.details = DetailsOf(state, r.outcome, request.ftMin);
-    return r;
-}
-
-PassView ViewOf(const SolveResult& r, bool sized) {
-    PassView view;
-    for (std::size_t i = 0; i < r.boxes.size(); ++i)
-        view.boxes[i] = r.boxes[i];
-    view.flow = r.flow;
-    view.caption = r.caption;
-    view.shown = r.shown ? &*r.shown : nullptr;
-    view.outcome = r.outcome;
-    view.sizing = sized ? &r.sizing : nullptr;
-    view.details = &r.details;
-    return view;
-}
-
-std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
-    const SolveResult& r, bool sized, bool details) {
-    const PassView view = ViewOf(r, sized);
-    std::vector<std::pair<std::string_view, std::optional<std::string>>> fields;
-    for (const ResultField& field : ResultFields()) {
-        if (!FieldIsPresent(field, sized, false, details)) continue;
-        std::string text;
-        if (field.appendText(text, view)) {
-            fields.emplace_back(field.name, std::move(text));
-        } else {
-            fields.emplace_back(field.name, std::nullopt);
-        }
-    }
-    return fields;
-}
-
 std::string ParseShellsInto(std::string_view text, int& shells) {
     int n = 0;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
@@ -273,7 +168,8 @@ std::string ParseShellsInto(std::string_view text, int& shells) {
 std::string ParseSizingInto(std::string_view text, std::optional<double>& value) {
     const auto x = StrictNumber(text);
     if (!x) return NotANumber(text);
-    value = *x;
+    // "-0" is the duty 0: no result may come out as "-0".
+    value = *x == 0.0 ? 0.0 : *x;
     return {};
 }
 
@@ -341,7 +237,7 @@ std::string FormatProblem(const std::string& format) {
 }
 
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    SolveRequest request;
+    CaseRequest request;
     BoxFormat format;
     bool json = false;
     bool details = false;
@@ -383,7 +279,7 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return Usage(err, "solve: " + problem);
     }
 
-    const SolveResult result = RunPass(request, format);
+    const CaseResult result = RunCase(request, format);
     if (result.unshown) {
         const std::size_t i = *result.unshown;
         return Usage(err, std::string("solve: ") + kSlotOptions[i] + ": the format " +
@@ -391,7 +287,7 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                               FormatText("%0.6g", {static_cast<long double>(request.values[i])}));
     }
     // A field without a value is null in JSON and empty otherwise.
-    const auto fields = FieldTexts(result, AsksForSizing(request.sizing), json || details);
+    const auto fields = FieldTexts(result, json || details);
     if (json) {
         nlohmann::ordered_json object;
         for (const auto& [name, text] : fields) {

@@ -19,43 +19,6 @@
 // kestrine-cli: the solve pass without a window, one case at a time or a CSV batch.
 namespace kestrine::cli {
 
-// One case: the five numbers written into the boxes.
-struct SolveRequest {
-    std::array<double, 5> values = {StartupTemperatures[0], StartupTemperatures[1],
-                                    StartupTemperatures[2], StartupTemperatures[3], 0};
-    KnownMask known = AllTemperaturesKnown;
-    FlowArrangement flow = FlowArrangement::faCounterFlow;
-    int shells = 1;                // shell passes of the cross-flow exchanger
-    SizingInput sizing;            // duty, UA, U; nothing is sized when none is given
-    double ftMin = kDefaultFtMin;  // the floor shells_min and the reason measure Ft against
-};
-
-// What one pass left: enough for every result field.
-struct SolveResult {
-    std::array<std::string, 5> boxes;  // the box texts after the pass
-    FlowArrangement flow = FlowArrangement::faCounterFlow;
-    std::string caption;
-    std::optional<Differences> shown;  // the differences the pass displayed, if any
-    PassOutcome outcome = PassOutcome::poBadData;
-    Sizing sizing;
-    Details details;
-    // The first box that cannot hold its value: the format cannot show it, or the text shown
-    // would read back as another number than it denotes; the pass is not run then.
-    std::optional<std::size_t> unshown;
-};
-
-SolveResult RunPass(const SolveRequest& request, const BoxFormat& format);
-// Whether a box showing text reads it back as the number the text denotes, so that the pass
-// computes with the value as shown. False for an empty text (the format could not show the
-// value) and for text the box's cleaning would change (an exponent beyond 300).
-bool BoxTextReadsBack(const std::string& text, const BoxFormat& format);
-// The result as the vocabulary of result fields reads it; sized: with the sizing fields.
-PassView ViewOf(const SolveResult& r, bool sized);
-// Name and text of every result field solve prints, in output order, the sizing ones when
-// sized and the details when asked for. No text where a field has no value (a difference not
-// shown, a quantity not computed).
-std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
-    const SolveResult& r, bool sized, bool details = false);
 // --shells or a shells cell: a whole number from 1 into shells; returns what is wrong, or "".
 std::string ParseShellsInto(std::string_view text, int& shells);
 // --duty, --ua, --u or such a cell: a plain number into value; returns what is wrong, or "".
@@ -77,10 +40,6 @@ std::vector<OptionRow> SizingOptions(SizingInput& sizing);
 // What is wrong with a display format for the boxes, or "" when numbers shown in it read
 // back as themselves.
 std::string FormatProblem(const std::string& format);
-
-// Appends text as lines of at most 78 characters for a usage text: the first starts with head,
-// the others with indent blanks.
-void AppendWrapped(std::string& out, std::string head, std::string_view text, std::size_t indent);
 
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

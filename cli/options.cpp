@@ -72,7 +72,9 @@ std::size_t AppendEscaped(std::string& out, std::string_view text, std::size_t l
         char32_t cp = 0;
         const bool valid = NextUtf8(text, i, cp);
         const std::string_view bytes = text.substr(at, i - at);
-        if (!valid || cp < 0x20 || (cp >= 0x7f && cp <= 0x9f)) {
+        // A byte-order mark is as unseen, and tells apart names that look the same.
+        if (!valid || cp < 0x20 || (cp >= 0x7f && cp <= 0x9f) || IsBidiControl(cp) ||
+            cp == 0xfeff) {
             AppendEscapedBytes(out, bytes);
         } else {
             out += bytes;

@@ -29,7 +29,9 @@ OptionsRead ReadOptions(const std::vector<std::string>& args, const std::vector<
 std::optional<double> StrictNumber(std::string_view text);
 
 // text as it may reach a terminal: control characters (C0, DEL and the C1 controls such as
-// CSI, U+009B) and bytes that are not UTF-8 as \xNN, one per byte; the rest as it is.
+// CSI, U+009B), Unicode's bidirectional controls (U+202E, which would show the rest of a line
+// reversed), the byte-order mark U+FEFF and bytes that are not UTF-8 as \xNN, one per byte;
+// the rest as it is.
 std::string Escaped(std::string_view text);
 
 // 'text' for a one-line message: escaped as above, a long text shortened.

@@ -14,6 +14,7 @@
 #include "cli/options.h"
 #include "solve/rating_fields.h"
 #include "text/joined_names.h"
+#include "text/wrapped.h"
 
 namespace kestrine::cli {
 namespace {
@@ -127,10 +128,9 @@ constexpr const char* kRateUsage =
     "  --u U, --area A  instead of --ua, the two together: UA = U x A\n"
     "  --ch C           the hot stream's capacity rate: mass flow x specific heat\n"
     "  --cc C           the cold stream's capacity rate\n"
-    "  --flow F         the arrangement, as solve takes it (default counter):\n"
-    "                   counter, parallel, cross (1-2N shell and tube, N =\n"
-    "                   --shells), cross-unmixed, cross-hot-mixed,\n"
-    "                   cross-cold-mixed or cross-mixed, in any case\n"
+    "  --flow F         the arrangement, as solve takes it, in any case (default\n"
+    "                   counter):\n"
+    "@FLOWS@"
     "  --shells N       shell passes in series, a whole number from 1 (default 1);\n"
     "                   other than 1 only with --flow cross\n"
     "  --json           print one JSON object instead of name: value lines\n"
@@ -170,8 +170,9 @@ constexpr const char* kRateUsage =
     "@CSV@"
     "\n"
     "Exit status: 0 Solved, 1 Impossible, 2 Bad data; with --csv 0 every row\n"
-    "computed (whatever its status), 65 a bad header or some rows not computed;\n"
-    "64 usage error, 74 standard output could not be written.\n";
+    "computed (whatever its status), 65 a bad header or some rows not computed,\n"
+    "66 standard input could not be read (the rows before the failure are\n"
+    "written); 64 usage error, 74 standard output could not be written.\n";
 
 constexpr const char* kExample =
     "    h1: 90\n"
@@ -227,6 +228,7 @@ std::string RateUsage() {
           "compute with: inlets too far apart, an NTU beyond what the arrangement's formula "
           "takes).");
     usage.replace(usage.find("@FIELDS@"), 8, fields);
+    usage.replace(usage.find("@FLOWS@"), 7, FlowHelpList(19));
     usage.replace(usage.find("@EXAMPLE@"), 9, kExample);
     std::string columns;
     const std::vector<OutputField> names = OutputFields({}, {}, true);
@@ -338,6 +340,7 @@ class RateRows : public CsvRows {
                    JoinedNames(names, "or") +
                    " is given: every row needs h1, c1, the UA (or U and area), ch and cc";
         }
+        if (std::string problem = UnreadNearMissProblem(layout_); !problem.empty()) return problem;
         layout_.results.clear();
         for (const OutputField& field : OutputFields({}, {}, true))
             layout_.results.emplace_back(field.name);

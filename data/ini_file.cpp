@@ -88,10 +88,11 @@ int CompareText(std::string_view a, std::string_view b) noexcept {
 }
 
 std::size_t IniFile::FoldedHash::operator()(std::string_view s) const noexcept {
-    std::size_t h = 14695981039346656037ull;
+    // 64-bit FNV-1a whatever the width of size_t (32 bits on WebAssembly).
+    std::uint64_t h = 14695981039346656037ull;
     for (char c : s)
         h = (h ^ Fold(c)) * 1099511628211ull;
-    return h;
+    return static_cast<std::size_t>(h);
 }
 
 bool IniFile::FoldedEqual::operator()(std::string_view a, std::string_view b) const noexcept {

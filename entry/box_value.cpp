@@ -1,8 +1,10 @@
 #include "entry/box_value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <variant>
 
 #include "entry/units.h"
 #include "text/format_text.h"
@@ -138,6 +140,27 @@ std::string WriteBoxValue(const Value& v, const BoxFormat& fmt, std::string_view
     } catch (const Exception&) {
         return {};
     }
+}
+
+bool BoxTextReadsBack(const std::string& text, const BoxFormat& format) {
+    if (text.empty()) return false;
+    // Cleaning leaves a plain number as it is; most boxes show digits with one point, which
+    // need no full parse to tell.
+    const std::size_t sign = text[0] == '-' ? 1 : 0;
+    const std::size_t digits =
+        std::count_if(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    const std::size_t points = std::count(text.begin(), text.end(), '.');
+    if (digits > 0 && points <= 1 && sign + digits + points == text.size()) return true;
+    if (ParsePlainNumber(text)) return true;
+    double denoted = 0.0;
+    try {
+        denoted = ParseFloat(text);
+    } catch (const EConvertError&) {
+        return false;
+    }
+    // The tool's boxes have no unit: the display value is the value.
+    const Value read = ReadBoxValue(text, format);
+    return !std::holds_alternative<std::string>(read) && ValueToDouble(read) == denoted;
 }
 
 }  // namespace kestrine

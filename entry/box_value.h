@@ -44,4 +44,10 @@ Value ReadBoxValue(std::string_view text, const BoxFormat& fmt);
 // shown gives "", and a format that is neither numeric nor text keeps currentText.
 std::string WriteBoxValue(const Value& v, const BoxFormat& fmt, std::string_view currentText);
 
+// Whether a box showing text reads it back as the number the text denotes, so that a pass
+// computes with the value as shown. False for an empty text (the format could not show the
+// value) and for text the box's cleaning would change (an exponent beyond 300). For boxes
+// without a unit, whose display value is the value.
+bool BoxTextReadsBack(const std::string& text, const BoxFormat& format);
+
 }  // namespace kestrine

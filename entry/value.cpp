@@ -36,10 +36,14 @@ std::string ValueToText(const Value& v) {
             } else {
                 if constexpr (std::is_floating_point_v<T>) {
                     if (!std::isfinite(x)) throw EConvertError("Invalid floating point value");
+                    std::string text;
+                    AppendShortestChars(text, x);
+                    return text;
+                } else {
+                    char buf[24];
+                    auto res = std::to_chars(buf, buf + sizeof buf, x);
+                    return std::string(buf, res.ptr);
                 }
-                char buf[64];
-                auto res = std::to_chars(buf, buf + sizeof buf, x);
-                return std::string(buf, res.ptr);
             }
         },
         v);

@@ -69,7 +69,8 @@ double OnePassFactor(const ShellPass& pass) {
     const double denominator = std::log1p(Div(2.0 * s, den));
     const double d = a - b;
     const double lmtd = d == 0.0 ? a : Div(d, LogOfRatio(a, b, d));
-    return Div(Div(s, lmtd), denominator);
+    // Where the factor is within rounding of 1 the quotient may land past it.
+    return std::min(Div(Div(s, lmtd), denominator), 1.0);
 }
 
 // The single-pass equivalent of N shell passes in series: P1 = (1-X)/(R-X) with
@@ -116,6 +117,49 @@ double LmtdCounterFlow(double H1, double H2, double C1, double C2) {
     return Div(d, LogOfRatio(a, b, d));
 }
 
+namespace {
+
+#if defined(__EMSCRIPTEN__)
+// Emscripten's C library takes the long double logarithms in double precision; these keep
+// every digit of its 113-bit long double, as the hardware's do elsewhere.
+
+// ln(1 + x) = 2 atanh(x / (2 + x)) for 1 + x in [0.5, 2], where |x / (2 + x)| <= 1/3.
+long double Log1pExtended(long double x) {
+    const long double z = x / (2.0L + x);
+    const long double z2 = z * z;
+    long double sum = 0.0L;
+    long double power = z;
+    for (int k = 1;; k += 2) {
+        const long double next = sum + power / k;
+        if (next == sum) break;
+        sum = next;
+        power *= z2;
+    }
+    return 2.0L * sum;
+}
+
+long double LogExtended(long double x) {
+    int exponent = 0;
+    long double m = std::frexp(x, &exponent);
+    if (m < 0.70710678118654752440084436210484903928L) {
+        m *= 2.0L;
+        --exponent;
+    }
+    // m - 1 is exact (Sterbenz).
+    return exponent * 0.69314718055994530941723212145817656808L + Log1pExtended(m - 1.0L);
+}
+#else
+long double Log1pExtended(long double x) {
+    return std::log1p(x);
+}
+
+long double LogExtended(long double x) {
+    return std::log(x);
+}
+#endif
+
+}  // namespace
+
 long double LmtdOfEndsExtended(long double a, long double b) {
     if (a == 0.0L || b == 0.0L || (a > 0.0L) != (b > 0.0L)) return 0.0L;
     const long double d = a - b;
@@ -124,11 +168,11 @@ long double LmtdOfEndsExtended(long double a, long double b) {
     const long double r = a / b;
     long double logRatio;
     if (r >= 0.5L && r <= 2.0L) {
-        logRatio = std::log1p(d / b);
+        logRatio = Log1pExtended(d / b);
     } else if (r >= LDBL_MIN && r <= LDBL_MAX) {
-        logRatio = std::log(r);
+        logRatio = LogExtended(r);
     } else {
-        logRatio = std::log(std::fabs(a)) - std::log(std::fabs(b));
+        logRatio = LogExtended(std::fabs(a)) - LogExtended(std::fabs(b));
     }
     return d / logRatio;
 }

@@ -73,38 +73,84 @@ def term(text):
     return " ".join(words)
 
 
-def entries(lines):
-    """Indented "  term  description" lines, a description going on on deeper lines."""
-    found = []
-    for line in lines:
-        if re.match(r"  \S", line):
-            name, _, rest = line.strip().partition("  ")
-            found.append([name, [rest.strip()] if rest.strip() else []])
+def indent(line):
+    return len(line) - len(line.lstrip())
+
+
+def is_entry(lines, i):
+    """Whether lines[i] starts an entry: a term, two spaces and its description, or a term
+    alone with its description on the deeper lines below. A line of words and single spaces
+    with nothing deeper below is a line of a listing, such as a list of column names."""
+    if "  " in lines[i].strip():
+        return True
+    return i + 1 < len(lines) and indent(lines[i + 1]) > indent(lines[i])
+
+
+def description_column(lines):
+    """Where the description of the entry starting lines[0] begins."""
+    name, _, rest = lines[0].strip().partition("  ")
+    if rest.strip():
+        return lines[0].index(rest.strip(), indent(lines[0]) + len(name))
+    return indent(lines[1]) if len(lines) > 1 else indent(lines[0]) + 2
+
+
+def entry_roff(lines):
+    """One "  term  description" entry as a tagged paragraph. Lines deeper than the
+    description that start with "name: " are entries of their own, a tagged list nested in
+    this one (so that each keeps its own paragraph)."""
+    name, _, rest = lines[0].strip().partition("  ")
+    rest = rest.strip()
+    column = description_column(lines)
+    out = [".TP", term(name)] + ([escape(rest)] if rest else [])
+    nested, nested_indent = [], None
+    for line in lines[1:]:
+        found = re.match(r"(\S+:) (.*)", line.strip())
+        if found and indent(line) > column and nested_indent in (None, indent(line)):
+            nested_indent = indent(line)
+            nested.append([found.group(1), [found.group(2)]])
+        elif nested:
+            nested[-1][1].append(line.strip())
         else:
-            found[-1][1].append(line.strip())
-    return found
+            out.append(escape(line.strip()))
+    if nested:
+        width = max(len(tag) for tag, _ in nested) + 2
+        out.append(".RS")
+        for i, (tag, text) in enumerate(nested):
+            out += [f".TP {width}n" if i == 0 else ".TP", term(tag)]
+            out += [escape(line) for line in text]
+        out.append(".RE")
+    return out
 
 
 def body_roff(text, skip_usage):
-    """The help text after its synopsis, as roff: filled paragraphs and tagged entries."""
+    """The help text after its synopsis, as roff: filled paragraphs, tagged entries (as under
+    "Commands:"), listings and text shown as it is kept line by line."""
     out = []
     for block in paragraphs(text):
         if block[0].startswith("Usage:"):
             if not skip_usage:
                 out += [".PP", ".nf"] + [escape(line) for line in usage_lines(block)] + [".fi"]
             continue
-        # Plain lines, then any indented entries (as under "Commands:").
-        indented = next((i for i, line in enumerate(block) if line.startswith(" ")), len(block))
-        lead, rest = block[:indented], block[indented:]
-        if lead:
-            out += [".PP"] + [escape(line.strip()) for line in lead]
-        if rest and not re.match(r"  \S", rest[0]):
-            # Deeper than an entry: text shown as it is, such as a command's output.
-            margin = min(len(line) - len(line.lstrip()) for line in rest)
-            out += [".RS", ".nf"] + [escape(line[margin:]) for line in rest] + [".fi", ".RE"]
-            continue
-        for name, description in entries(rest):
-            out += [".TP", term(name)] + [escape(line) for line in description]
+        i = 0
+        while i < len(block):
+            j = i + 1
+            if indent(block[i]) == 0:
+                while j < len(block) and indent(block[j]) == 0:
+                    j += 1
+                out += [".PP"] + [escape(line.strip()) for line in block[i:j]]
+            elif indent(block[i]) == 2 and is_entry(block, i):
+                while j < len(block) and indent(block[j]) > 2:
+                    j += 1
+                out += entry_roff(block[i:j])
+            else:
+                # A listing, or text deeper than an entry (such as a command's output): as it is.
+                while j < len(block) and indent(block[j]) > 0 and not (
+                        indent(block[j]) == 2 and is_entry(block, j)):
+                    j += 1
+                margin = min(indent(line) for line in block[i:j])
+                out += [".PP", ".RS", ".nf"] + [escape(line[margin:]) for line in block[i:j]]
+                out += [".fi", ".RE"]
+            i = j
     return out
 
 
@@ -152,17 +198,44 @@ def check_page(args):
     texts = [help_text]
     if args.commands:
         texts += [run([args.program, c, "--help"]) for c in command_names(help_text)]
-    missing = []
+    page_lines = [flat(line) for line in re.sub(r".\x08", "", rendered.stdout).split("\n")]
+    missing, run_in = [], []
     for text in texts:
         for block in paragraphs(text):
             if block[0].startswith("Usage:"):
                 block = usage_lines(block)
             if flat(" ".join(block)) not in page:
                 missing.append("\n".join(block))
+            # What starts a line of its own in the help does so in the page too: each entry's
+            # term, each nested entry, each line of a listing.
+            for start in line_starts(block):
+                if not any(line.startswith(start) for line in page_lines):
+                    run_in.append(start)
     for block in missing:
         print(f"{args.page}: not in the page:\n{block}\n", file=sys.stderr)
-    print(f"{args.page}: {len(missing)} of the help's paragraphs missing")
-    return 1 if missing else 0
+    for start in run_in:
+        print(f"{args.page}: no line of the page starts with: {start}", file=sys.stderr)
+    print(f"{args.page}: {len(missing)} of the help's paragraphs missing, "
+          f"{len(run_in)} of its lines run into others")
+    return 1 if missing or run_in else 0
+
+
+def line_starts(block):
+    """The beginnings of the help's lines that the page must start a line with."""
+    starts, column = [], None
+    if block[0].startswith("Usage"):
+        return starts
+    for i, line in enumerate(block):
+        if indent(line) == 0:
+            column = None
+        elif indent(line) == 2 and is_entry(block, i):
+            starts.append(flat(line.strip().partition("  ")[0]))
+            column = description_column(block[i:])
+        elif indent(line) == 2:
+            starts.append(flat(line))
+        elif column is not None and indent(line) > column and re.match(r"\S+: ", line.strip()):
+            starts.append(" ".join(line.split()[:2]))
+    return starts
 
 
 def main():

@@ -20,10 +20,7 @@ FlowArrangement ReadFlow(py::handle obj) {
     if (!text) PyErr_Clear();  // a lone surrogate: no name of ours
     if (const auto flow = text ? ParseFlow({text, static_cast<std::size_t>(size)}) : std::nullopt)
         return *flow;
-    std::array<std::string_view, AllArrangements.size()> names;
-    for (std::size_t i = 0; i < names.size(); ++i)
-        names[i] = FlowName(AllArrangements[i]);
-    throw py::value_error("flow must be " + JoinedNames(names, "or", "'") + ", not " +
+    throw py::value_error("flow must be " + FlowNameList("'") + ", not " +
                           std::string(py::repr(obj)));
 }
 

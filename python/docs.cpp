@@ -4,8 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "solve/arrangement_table.h"
 #include "solve/rating_fields.h"
 #include "solve/result_fields.h"
+#include "text/wrapped.h"
 
 namespace kestrine::python {
 namespace {
@@ -23,12 +25,9 @@ choice switches to counter-flow, as in the window), or the LMTD, to have it
 computed from the four temperatures. With no None the LMTD is the unknown and
 the value given for it is replaced.
 
-flow is 'counter', 'parallel', 'cross' or a single-pass cross-flow name
-('cross-unmixed', 'cross-hot-mixed', 'cross-cold-mixed', 'cross-mixed'), in
-any case. shells, the shell
-passes of the cross-flow correction factor, is a whole number from 1, other
-than 1 only with flow='cross' (also where a known LMTD makes the pass solve in
-counter-flow).
+@FLOWS@ shells, the shell passes of the cross-flow correction factor, is a whole number
+from 1, other than 1 only with flow='cross' (also where a known LMTD makes the pass
+solve in counter-flow).
 
 duty, ua and u size the exchanger as kestrine-cli solve --duty, --ua and --u
 do: give the duty Q or the UA (not both), and U with either for the area;
@@ -85,11 +84,7 @@ ch, cc : number or array_like of numbers
     Capacity rates (mass flow x specific heat) of the hot and the cold
     stream, in UA's units (W/K, or any consistent set). All five are
     broadcast together as numpy does.
-flow : {'counter', 'parallel', 'cross', 'cross-unmixed', 'cross-hot-mixed', 'cross-cold-mixed', 'cross-mixed'}, in any case
-    As for lmtd: 'cross' is the 1-2N shell-and-tube exchanger, N = shells
-    shell passes with an even number of tube passes each; the others after
-    'parallel' are single-pass cross-flow (neither stream mixed, the hot
-    one, the cold one, both).
+@FLOWS@    As for lmtd; N of 'cross' is shells.
 shells : int
     Number of shell passes; other than 1 only with flow='cross'.
 out, where, casting, order, dtype, subok
@@ -165,37 +160,26 @@ tuple it unpacks and pickles, and has _asdict() and _replace().
 
 )";
 
-// text's words after out's last line, which is `column` wide, in lines up to 78 wide that
-// continue `indent` blanks in.
-void AppendWrapped(std::string& out, std::size_t column, std::size_t indent,
-                   std::string_view text) {
-    constexpr std::size_t kWidth = 78;
-    bool first = true;
-    while (!text.empty()) {
-        const std::size_t end = text.find(' ');
-        const std::string_view word = text.substr(0, end);
-        if (!first && column + 1 + word.size() > kWidth) {
-            out += "\n" + std::string(indent, ' ');
-            column = indent;
-        } else if (!first) {
-            out += ' ';
-            ++column;
-        }
-        out += word;
-        column += word.size();
-        first = false;
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    }
-}
-
 // "  name    text", the text wrapped under itself.
 void AppendEntry(std::string& out, std::string_view name, std::string_view text) {
     constexpr std::size_t kIndent = 10;
     std::string line = "  " + std::string(name);
     line.resize(std::max(line.size() + 1, kIndent), ' ');
-    out += line;
-    AppendWrapped(out, line.size(), kIndent, text);
-    out += '\n';
+    AppendWrapped(out, line, text, kIndent);
+}
+
+// The flow parameter of a numpy-style docstring: its names, then each with what it is.
+std::string FlowParameter() {
+    std::string names;
+    for (const ArrangementRow& row : kArrangementTable)
+        names += (names.empty() ? "'" : ", '") + std::string(row.name) + "'";
+    return "flow : {" + names + "}, in any case\n" + FlowHelpList(4);
+}
+
+std::string WithFlows(std::string_view text, const std::string& flows) {
+    std::string out(text);
+    out.replace(out.find("@FLOWS@"), 7, flows);
+    return out;
 }
 
 }  // namespace
@@ -207,7 +191,8 @@ cold inlet, cold outlet, in any one unit (differences come out in that unit).
 
   lmtd(h1, h2, c1, c2, flow="counter", shells=1, *, out=None, where=True, ...)
                                                    log mean temperature difference
-  correction_factor(h1, h2, c1, c2, shells=1)      cross-flow correction factor Ft
+  correction_factor(h1, h2, c1, c2, shells=1, *, flow="cross")
+                                                   correction factor Ft or F
   rate(h1, c1, ua, ch, cc, flow="counter", shells=1, *, out=None, ...)
                                                    outlets and duty from UA and the
                                                    capacity rates (a Rating)
@@ -217,9 +202,10 @@ cold inlet, cold outlet, in any one unit (differences come out in that unit).
 
 lmtd and correction_factor take numbers or numpy arrays of any shape, broadcast
 them as numpy does, and return float64 (a numpy float64 for scalar arguments).
-They call numpy ufuncs, also here for direct use: lmtd_counter, lmtd_parallel,
-lmtd_cross and correction_factor_cross (the last two with shells as a fifth
-operand), so out=, where=, dtype= and casting= work, pandas Series keep their
+They call numpy ufuncs, also here for direct use, one per arrangement:
+lmtd_counter, lmtd_parallel, lmtd_cross, lmtd_cross_unmixed, ... and
+correction_factor_cross, correction_factor_cross_unmixed, ... (those of
+'cross' with shells as a fifth operand), so out=, where=, dtype= and casting= work, pandas Series keep their
 index, and dask arrays stay lazy (and run on a dask.distributed cluster).
 They stay accurate where the two terminal differences nearly agree, where the
 textbook formula (a - b) / log(a / b) loses its digits. Arrays of counter- and
@@ -245,7 +231,7 @@ The module refuses what kestrine-cli refuses, in the same words: shells other
 than 1 without cross-flow, a duty together with a UA, a negative duty.
 )";
 
-const char* const LmtdDoc =
+constexpr std::string_view kLmtdDoc =
     R"(lmtd(h1, h2, c1, c2, flow='counter', shells=1, *, out=None, where=True, casting='same_kind', order='K', dtype=None, subok=True)
 --
 
@@ -256,12 +242,10 @@ Parameters
 h1, h2, c1, c2 : number or array_like of numbers
     Hot inlet, hot outlet, cold inlet, cold outlet temperatures; broadcast
     together as numpy does.
-flow : {'counter', 'parallel', 'cross', 'cross-unmixed', 'cross-hot-mixed', 'cross-cold-mixed', 'cross-mixed'}, in any case
-    'counter' and 'parallel' are the plain LMTD of counter-current and
-    co-current streams; 'cross' is the counter-flow LMTD times the
-    shell-and-tube correction factor Ft (see correction_factor); the
-    others are single-pass cross-flow (neither stream mixed, the hot one,
-    the cold one, both), the counter-flow LMTD times their factor F(P, R).
+@FLOWS@    'counter' and 'parallel' are the plain LMTD of counter-current and
+    co-current streams; the others are the counter-flow LMTD times their
+    correction factor: Ft of the shell-and-tube 'cross' (see
+    correction_factor), F(P, R) of the single-pass ones.
 shells : int
     Number of shell passes of Ft; other than 1 only with flow='cross'.
 out, where, casting, order, dtype, subok
@@ -312,17 +296,19 @@ nan
 )";
 
 const char* const FactorDoc =
-    R"(correction_factor(h1, h2, c1, c2, shells=1, *, out=None, where=True, casting='same_kind', order='K', dtype=None, subok=True)
+    R"(correction_factor(h1, h2, c1, c2, shells=1, *, flow='cross', out=None, where=True, casting='same_kind', order='K', dtype=None, subok=True)
 --
 
-LMTD correction factor Ft of a shell-and-tube exchanger with `shells` shell
-passes, each with an even number of tube passes, for P = (c2 - c1) / (h1 - c1)
-and R = (h1 - h2) / (c2 - c1). lmtd(..., flow='cross') is the counter-flow LMTD
-times this factor.
+LMTD correction factor of an arrangement with one: by default Ft of a
+shell-and-tube exchanger with `shells` shell passes, each with an even number
+of tube passes, for P = (c2 - c1) / (h1 - c1) and R = (h1 - h2) / (c2 - c1).
+lmtd(..., flow=flow) is the counter-flow LMTD times this factor. flow is one of
+the arrangements of lmtd that has a factor (not 'counter' or 'parallel').
 
 Takes and returns numbers, arrays, pandas Series and dask arrays as lmtd does,
-with the same numpy keywords (the ufunc correction_factor_cross, with shells
-as a fifth operand). NaN where no factor exists
+with the same numpy keywords (the ufunc of the arrangement,
+correction_factor_cross with shells as a fifth operand,
+correction_factor_cross_unmixed, ...). NaN where no factor exists
 (P at or beyond what the shells can reach), where the calculator would say
 "Impossible..." for these temperatures (a negative temperature difference),
 and where an input is NaN or infinite. An isothermal cold stream (c1 == c2)
@@ -357,15 +343,10 @@ A solution from its fields, as as_dict() gives them (a mapping of them as the
 only argument does as well): every field of an unsized solution, or of a sized
 one; numbers as real numbers or None, texts as str.)";
 
-std::string Wrapped(std::string_view text) {
-    std::string out;
-    AppendWrapped(out, 0, 0, text);
-    return out;
-}
-
 const char* SolveDoc() {
     static const std::string text = [] {
-        std::string doc(kSolveHead);
+        std::string doc = WithFlows(
+            kSolveHead, Wrapped("flow is " + FlowNameList("'") + " (see lmtd), in any case."));
         for (const ResultField& field : ResultFields()) {
             if (FieldIsPresent(field, true, false, true)) AppendEntry(doc, field.name, field.doc);
         }
@@ -374,9 +355,14 @@ const char* SolveDoc() {
     return text.c_str();
 }
 
+const char* LmtdDoc() {
+    static const std::string text = WithFlows(kLmtdDoc, FlowParameter());
+    return text.c_str();
+}
+
 const char* RateDoc() {
     static const std::string text = [] {
-        std::string doc(kRateHead);
+        std::string doc = WithFlows(kRateHead, FlowParameter());
         for (const RatingField& field : RatingFields())
             AppendEntry(doc, field.name, field.doc);
         return doc + std::string(kRateTail);

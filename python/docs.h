@@ -11,13 +11,12 @@ namespace kestrine::python {
 inline constexpr const char* PackageName = "kestrine";
 
 extern const char* const ModuleDoc;
-extern const char* const LmtdDoc;
 extern const char* const FactorDoc;
 extern const char* const SolutionDoc;
 extern const char* const SolutionInitDoc;
 
-// text in lines up to 78 wide.
-std::string Wrapped(std::string_view text);
+// lmtd's text, with the arrangements from their table; kept for the life of the process.
+const char* LmtdDoc();
 
 // solve's text, with the list of the fields it reports taken from the vocabulary of result
 // fields; built on the first call and kept for the life of the process.

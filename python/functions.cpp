@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arguments.h"
 #include "broadcast.h"
@@ -14,12 +15,14 @@
 #include "rating_rows.h"
 #include "rating_tuple.h"
 #include "solution.h"
+#include "solve/case.h"
 #include "solve/details.h"
 #include "solve/forward_case.h"
 #include "solve/lmtd_state.h"
 #include "solve/rating_fields.h"
 #include "solve/sizing.h"
 #include "solve/solve_pass.h"
+#include "text/joined_names.h"
 #include "ufuncs.h"
 
 namespace kestrine::python {
@@ -167,43 +170,37 @@ py::object Lmtd(const std::array<py::handle, N>& a) {
     const FlowArrangement flow = ReadFlow(a[4]);
     const int shells = ReadShells(a[5]);
     Refuse(ShellsProblem(flow, shells));
-    const auto& u = TheUfuncs();
     std::array<py::handle, 4 + kKeywords> given;
     std::copy_n(a.begin(), 4, given.begin());
     std::copy_n(a.begin() + 6, kKeywords, given.begin() + 4);
-    switch (flow) {
-        case faCounterFlow:
-            return CallLmtdUfunc(u.counter, given, std::nullopt, &ForwardLmtd<faCounterFlow>);
-        case faParallelFlow:
-            return CallLmtdUfunc(u.parallel, given, std::nullopt, &ForwardLmtd<faParallelFlow>);
-        case faCrossUnmixed:
-            return CallLmtdUfunc(u.crossUnmixed, given, std::nullopt, &ForwardLmtd<faCrossUnmixed>);
-        case faCrossHotMixed:
-            return CallLmtdUfunc(u.crossHotMixed, given, std::nullopt,
-                                 &ForwardLmtd<faCrossHotMixed>);
-        case faCrossColdMixed:
-            return CallLmtdUfunc(u.crossColdMixed, given, std::nullopt,
-                                 &ForwardLmtd<faCrossColdMixed>);
-        case faCrossMixed:
-            return CallLmtdUfunc(u.crossMixed, given, std::nullopt, &ForwardLmtd<faCrossMixed>);
-        case faCrossFlow:
-            break;
-    }
-    return CallLmtdUfunc(u.cross, given, shells,
-                         [shells](double h1, double h2, double c1, double c2) {
-                             return Forward<false>(faCrossFlow, shells, h1, h2, c1, c2);
+    return CallLmtdUfunc(TheUfuncs().LmtdUfunc(flow), given,
+                         HasShells(flow) ? std::optional(shells) : std::nullopt,
+                         [flow, shells](double h1, double h2, double c1, double c2) {
+                             return Forward<false>(flow, shells, h1, h2, c1, c2);
                          });
 }
 
 template <std::size_t N>
 py::object CorrectionFactor(const std::array<py::handle, N>& a) {
     const int shells = ReadShells(a[4]);
+    const FlowArrangement flow = a[5] ? ReadFlow(a[5]) : faCrossFlow;
+    if (!HasFactor(flow)) {
+        std::vector<std::string_view> names;
+        for (const ArrangementRow& row : kArrangementTable) {
+            if (row.hasFactor) names.push_back(row.name);
+        }
+        throw py::value_error("flow must be an arrangement with a correction factor, " +
+                              JoinedNames(names, "or", "'") + ", not '" +
+                              std::string(FlowName(flow)) + "'");
+    }
+    Refuse(ShellsProblem(flow, shells));
     std::array<py::handle, 4 + kKeywords> given;
     std::copy_n(a.begin(), 4, given.begin());
-    std::copy_n(a.begin() + 5, kKeywords, given.begin() + 4);
-    return CallLmtdUfunc(TheUfuncs().factor, given, shells,
-                         [shells](double h1, double h2, double c1, double c2) {
-                             return Forward<true>(faCrossFlow, shells, h1, h2, c1, c2);
+    std::copy_n(a.begin() + 6, kKeywords, given.begin() + 4);
+    return CallLmtdUfunc(TheUfuncs().FactorUfunc(flow), given,
+                         HasShells(flow) ? std::optional(shells) : std::nullopt,
+                         [flow, shells](double h1, double h2, double c1, double c2) {
+                             return Forward<true>(flow, shells, h1, h2, c1, c2);
                          });
 }
 
@@ -286,65 +283,6 @@ py::object Rate(const std::array<py::handle, N>& a) {
     return rating;
 }
 
-// The calculation state with number slots: what the pass writes is read back unrounded,
-// whatever its size (a box's text would round it to its format).
-class NumberState : public LmtdState {
-  public:
-    NumberState(const std::array<double, 5>& values, KnownMask known, FlowArrangement flow,
-                int shells)
-        : known_(known), flow_(flow), shells_(shells) {
-        for (std::size_t i = 0; i < 5; ++i)
-            slots_[i].value = values[i];
-    }
-    NumberState(const NumberState&) = delete;
-    NumberState& operator=(const NumberState&) = delete;
-
-    ValueSlot& Slot(SlotId id) override { return slots_[static_cast<std::size_t>(id)]; }
-    bool IsMarkedKnown(SlotId id) const override { return (known_ & KnownBit(id)) != 0; }
-    FlowArrangement Arrangement() const override { return flow_; }
-    // A change of arrangement runs a nested pass, as the window's radio buttons do.
-    void ChooseArrangement(FlowArrangement fa) override {
-        if (fa == flow_) return;
-        flow_ = fa;
-        Recalculate(*this, root_);
-    }
-    int ShellPasses() const override { return shells_; }
-    void SetCrossFlowCaption(const std::string& caption) override { caption_ = caption; }
-    void ShowDifferences(const Differences& d) override { shown_ = d; }
-    void ShowStatus(PassOutcome) override {}
-
-    PassOutcome Run() { return Recalculate(*this, root_); }
-
-    // The pass as the vocabulary of result fields reads it.
-    PassView View(PassOutcome outcome, const Sizing* sizing, const Details* details) const {
-        PassView view;
-        for (std::size_t i = 0; i < 5; ++i)
-            view.values[i] = slots_[i].value;
-        view.flow = flow_;
-        view.caption = caption_;
-        view.shown = shown_ ? &*shown_ : nullptr;
-        view.outcome = outcome;
-        view.sizing = sizing;
-        view.details = details;
-        return view;
-    }
-
-  private:
-    struct NumberSlot : ValueSlot {
-        Value GetValue() const override { return value; }
-        void SetValue(const Value& v) override { value = ValueToDouble(v); }
-        double value = 0.0;
-    };
-
-    std::array<NumberSlot, 5> slots_;
-    KnownMask known_;
-    FlowArrangement flow_;
-    int shells_;
-    std::string caption_ = CrossFlowCaption;
-    std::optional<Differences> shown_;
-    TRoot root_;
-};
-
 py::object Solve(const std::array<py::handle, 11>& a) {
     // The window's start-up values stand in the slot left as None.
     std::array<double, 5> values = {StartupTemperatures[0], StartupTemperatures[1],
@@ -376,12 +314,8 @@ py::object Solve(const std::array<py::handle, 11>& a) {
     if (const std::string problem = FtMinProblem(ftMin); !problem.empty())
         Refuse("ft_min " + problem);
 
-    NumberState state(values, known, flow, shells);
-    const PassOutcome outcome = state.Run();
-    const bool sized = AsksForSizing(sizing);
-    const Sizing sizes = SizeAfterPass(sizing, outcome, state.Slot(SlotId::DT));
-    const Details details = DetailsOf(state, outcome, ftMin);
-    return py::cast(SolutionOf(state.View(outcome, sized ? &sizes : nullptr, &details), sized));
+    const CaseResult result = RunCaseInNumbers({values, known, flow, shells, sizing, ftMin});
+    return py::cast(SolutionOf(result.View(), result.sized));
 }
 
 // True when an argument is a dask DataFrame or one of its columns. Asked on every call: plain
@@ -431,8 +365,8 @@ constexpr std::array kLmtdNames = {SlotNames[0], SlotNames[1], SlotNames[2], Slo
                                    "flow"sv,     "shells"sv,   "out"sv,      "where"sv,
                                    "casting"sv,  "order"sv,    "dtype"sv,    "subok"sv};
 constexpr std::array kFactorNames = {SlotNames[0], SlotNames[1], SlotNames[2], SlotNames[3],
-                                     "shells"sv,   "out"sv,      "where"sv,    "casting"sv,
-                                     "order"sv,    "dtype"sv,    "subok"sv};
+                                     "shells"sv,   "flow"sv,     "out"sv,      "where"sv,
+                                     "casting"sv,  "order"sv,    "dtype"sv,    "subok"sv};
 constexpr std::array kRateNames = {RatingInputNames[0],
                                    RatingInputNames[1],
                                    RatingInputNames[2],

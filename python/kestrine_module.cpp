@@ -23,7 +23,7 @@ PYBIND11_MODULE(_core, m) {
         return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(function));
     };
     static PyMethodDef functions[] = {
-        {"lmtd", method(&LmtdFunction), METH_FASTCALL | METH_KEYWORDS, LmtdDoc},
+        {"lmtd", method(&LmtdFunction), METH_FASTCALL | METH_KEYWORDS, LmtdDoc()},
         {"correction_factor", method(&CorrectionFactorFunction), METH_FASTCALL | METH_KEYWORDS,
          FactorDoc},
         {"rate", method(&RateFunction), METH_FASTCALL | METH_KEYWORDS, RateDoc()},

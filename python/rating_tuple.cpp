@@ -3,6 +3,7 @@
 #include <string>
 
 #include "docs.h"
+#include "text/wrapped.h"
 
 namespace kestrine::python {
 namespace {

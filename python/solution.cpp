@@ -6,6 +6,7 @@
 
 #include "arguments.h"
 #include "docs.h"
+#include "text/wrapped.h"
 
 namespace kestrine::python {
 namespace {

@@ -17,12 +17,14 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "arguments.h"
 #include "forward.h"
-#include "lmtd_rows.h"
+#include "numerics/lmtd_runs.h"
 #include "rating_rows.h"
+#include "text/wrapped.h"
 
 namespace kestrine::python {
 namespace {
@@ -275,103 +277,89 @@ void Loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*)
     std::feclearexcept(FE_ALL_EXCEPT);
 }
 
-// The loops of one ufunc: float64 first, so that numpy picks it for every argument that
-// casts to float64 safely, and float32 for dtype=numpy.float32.
-struct Definition {
-    const char* name;
-    const char* doc;
-    int nin;
-    std::array<PyUFuncGenericFunction, 2> loops;
-    std::array<char, 12> types;
-};
-
 constexpr char kD = NPY_DOUBLE, kF = NPY_FLOAT;
-
-Definition counter = {
-    "lmtd_counter",
-    "lmtd_counter(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', order='K', "
-    "dtype=None, subok=True)\n\nThe counter-flow LMTD as a numpy ufunc: kestrine.lmtd(h1, h2, c1, "
-    "c2) with numpy's\nkeywords.",
-    4,
-    {&Loop<FastElements<false>>, &Loop<Elements<float, faCounterFlow, false, false>>},
-    {kD, kD, kD, kD, kD, kF, kF, kF, kF, kF}};
-Definition parallel = {
-    "lmtd_parallel",
-    "lmtd_parallel(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', order='K', "
-    "dtype=None, subok=True)\n\nThe parallel-flow LMTD as a numpy ufunc: kestrine.lmtd(h1, h2, "
-    "c1, c2,\nflow='parallel') with numpy's keywords.",
-    4,
-    {&Loop<FastElements<true>>, &Loop<Elements<float, faParallelFlow, false, false>>},
-    {kD, kD, kD, kD, kD, kF, kF, kF, kF, kF}};
-Definition cross = {
-    "lmtd_cross",
-    "lmtd_cross(h1, h2, c1, c2, shells, /, out=None, *, where=True, casting='same_kind', "
-    "order='K', dtype=None, subok=True)\n\nThe cross-flow LMTD as a numpy ufunc: "
-    "kestrine.lmtd(h1, h2, c1, c2,\nflow='cross', shells=shells) with numpy's keywords; shells "
-    "may be an\narray, NaN where it is no whole number from 1.",
-    5,
-    {&Loop<Elements<double, faCrossFlow, false, true>>,
-     &Loop<Elements<float, faCrossFlow, false, true>>},
-    {kD, kD, kD, kD, kD, kD, kF, kF, kF, kF, kF, kF}};
-Definition factor = {
-    "correction_factor_cross",
-    "correction_factor_cross(h1, h2, c1, c2, shells, /, out=None, *, where=True, "
-    "casting='same_kind', order='K', dtype=None, subok=True)\n\nThe correction factor Ft as a "
-    "numpy ufunc: kestrine.correction_factor(h1,\nh2, c1, c2, shells=shells) with numpy's "
-    "keywords; shells may be an array,\nNaN where it is no whole number from 1.",
-    5,
-    {&Loop<Elements<double, faCrossFlow, true, true>>,
-     &Loop<Elements<float, faCrossFlow, true, true>>},
-    {kD, kD, kD, kD, kD, kD, kF, kF, kF, kF, kF, kF}};
-
-// The single-pass cross-flow arrangements: each element goes through its own factor.
-template <FlowArrangement Flow>
-constexpr Definition SinglePass(const char* name, const char* doc) {
-    return {
-        name,
-        doc,
-        4,
-        {&Loop<Elements<double, Flow, false, false>>, &Loop<Elements<float, Flow, false, false>>},
-        {kD, kD, kD, kD, kD, kF, kF, kF, kF, kF}};
-}
-Definition crossUnmixed = SinglePass<faCrossUnmixed>(
-    "lmtd_cross_unmixed",
-    "lmtd_cross_unmixed(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', "
-    "order='K', dtype=None, subok=True)\n\nThe LMTD of single-pass cross-flow, neither stream "
-    "mixed, as a numpy ufunc:\nkestrine.lmtd(h1, h2, c1, c2, flow='cross-unmixed') with numpy's "
-    "keywords.");
-Definition crossHotMixed = SinglePass<faCrossHotMixed>(
-    "lmtd_cross_hot_mixed",
-    "lmtd_cross_hot_mixed(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', "
-    "order='K', dtype=None, subok=True)\n\nThe LMTD of single-pass cross-flow, the hot stream "
-    "mixed, as a numpy ufunc:\nkestrine.lmtd(h1, h2, c1, c2, flow='cross-hot-mixed') with "
-    "numpy's keywords.");
-Definition crossColdMixed = SinglePass<faCrossColdMixed>(
-    "lmtd_cross_cold_mixed",
-    "lmtd_cross_cold_mixed(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', "
-    "order='K', dtype=None, subok=True)\n\nThe LMTD of single-pass cross-flow, the cold stream "
-    "mixed, as a numpy ufunc:\nkestrine.lmtd(h1, h2, c1, c2, flow='cross-cold-mixed') with "
-    "numpy's keywords.");
-Definition crossMixed = SinglePass<faCrossMixed>(
-    "lmtd_cross_mixed",
-    "lmtd_cross_mixed(h1, h2, c1, c2, /, out=None, *, where=True, casting='same_kind', "
-    "order='K', dtype=None, subok=True)\n\nThe LMTD of single-pass cross-flow, both streams "
-    "mixed, as a numpy ufunc:\nkestrine.lmtd(h1, h2, c1, c2, flow='cross-mixed') with numpy's "
-    "keywords.");
 
 void* noData[2] = {nullptr, nullptr};
 
-PyObject* Create(Definition& d) {
-    PyObject* f = PyUFunc_FromFuncAndData(d.loops.data(), noData, d.types.data(), 2, d.nin, 1,
-                                          PyUFunc_None, d.name, d.doc, 0);
+// The loops of a ufunc: float64 first, so that numpy picks it for every argument that casts to
+// float64 safely, and float32 for dtype=numpy.float32.
+using Loops = std::array<PyUFuncGenericFunction, 2>;
+
+// The LMTD of arrangement Flow (Factor: its correction factor); with shells for the
+// arrangements that take them, as a fifth operand.
+template <FlowArrangement Flow, bool Factor>
+constexpr Loops LmtdLoops() {
+    constexpr bool kShells = HasShells(Flow);
+    if constexpr (!Factor && (Flow == faCounterFlow || Flow == faParallelFlow)) {
+        return {&Loop<FastElements<Flow == faParallelFlow>>,
+                &Loop<Elements<float, Flow, false, false>>};
+    } else {
+        return {&Loop<Elements<double, Flow, Factor, kShells>>,
+                &Loop<Elements<float, Flow, Factor, kShells>>};
+    }
+}
+
+template <bool Factor, std::size_t... I>
+constexpr std::array<Loops, sizeof...(I)> LmtdLoopTable(std::index_sequence<I...>) {
+    return {LmtdLoops<AllArrangements[I], Factor>()...};
+}
+
+// numpy keeps the pointers: storage for the life of the process.
+constexpr std::size_t kArrangements = AllArrangements.size();
+std::array<Loops, kArrangements> lmtdLoops =
+    LmtdLoopTable<false>(std::make_index_sequence<kArrangements>());
+std::array<Loops, kArrangements> factorLoops =
+    LmtdLoopTable<true>(std::make_index_sequence<kArrangements>());
+std::array<std::array<char, 12>, kArrangements> lmtdTypes;
+// numpy keeps the name and doc pointers as well.
+std::deque<std::string> texts;
+
+// "cross_unmixed" for cross-unmixed: the arrangement's part of a ufunc's name.
+std::string UfuncStem(FlowArrangement flow) {
+    std::string name(FlowName(flow));
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+constexpr std::string_view kNumpyKeywords =
+    "out=None, *, where=True, casting='same_kind', order='K', dtype=None, subok=True";
+
+std::string LmtdUfuncDoc(FlowArrangement flow, bool factor, const std::string& name) {
+    const bool shells = HasShells(flow);
+    const std::string flowName(FlowName(flow));
+    std::string doc = name + "(h1, h2, c1, c2" + (shells ? ", shells" : "") + ", /, " +
+                      std::string(kNumpyKeywords) + ")\n\n";
+    std::string text = factor ? "The correction factor of " : "The LMTD of ";
+    text += std::string(RowOf(flow).description) + ", as a numpy ufunc: kestrine." +
+            (factor ? "correction_factor" : "lmtd") + "(h1, h2, c1, c2, flow='" + flowName + "'" +
+            (shells ? ", shells=shells" : "") + ") with numpy's keywords.";
+    if (shells) text += " shells may be an array, NaN where it is no whole number from 1.";
+    return doc + Wrapped(text);
+}
+
+// Creates the ufunc and adds it to m under its name.
+PyObject* AddLmtdUfunc(py::module_& m, std::size_t a, bool factor) {
+    const FlowArrangement flow = AllArrangements[a];
+    const int nin = HasShells(flow) ? 5 : 4;
+    for (int k = 0; k <= nin; ++k) {
+        lmtdTypes[a][static_cast<std::size_t>(k)] = kD;
+        lmtdTypes[a][static_cast<std::size_t>(nin + 1 + k)] = kF;
+    }
+    const std::string& name =
+        texts.emplace_back((factor ? "correction_factor_" : "lmtd_") + UfuncStem(flow));
+    const std::string& doc = texts.emplace_back(LmtdUfuncDoc(flow, factor, name));
+    Loops& loops = factor ? factorLoops[a] : lmtdLoops[a];
+    PyObject* f = PyUFunc_FromFuncAndData(loops.data(), noData, lmtdTypes[a].data(), 2, nin, 1,
+                                          PyUFunc_None, name.c_str(), doc.c_str(), 0);
     if (!f) throw py::error_already_set();
+    m.add_object(name.c_str(), py::reinterpret_steal<py::object>(f));
     return f;
 }
 
 // The rating ufuncs: the loops of each arrangement, float64 and float32.
 template <FlowArrangement Flow>
-constexpr std::array<PyUFuncGenericFunction, 2> RateLoops() {
-    constexpr bool kShells = Flow == faCrossFlow;
+constexpr Loops RateLoops() {
+    constexpr bool kShells = HasShells(Flow);
     if constexpr (Flow == faCounterFlow) {
         return {&Loop<RateCounterElements>, &Loop<RateElements<float, Flow, false>>};
     } else {
@@ -380,32 +368,18 @@ constexpr std::array<PyUFuncGenericFunction, 2> RateLoops() {
     }
 }
 
-// numpy keeps the pointers: storage for the life of the process.
-std::array<std::array<PyUFuncGenericFunction, 2>, AllArrangements.size()> rateLoops = {
+std::array<Loops, kArrangements> rateLoops = {
     RateLoops<faCounterFlow>(),  RateLoops<faParallelFlow>(),  RateLoops<faCrossFlow>(),
     RateLoops<faCrossUnmixed>(), RateLoops<faCrossHotMixed>(), RateLoops<faCrossColdMixed>(),
     RateLoops<faCrossMixed>()};
-static_assert(AllArrangements[0] == faCounterFlow && AllArrangements[1] == faParallelFlow &&
-              AllArrangements[2] == faCrossFlow && AllArrangements[3] == faCrossUnmixed &&
-              AllArrangements[4] == faCrossHotMixed && AllArrangements[5] == faCrossColdMixed &&
-              AllArrangements[6] == faCrossMixed);
 constexpr std::size_t kMaxRateOperands = 6 + kRated;
 std::array<std::array<char, 2 * kMaxRateOperands>, AllArrangements.size()> rateTypes;
-
-// "rate_cross_unmixed" for cross-unmixed.
-std::string RateUfuncName(FlowArrangement flow) {
-    std::string name = "rate_" + std::string(FlowName(flow));
-    for (char& c : name) {
-        if (c == '-') c = '_';
-    }
-    return name;
-}
 
 std::string RateUfuncDoc(FlowArrangement flow, const std::string& name) {
     std::string operands, inputs;
     for (std::string_view input : RatingInputNames)
         inputs += (inputs.empty() ? "" : ", ") + std::string(input);
-    operands = inputs + (flow == faCrossFlow ? ", shells" : "");
+    operands = inputs + (HasShells(flow) ? ", shells" : "");
     std::vector<std::string_view> fields;
     for (const RatingField& field : RatingFields())
         fields.push_back(field.name);
@@ -414,11 +388,10 @@ std::string RateUfuncDoc(FlowArrangement flow, const std::string& name) {
                       "dtype=None, subok=True)\n\n";
     doc += "The rating in flow '" + std::string(FlowName(flow)) +
            "' as a numpy ufunc: " + "kestrine.rate(" + inputs + ", flow='" +
-           std::string(FlowName(flow)) + "'" + (flow == faCrossFlow ? ", shells=shells" : "") +
+           std::string(FlowName(flow)) + "'" + (HasShells(flow) ? ", shells=shells" : "") +
            ") with numpy's keywords; its outputs, in this order, are " +
            JoinedNames(fields, "and") + " (a tuple, where kestrine.rate gives a Rating).";
-    if (flow == faCrossFlow)
-        doc += " shells may be an array, NaN where it is no whole number from 1.";
+    if (HasShells(flow)) doc += " shells may be an array, NaN where it is no whole number from 1.";
     // dask looks a ufunc of several outputs up among its own wrappers, by name.
     doc += " For dask arrays call kestrine.rate, which maps the ufunc over their blocks.";
     return doc;
@@ -428,32 +401,20 @@ std::string RateUfuncDoc(FlowArrangement flow, const std::string& name) {
 
 void DefineUfuncs(py::module_& m) {
     if (_import_array() < 0 || _import_umath() < 0) throw py::error_already_set();
-    const std::array<std::pair<Definition*, PyObject**>, 8> all = {{
-        {&counter, &ufuncs.counter},
-        {&parallel, &ufuncs.parallel},
-        {&cross, &ufuncs.cross},
-        {&factor, &ufuncs.factor},
-        {&crossUnmixed, &ufuncs.crossUnmixed},
-        {&crossHotMixed, &ufuncs.crossHotMixed},
-        {&crossColdMixed, &ufuncs.crossColdMixed},
-        {&crossMixed, &ufuncs.crossMixed},
-    }};
-    for (const auto& [definition, slot] : all) {
-        *slot = Create(*definition);
-        m.add_object(definition->name, py::reinterpret_steal<py::object>(*slot));
+    for (std::size_t a = 0; a < kArrangements; ++a) {
+        ufuncs.lmtd[a] = AddLmtdUfunc(m, a, false);
+        if (HasFactor(AllArrangements[a])) ufuncs.factor[a] = AddLmtdUfunc(m, a, true);
     }
 
-    // numpy keeps the name and doc pointers as well.
-    static std::deque<std::string> texts;
     for (std::size_t a = 0; a < AllArrangements.size(); ++a) {
         const FlowArrangement flow = AllArrangements[a];
-        const int nin = flow == faCrossFlow ? 6 : 5;
+        const int nin = HasShells(flow) ? 6 : 5;
         const int operands = nin + static_cast<int>(kRated);
         for (int k = 0; k < operands; ++k) {
             rateTypes[a][static_cast<std::size_t>(k)] = kD;
             rateTypes[a][static_cast<std::size_t>(operands + k)] = kF;
         }
-        const std::string& name = texts.emplace_back(RateUfuncName(flow));
+        const std::string& name = texts.emplace_back("rate_" + UfuncStem(flow));
         const std::string& doc = texts.emplace_back(RateUfuncDoc(flow, name));
         PyObject* f = PyUFunc_FromFuncAndData(rateLoops[a].data(), noData, rateTypes[a].data(), 2,
                                               nin, static_cast<int>(kRated), PyUFunc_None,
@@ -464,9 +425,16 @@ void DefineUfuncs(py::module_& m) {
     }
 }
 
+PyObject* Ufuncs::LmtdUfunc(FlowArrangement flow) const {
+    return lmtd[static_cast<std::size_t>(flow)];
+}
+
+PyObject* Ufuncs::FactorUfunc(FlowArrangement flow) const {
+    return factor[static_cast<std::size_t>(flow)];
+}
+
 PyObject* Ufuncs::RateUfunc(FlowArrangement flow) const {
-    const auto at = std::find(AllArrangements.begin(), AllArrangements.end(), flow);
-    return rate[static_cast<std::size_t>(at - AllArrangements.begin())];
+    return rate[static_cast<std::size_t>(flow)];
 }
 
 const Ufuncs& TheUfuncs() {

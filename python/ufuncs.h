@@ -12,21 +12,18 @@ namespace kestrine::python {
 
 // Borrowed references, alive as long as the module.
 struct Ufuncs {
-    PyObject* counter = nullptr;   // lmtd_counter(h1, h2, c1, c2)
-    PyObject* parallel = nullptr;  // lmtd_parallel(h1, h2, c1, c2)
-    PyObject* cross = nullptr;     // lmtd_cross(h1, h2, c1, c2, shells)
-    PyObject* factor = nullptr;    // correction_factor_cross(h1, h2, c1, c2, shells)
-    // lmtd_cross_unmixed, lmtd_cross_hot_mixed, lmtd_cross_cold_mixed, lmtd_cross_mixed
-    // (h1, h2, c1, c2): single-pass cross-flow.
-    PyObject* crossUnmixed = nullptr;
-    PyObject* crossHotMixed = nullptr;
-    PyObject* crossColdMixed = nullptr;
-    PyObject* crossMixed = nullptr;
-    // rate_counter, rate_parallel, rate_cross, rate_cross_unmixed, ... in the order of
-    // AllArrangements: (h1, c1, ua, ch, cc) to the fields of RatingFields, rate_cross with
-    // shells as a sixth operand.
+    // In the order of AllArrangements: lmtd_counter, lmtd_parallel, lmtd_cross, ...
+    // (h1, h2, c1, c2), with shells as a fifth operand where the arrangement takes them.
+    std::array<PyObject*, AllArrangements.size()> lmtd{};
+    // correction_factor_cross, correction_factor_cross_unmixed, ...: nullptr for the
+    // arrangements without a factor.
+    std::array<PyObject*, AllArrangements.size()> factor{};
+    // rate_counter, rate_parallel, rate_cross, rate_cross_unmixed, ...: (h1, c1, ua, ch, cc)
+    // to the fields of RatingFields, with shells as a sixth operand where taken.
     std::array<PyObject*, AllArrangements.size()> rate{};
 
+    PyObject* LmtdUfunc(FlowArrangement flow) const;
+    PyObject* FactorUfunc(FlowArrangement flow) const;
     PyObject* RateUfunc(FlowArrangement flow) const;
 };
 

@@ -7,8 +7,11 @@
 
 #include "numerics/lmtd.h"
 #include "solve/forward_case.h"
+#include "solve/result_fields.h"
+#include "solve/sizing.h"
 #include "solve/solve_pass.h"
 #include "text/format_text.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {
@@ -34,6 +37,24 @@ std::optional<double> IfFinite(double x) {
 
 std::string Number(double x) {
     return FormatText("%0.6g", {x});
+}
+
+// The floor as given, to its last digit: 0.9999999 is not 1.
+std::string Floor(double ftMin) {
+    std::string text;
+    AppendShortest(text, ftMin);
+    return text;
+}
+
+// Ft to six digits, or to as many more as keep it on its side of the floor: a factor below
+// 0.9999999 does not read "1".
+std::string FactorBeside(double ft, double ftMin) {
+    for (int digits = 6; digits < 17; ++digits) {
+        const std::string text = FormatText("%0." + std::to_string(digits) + "g", {ft});
+        const std::optional<double> shown = ParsePlainNumber(text);
+        if (shown && (*shown < ftMin) == (ft < ftMin)) return text;
+    }
+    return FormatText("%0.17g", {ft});
 }
 
 bool FactorReaches(int n, double ftMin, double h1, double h2, double c1, double c2) {
@@ -119,13 +140,14 @@ std::string NoFactorReason(const DetailsInput& in, const Details& d, double h1, 
     if (d.p && d.r) text += " at P " + Number(*d.p) + ", R " + Number(*d.r);
     if (d.shellsMin) {
         return text + "; " + Shells(*d.shellsMin) + " give Ft " +
-               Number(CrossFlowFactor(*d.shellsMin, h1, h2, c1, c2)) + ", at least " +
-               Number(in.ftMin) + ".";
+               FactorBeside(CrossFlowFactor(*d.shellsMin, h1, h2, c1, c2), in.ftMin) +
+               ", at least " + Floor(in.ftMin) + ".";
     }
     if (const auto any = FewestShells(0.0, h1, h2, c1, c2)) {
         return text + "; " + Shells(*any) + " give one (Ft " +
-               Number(CrossFlowFactor(*any, h1, h2, c1, c2)) + "), but no number up to " +
-               std::to_string(kMaxShellsSearched) + " reaches " + Number(in.ftMin) + ".";
+               FactorBeside(CrossFlowFactor(*any, h1, h2, c1, c2), in.ftMin) +
+               "), but no number up to " + std::to_string(kMaxShellsSearched) + " reaches " +
+               Floor(in.ftMin) + ".";
     }
     return text + ", nor for any number of shells up to " + std::to_string(kMaxShellsSearched) +
            ".";
@@ -135,6 +157,10 @@ std::string NoFactorReason(const DetailsInput& in, const Details& d, double h1, 
 std::string NoSinglePassFactorReason(const DetailsInput& in, const Details& d) {
     std::string text = "No correction factor exists for " + std::string(FlowName(in.flow));
     if (d.p && d.r) text += " at P " + Number(*d.p) + ", R " + Number(*d.r);
+    if (d.p && d.r && FactorBeyondNtuLimit(ModelOf(in.flow), *d.p, *d.r)) {
+        return text + ": the arrangement reaches that effectiveness only at an NTU above " +
+               Number(CrossUnmixedNtuLimit) + ", beyond the reach of its series.";
+    }
     return text + ": the arrangement cannot reach that effectiveness at any NTU.";
 }
 
@@ -176,8 +202,8 @@ std::string Reason(const DetailsInput& in, const Details& d) {
             (in.flow == faCounterFlow ? " (counter-flow allows it)." : "."));
     }
     if (HasFactor(in.flow) && d.ft && *d.ft < in.ftMin) {
-        std::string sentence =
-            "Ft " + Number(*d.ft) + " is below the floor " + Number(in.ftMin) + " for ";
+        std::string sentence = "Ft " + FactorBeside(*d.ft, in.ftMin) + " is below the floor " +
+                               Floor(in.ftMin) + " for ";
         // Only the shell-and-tube exchanger has shells to add.
         if (in.flow != faCrossFlow) {
             sentence += std::string(FlowName(in.flow)) + ".";
@@ -216,7 +242,7 @@ std::string FactorSummary(const Details& d, double ftMin) {
         return x ? Number(*x) : std::string("none");
     };
     return "P " + number(d.p) + ", R " + number(d.r) + ", Ft " + number(d.ft) +
-           "; fewest shells for Ft " + Number(ftMin) + ": " +
+           "; fewest shells for Ft " + Floor(ftMin) + ": " +
            (d.shellsMin ? std::to_string(*d.shellsMin) : std::string("none"));
 }
 
@@ -255,7 +281,10 @@ Details ComputeDetails(const DetailsInput& in) {
                 break;
             case faParallelFlow:
                 try {
-                    d.ft = Ratio(LmtdParallelFlow(h1, h2, c1, c2), LmtdCounterFlow(h1, h2, c1, c2));
+                    // Never above counter-flow's, though the two roundings may say so.
+                    const auto ft =
+                        Ratio(LmtdParallelFlow(h1, h2, c1, c2), LmtdCounterFlow(h1, h2, c1, c2));
+                    if (ft) d.ft = std::min(*ft, 1.0);
                 } catch (const std::exception&) {
                 }
                 break;
@@ -279,23 +308,6 @@ Details ComputeDetails(const DetailsInput& in) {
     }
     d.reason = Reason(in, d);
     return d;
-}
-
-Details DetailsOf(LmtdState& state, PassOutcome outcome, double ftMin) {
-    DetailsInput in;
-    for (SlotId id : AllSlots) {
-        try {
-            const double x = ReadNumber(state.Slot(id));
-            if (std::isfinite(x)) in.values[static_cast<std::size_t>(id)] = x;
-        } catch (const std::exception&) {
-        }
-    }
-    in.known = ReadKnownMask(state);
-    in.flow = state.Arrangement();
-    in.shells = state.ShellPasses();
-    in.outcome = outcome;
-    in.ftMin = ftMin;
-    return ComputeDetails(in);
 }
 
 }  // namespace kestrine

@@ -18,7 +18,8 @@ inline constexpr int kMaxShellsSearched = 1000;
 
 // What a pass left, as a host reads it back.
 struct DetailsInput {
-    // The five boxes as numbers after the pass; none where a box holds no number.
+    // The five boxes as numbers after the pass, the LMTD in full precision (PassLmtd); none
+    // where a box holds no number.
     std::array<std::optional<double>, 5> values;
     KnownMask known = AllTemperaturesKnown;
     FlowArrangement flow = FlowArrangement::faCounterFlow;  // after the pass
@@ -34,7 +35,7 @@ struct Details {
     std::optional<double> r;              // (h1 - h2) / (c2 - c1)
     std::optional<double> ft;             // the LMTD over the counter-flow LMTD
     std::optional<double> effectiveness;  // max(dth, dtc) / itd
-    std::optional<double> ntu;            // max(dth, dtc) / the LMTD box
+    std::optional<double> ntu;            // max(dth, dtc) / the LMTD
     std::optional<double> approach;       // the smaller terminal difference
     std::optional<double> cross;          // c2 - h2 where above 0, else 0
     std::optional<int> shellsMin;         // the fewest shells with Ft >= ftMin
@@ -42,9 +43,6 @@ struct Details {
 };
 
 Details ComputeDetails(const DetailsInput& in);
-
-// ComputeDetails over a state after its pass: its boxes, marks, arrangement and shells.
-Details DetailsOf(LmtdState& state, PassOutcome outcome, double ftMin = kDefaultFtMin);
 
 // The fewest shells in series, 1 to kMaxShellsSearched, whose factor exists and reaches
 // ftMin; none where no such number does.

@@ -9,6 +9,7 @@
 #include "entry/value.h"
 #include "numerics/arrangements.h"
 #include "numerics/lmtd.h"
+#include "solve/arrangement_table.h"
 
 // The calculation state the solve pass works on: five value slots, the known-value marks,
 // the flow arrangement and the places the pass writes its results to. The window implements
@@ -32,41 +33,6 @@ inline constexpr KnownMask KnownBit(SlotId id) {
     return KnownMask{1} << static_cast<int>(id);
 }
 inline constexpr KnownMask AllTemperaturesKnown = 15;
-
-// The window offers the first three; the tool and the module all of them. faCrossFlow is the
-// window's "Cross-flow": the 1-2N shell-and-tube factor. The others are single-pass
-// cross-flow, their factor that of the effectiveness-NTU model of the same name.
-enum class FlowArrangement {
-    faCounterFlow,
-    faParallelFlow,
-    faCrossFlow,
-    faCrossUnmixed,
-    faCrossHotMixed,
-    faCrossColdMixed,
-    faCrossMixed
-};
-inline constexpr std::array<FlowArrangement, 7> AllArrangements = {
-    FlowArrangement::faCounterFlow,   FlowArrangement::faParallelFlow,
-    FlowArrangement::faCrossFlow,     FlowArrangement::faCrossUnmixed,
-    FlowArrangement::faCrossHotMixed, FlowArrangement::faCrossColdMixed,
-    FlowArrangement::faCrossMixed};
-
-// The arrangement's effectiveness-NTU model.
-FlowModel ModelOf(FlowArrangement flow);
-
-// Whether the LMTD is the counter-flow one times a correction factor (cross and the
-// single-pass cross-flow arrangements).
-inline constexpr bool HasFactor(FlowArrangement flow) {
-    return flow != FlowArrangement::faCounterFlow && flow != FlowArrangement::faParallelFlow;
-}
-
-// "counter", "parallel", "cross", "cross-unmixed", "cross-hot-mixed", "cross-cold-mixed",
-// "cross-mixed": the arrangements' names in the tool and the module.
-std::string_view FlowName(FlowArrangement flow);
-// "counter, parallel, cross, ... or cross-mixed": every name, for messages and help texts.
-std::string FlowNameList();
-// The arrangement of a name, in any case; std::nullopt for another name.
-std::optional<FlowArrangement> ParseFlow(std::string_view name);
 
 // What is wrong with asking for shells shell passes in arrangement flow, or "": the shell
 // passes belong to the cross-flow correction factor, so another number than 1 needs cross-flow.

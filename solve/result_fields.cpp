@@ -1,10 +1,10 @@
 #include "solve/result_fields.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 
 #include "text/format_text.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {
@@ -86,9 +86,7 @@ constexpr std::array kFields = {
     SlotField<2>("Cold inlet temperature."),
     SlotField<3>("Cold outlet temperature."),
     SlotField<4>("Log mean temperature difference; in cross-flow with the factor Ft."),
-    ResultField{"flow",
-                "The arrangement after the pass: counter, parallel, cross or a single-pass "
-                "cross-flow name (cross-unmixed, cross-hot-mixed, cross-cold-mixed, cross-mixed).",
+    ResultField{"flow", "The arrangement after the pass, named as the flow is given.",
                 FieldPresence::Always, false,
                 [](std::string& out, Pass p) {
                     out += FlowName(p.flow);
@@ -125,7 +123,9 @@ constexpr std::array kFields = {
     DetailField<&Details::effectiveness>(
         "effectiveness", "The larger of dth and dtc over itd; none where itd is 0."),
     DetailField<&Details::ntu>(
-        "ntu", "The larger of dth and dtc over the LMTD as its box holds it; none where it is 0."),
+        "ntu",
+        "The larger of dth and dtc over the LMTD in full precision (not rounded as its "
+        "box shows it); none where it is 0."),
     DetailField<&Details::approach>(
         "approach", "The smaller of the two terminal differences of the arrangement."),
     DetailField<&Details::cross>(
@@ -175,7 +175,8 @@ constexpr std::array kFields = {
         [](Pass p) -> FieldValue { return StatusOf(p); }},
 };
 static_assert(kFields.back().name == StatusField);
-static_assert(std::ranges::none_of(kFields, [](const ResultField& f) { return f.doc.empty(); }));
+static_assert(std::none_of(kFields.begin(), kFields.end(),
+                           [](const ResultField& f) { return f.doc.empty(); }));
 
 }  // namespace
 
@@ -198,15 +199,13 @@ bool FieldIsPresent(const ResultField& field, bool sized, bool rows, bool detail
 }
 
 bool NeedsDetails(bool sized, bool rows, bool details) {
-    return std::ranges::any_of(kFields, [&](const ResultField& f) {
+    return std::any_of(kFields.begin(), kFields.end(), [&](const ResultField& f) {
         return f.presence == FieldPresence::Details && FieldIsPresent(f, sized, rows, details);
     });
 }
 
 void AppendShortest(std::string& out, double x) {
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, x).ptr;
-    out.append(buffer, end);
+    AppendShortestChars(out, x);
 }
 
 }  // namespace kestrine

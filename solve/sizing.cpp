@@ -1,7 +1,9 @@
 #include "solve/sizing.h"
 
 #include <cmath>
+#include <exception>
 
+#include "solve/forward_case.h"
 #include "solve/solve_pass.h"
 
 namespace kestrine {
@@ -51,9 +53,27 @@ std::string SizingStatusText(PassOutcome outcome, const Sizing& sizing) {
     return text;
 }
 
-Sizing SizeAfterPass(const SizingInput& in, PassOutcome outcome, ValueSlot& lmtd) {
-    const double dt = outcome == PassOutcome::poSolved ? ReadNumber(lmtd) : 0.0;
-    return SizeExchanger(in, outcome, dt);
+std::optional<double> PassLmtd(LmtdState& state) {
+    try {
+        if ((ReadKnownMask(state) & AllTemperaturesKnown) == AllTemperaturesKnown) {
+            const auto read = [&state](SlotId id) { return ReadNumber(state.Slot(id)); };
+            // The same temperatures give the pass the same LMTD, before its box rounds it.
+            const ForwardCase f = SolveForward(
+                state.Arrangement(), state.ShellPasses(),
+                {read(SlotId::H1), read(SlotId::H2), read(SlotId::C1), read(SlotId::C2)});
+            if (f.outcome != PassOutcome::poBadData) return f.lmtd;
+        }
+        const double dt = ReadNumber(state.Slot(SlotId::DT));
+        if (std::isfinite(dt)) return dt;
+    } catch (const std::exception&) {
+    }
+    return std::nullopt;
+}
+
+Sizing SizeAfterPass(const SizingInput& in, PassOutcome outcome, LmtdState& state) {
+    // Without a duty or a UA nothing is sized, and the LMTD need not be computed again.
+    const bool sizes = (in.duty || in.ua) && outcome == PassOutcome::poSolved;
+    return SizeExchanger(in, outcome, sizes ? PassLmtd(state).value_or(0.0) : 0.0);
 }
 
 }  // namespace kestrine

@@ -39,9 +39,15 @@ std::string CheckSizingInput(const SizingInput& in, bool complete = true);
 // Expects inputs that CheckSizingInput accepts.
 Sizing SizeExchanger(const SizingInput& in, PassOutcome outcome, double lmtd);
 
-// SizeExchanger with the LMTD of a finished pass: only a solved pass has one to size with, as
-// its box shows it.
-Sizing SizeAfterPass(const SizingInput& in, PassOutcome outcome, ValueSlot& lmtd);
+// The LMTD of a finished pass in full precision, where its box shows it rounded to the box's
+// format: with the four temperatures known, the arrangement's LMTD of those temperatures as
+// their boxes read back; after a solve, the LMTD it was asked for, which the solved
+// temperature gives. None where a box holds no number or the pass computed no LMTD.
+std::optional<double> PassLmtd(LmtdState& state);
+
+// SizeExchanger with the LMTD of a finished pass: only a solved pass has one to size with, and
+// sizing takes it in full precision, not as its box shows it.
+Sizing SizeAfterPass(const SizingInput& in, PassOutcome outcome, LmtdState& state);
 
 // The pass's status text, followed by why the sizing is empty when it is.
 std::string SizingStatusText(PassOutcome outcome, const Sizing& sizing);

@@ -187,59 +187,6 @@ std::string CrossFlowFactorCaption(int shells, double P, double R, double ft) {
                       {std::int64_t{shells}, p, r, f});
 }
 
-std::string_view FlowName(FlowArrangement flow) {
-    switch (flow) {
-        case FlowArrangement::faCounterFlow:
-            return "counter";
-        case FlowArrangement::faParallelFlow:
-            return "parallel";
-        case FlowArrangement::faCrossFlow:
-            return "cross";
-        case FlowArrangement::faCrossUnmixed:
-            return "cross-unmixed";
-        case FlowArrangement::faCrossHotMixed:
-            return "cross-hot-mixed";
-        case FlowArrangement::faCrossColdMixed:
-            return "cross-cold-mixed";
-        case FlowArrangement::faCrossMixed:
-            return "cross-mixed";
-    }
-    return "";
-}
-
-FlowModel ModelOf(FlowArrangement flow) {
-    switch (flow) {
-        case FlowArrangement::faCounterFlow:
-            return FlowModel::fmCounter;
-        case FlowArrangement::faParallelFlow:
-            return FlowModel::fmParallel;
-        case FlowArrangement::faCrossFlow:
-            return FlowModel::fmCross;
-        case FlowArrangement::faCrossUnmixed:
-            return FlowModel::fmCrossUnmixed;
-        case FlowArrangement::faCrossHotMixed:
-            return FlowModel::fmCrossHotMixed;
-        case FlowArrangement::faCrossColdMixed:
-            return FlowModel::fmCrossColdMixed;
-        case FlowArrangement::faCrossMixed:
-            return FlowModel::fmCrossMixed;
-    }
-    return FlowModel::fmCounter;
-}
-
-std::string FlowNameList() {
-    std::array<std::string_view, AllArrangements.size()> names;
-    std::transform(AllArrangements.begin(), AllArrangements.end(), names.begin(), FlowName);
-    return JoinedNames(names, "or");
-}
-
-std::optional<FlowArrangement> ParseFlow(std::string_view name) {
-    for (FlowArrangement fa : AllArrangements) {
-        if (SameLetters(name, FlowName(fa))) return fa;
-    }
-    return std::nullopt;
-}
-
 std::string_view StatusText(PassOutcome outcome) {
     switch (outcome) {
         case poSolved:
@@ -281,7 +228,7 @@ double ReadNumber(ValueSlot& slot) {
 }
 
 std::string ShellsProblem(FlowArrangement flow, int shells) {
-    if (shells == 1 || flow == faCrossFlow) return {};
+    if (shells == 1 || HasShells(flow)) return {};
     return "shells " + std::to_string(shells) + " needs flow cross, not " +
            std::string(FlowName(flow));
 }

@@ -2,25 +2,21 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 #include <string>
-#include <system_error>
-#include <vector>
 
 #include "numerics/exception.h"
+#include "text/number_text.h"
 
 namespace kestrine {
 namespace {
 
 // Beyond this a width or precision is a typing accident, not a display format.
 constexpr int kMaxWidthOrPrecision = 1000;
-
-// The largest long double has 4933 integer digits; sign, point and slack on top.
-constexpr std::size_t kFixedIntegerRoom = 4933 + 16;
 
 struct Conversion {
     bool leftAlign = false;
@@ -54,21 +50,16 @@ bool ReadCount(std::string_view format, std::size_t& i, int& count) {
 }
 
 std::string ToChars(long double value, std::chars_format style, int precision) {
-    // Almost every value fits a small buffer; only huge magnitudes need the full room.
-    std::array<char, 128> small;
+    std::string text;
     // Both conversions are exact, so a value that is a double prints the same either way;
     // the double one is several times faster.
     const auto asDouble = static_cast<double>(value);
-    auto result =
-        static_cast<long double>(asDouble) == value
-            ? std::to_chars(small.data(), small.data() + small.size(), asDouble, style, precision)
-            : std::to_chars(small.data(), small.data() + small.size(), value, style, precision);
-    if (result.ec == std::errc()) return std::string(small.data(), result.ptr);
-    std::vector<char> buffer(kFixedIntegerRoom + static_cast<std::size_t>(precision));
-    result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, style, precision);
-    // The buffer is sized for every finite long double; this would be a bug, not user input.
-    if (result.ec != std::errc()) throw EConvertError("Number too long to format");
-    return std::string(buffer.data(), result.ptr);
+    if (static_cast<long double>(asDouble) == value) {
+        AppendFloatChars(text, asDouble, style, precision);
+    } else {
+        AppendFloatChars(text, value, style, precision);
+    }
+    return text;
 }
 
 __extension__ typedef unsigned __int128 UInt128;
@@ -127,7 +118,9 @@ bool AppendFixedExact(std::string& out, double magnitude, int decimals) {
                                                                    10000000000000000u,
                                                                    100000000000000000u};
     if (decimals >= static_cast<int>(kPowersOfTen.size())) return false;
-    const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+    std::uint64_t bits = 0;
+    static_assert(sizeof bits == sizeof magnitude);
+    std::memcpy(&bits, &magnitude, sizeof bits);
     const auto biased = static_cast<int>(bits >> 52);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);

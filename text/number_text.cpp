@@ -1,13 +1,18 @@
 #include "text/number_text.h"
 
+#include <fast_float/fast_float.h>
+#include <fmt/format.h>
+
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "text/format_text.h"
 
@@ -291,7 +296,7 @@ double ParseFloat(std::string_view text) {
     if (order < -400) return zero;
 
     double value = 0.0;
-    const auto result = std::from_chars(body.data() + mantissa, body.data() + body.size(), value);
+    const auto result = FloatFromChars(body.data() + mantissa, body.data() + body.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
         if (order > 0) FailFloat(text);
         return zero;
@@ -318,6 +323,269 @@ std::int32_t ParseInt(std::string_view text) {
         if (magnitude > limit) FailInteger(text);
     }
     return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+}
+
+namespace {
+
+__extension__ typedef unsigned __int128 UInt128;
+
+// A finite, non-negative binary float's exact decimal value: digits · 10^-fraction, the
+// digits without leading zeros ("0" for zero). Every binary fraction ends in decimal, so
+// this is integer arithmetic only and gives the same digits on every target.
+struct ExactDecimal {
+    std::string digits;
+    int fraction = 0;
+    // The power of ten of the first digit.
+    int Exponent() const { return static_cast<int>(digits.size()) - 1 - fraction; }
+};
+
+// Base 10^9, least significant limb first: decimal text falls out limb by limb.
+class DecimalNumber {
+  public:
+    explicit DecimalNumber(UInt128 n) {
+        do {
+            limbs_.push_back(static_cast<std::uint32_t>(n % kBase));
+            n /= kBase;
+        } while (n != 0);
+    }
+    void Multiply(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : limbs_) {
+            const std::uint64_t v = std::uint64_t{limb} * factor + carry;
+            limb = static_cast<std::uint32_t>(v % kBase);
+            carry = v / kBase;
+        }
+        for (; carry != 0; carry /= kBase)
+            limbs_.push_back(static_cast<std::uint32_t>(carry % kBase));
+    }
+    std::string Text() const {
+        std::string text = std::to_string(limbs_.back());
+        for (std::size_t i = limbs_.size() - 1; i-- > 0;) {
+            const std::string limb = std::to_string(limbs_[i]);
+            text.append(9 - limb.size(), '0');
+            text += limb;
+        }
+        return text;
+    }
+
+  private:
+    static constexpr std::uint64_t kBase = 1000000000;
+    std::vector<std::uint32_t> limbs_;
+};
+
+template <typename Float>
+ExactDecimal ExactDecimalOf(Float x) {
+    if (x == 0) return {"0", 0};
+    constexpr int kDigits = std::numeric_limits<Float>::digits;
+    static_assert(kDigits <= 128);
+    int exponent = 0;
+    const Float fraction = std::frexp(x, &exponent);
+    // x = mantissa · 2^power with an integer mantissa, exact in Float.
+    auto mantissa = static_cast<UInt128>(std::ldexp(fraction, kDigits));
+    int power = exponent - kDigits;
+    while ((mantissa & 1) == 0) {
+        mantissa >>= 1;
+        ++power;
+    }
+    DecimalNumber n(mantissa);
+    ExactDecimal result;
+    if (power >= 0) {
+        for (; power >= 29; power -= 29)
+            n.Multiply(std::uint32_t{1} << 29);
+        n.Multiply(std::uint32_t{1} << power);
+    } else {
+        // m · 2^-k = m · 5^k · 10^-k
+        result.fraction = -power;
+        int k = -power;
+        for (; k >= 13; k -= 13)
+            n.Multiply(1220703125);  // 5^13
+        std::uint32_t rest = 1;
+        for (; k > 0; --k)
+            rest *= 5;
+        n.Multiply(rest);
+    }
+    result.digits = n.Text();
+    return result;
+}
+
+// The first `keep` digits of the exact value, rounded to nearest (an exact half to even) at
+// the last of them; keep may be 0 or negative (the value is below the kept place). Returns
+// the kept digits as an integer's text ("0" when nothing is kept and it rounds down); a carry
+// may make it one digit longer.
+std::string RoundedDigits(const std::string& digits, int keep) {
+    const auto size = static_cast<int>(digits.size());
+    if (keep >= size) return digits + std::string(static_cast<std::size_t>(keep - size), '0');
+    std::string kept = keep > 0 ? digits.substr(0, static_cast<std::size_t>(keep)) : "0";
+    if (keep < 0) return kept;
+    const auto first = static_cast<std::size_t>(keep);
+    const char next = digits[first];
+    const bool restNonZero = digits.find_first_not_of('0', first + 1) != std::string::npos;
+    const bool odd = (kept.back() - '0') % 2 != 0;
+    if (next > '5' || (next == '5' && (restNonZero || odd))) {
+        std::size_t i = kept.size();
+        while (i > 0 && kept[i - 1] == '9')
+            kept[--i] = '0';
+        if (i == 0) {
+            kept.insert(kept.begin(), '1');
+        } else {
+            ++kept[i - 1];
+        }
+    }
+    return kept;
+}
+
+// printf's %.<precision>f of the exact value.
+void AppendFixedDigits(std::string& out, const ExactDecimal& x, int precision) {
+    std::string kept = RoundedDigits(x.digits, x.Exponent() + 1 + precision);
+    const std::size_t p = static_cast<std::size_t>(precision);
+    if (kept.size() < p + 1) kept.insert(0, p + 1 - kept.size(), '0');
+    const std::size_t integer = kept.size() - p;
+    out.append(kept, 0, integer);
+    if (precision > 0) {
+        out += '.';
+        out.append(kept, integer, p);
+    }
+}
+
+// The digits of %.<precision>e and the exponent they go with.
+std::string ScientificDigits(const ExactDecimal& x, int precision, int& exponent) {
+    exponent = x.digits == "0" ? 0 : x.Exponent();
+    std::string kept = RoundedDigits(x.digits, precision + 1);
+    if (static_cast<int>(kept.size()) > precision + 1) {
+        kept.pop_back();
+        ++exponent;
+    }
+    return kept;
+}
+
+void AppendScientific(std::string& out, const std::string& kept, int exponent) {
+    out += kept[0];
+    if (kept.size() > 1) {
+        out += '.';
+        out.append(kept, 1);
+    }
+    out += exponent < 0 ? "e-" : "e+";
+    const int magnitude = exponent < 0 ? -exponent : exponent;
+    if (magnitude < 10) out += '0';
+    out += std::to_string(magnitude);
+}
+
+template <typename Float>
+void AppendFloat(std::string& out, Float x, std::chars_format style, int precision) {
+    if (!std::isfinite(x) || precision < 0) throw EConvertError("Invalid floating point value");
+    if (std::signbit(x)) out += '-';
+    const ExactDecimal exact = ExactDecimalOf(std::fabs(x));
+    int exponent = 0;
+    switch (style) {
+        case std::chars_format::fixed:
+            AppendFixedDigits(out, exact, precision);
+            return;
+        case std::chars_format::scientific: {
+            const std::string kept = ScientificDigits(exact, precision, exponent);
+            AppendScientific(out, kept, exponent);
+            return;
+        }
+        case std::chars_format::general: {
+            // C's %g: the style the exponent calls for, without trailing zeros.
+            const int significant = precision == 0 ? 1 : precision;
+            std::string kept = ScientificDigits(exact, significant - 1, exponent);
+            const std::size_t last = kept.find_last_not_of('0');
+            kept.resize(last == std::string::npos ? 1 : last + 1);
+            if (exponent < -4 || exponent >= significant) {
+                AppendScientific(out, kept, exponent);
+            } else {
+                const std::size_t from = out.size();
+                AppendFixedDigits(out, exact, significant - 1 - exponent);
+                if (out.find('.', from) != std::string::npos) {
+                    while (out.back() == '0')
+                        out.pop_back();
+                    if (out.back() == '.') out.pop_back();
+                }
+            }
+            return;
+        }
+        case std::chars_format::hex:
+            break;
+    }
+    throw EConvertError("Invalid floating point format");
+}
+
+}  // namespace
+
+void AppendShortestChars(std::string& out, double x) {
+    // fmt's own shortest digits (Dragonbox, as "{}" takes them): significand · 10^exponent.
+    // std::to_chars then writes the fixed form unless the scientific one is shorter.
+    if (std::signbit(x)) out += '-';
+    const double magnitude = std::fabs(x);
+    if (magnitude == 0.0) {
+        out += '0';
+        return;
+    }
+    const auto decimal = fmt::detail::dragonbox::to_decimal(magnitude);
+    std::array<char, 24> digitBuffer;
+    const char* const digitsEnd =
+        std::to_chars(digitBuffer.data(), digitBuffer.data() + digitBuffer.size(),
+                      decimal.significand)
+            .ptr;
+    const std::string_view digits(digitBuffer.data(),
+                                  static_cast<std::size_t>(digitsEnd - digitBuffer.data()));
+    const int count = static_cast<int>(digits.size());
+    const int exponent = decimal.exponent + count - 1;  // of the first digit
+
+    std::string scientific(digits.substr(0, 1));
+    if (count > 1) {
+        scientific += '.';
+        scientific += digits.substr(1);
+    }
+    scientific += exponent < 0 ? "e-" : "e+";
+    const int absExponent = exponent < 0 ? -exponent : exponent;
+    if (absExponent < 10) scientific += '0';
+    scientific += std::to_string(absExponent);
+
+    std::string fixed;
+    if (exponent >= count - 1) {
+        // A whole number in fixed form is written with its exact digits (beyond 2^53 they
+        // are not the shortest ones padded with zeros), at the padded length.
+        fixed = digits;
+        fixed.append(static_cast<std::size_t>(exponent - (count - 1)), '0');
+        if (fixed.size() <= scientific.size()) {
+            AppendFixedDigits(out, ExactDecimalOf(magnitude), 0);
+            return;
+        }
+    } else if (exponent >= 0) {
+        fixed = digits;
+        fixed.insert(static_cast<std::size_t>(exponent + 1), 1, '.');
+    } else {
+        fixed = "0.";
+        fixed.append(static_cast<std::size_t>(-exponent - 1), '0');
+        fixed += digits;
+    }
+    out += fixed.size() <= scientific.size() ? fixed : scientific;
+}
+
+void AppendFloatChars(std::string& out, double x, std::chars_format style, int precision) {
+    AppendFloat(out, x, style, precision);
+}
+
+void AppendFloatChars(std::string& out, long double x, std::chars_format style, int precision) {
+    AppendFloat(out, x, style, precision);
+}
+
+std::from_chars_result FloatFromChars(const char* first, const char* last, double& value) {
+    double read = 0.0;
+    const auto result = fast_float::from_chars(first, last, read);
+    if (result.ec != std::errc()) return {result.ptr, result.ec};
+    // As std::from_chars: a value beyond the range of a double is no value.
+    // As std::from_chars: a value beyond the range of a double is no value, nor is a
+    // non-zero one that reads as zero.
+    if (std::isinf(read)) return {result.ptr, std::errc::result_out_of_range};
+    if (read == 0.0) {
+        for (const char* p = first; p != result.ptr && *p != 'e' && *p != 'E'; ++p) {
+            if (*p >= '1' && *p <= '9') return {result.ptr, std::errc::result_out_of_range};
+        }
+    }
+    value = read;
+    return {result.ptr, std::errc()};
 }
 
 }  // namespace kestrine

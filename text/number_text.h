@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -58,5 +59,16 @@ double ParseFloat(std::string_view text);
 // std::nullopt for any other text. Cleaning leaves such text as it is.
 std::optional<double> ParsePlainNumber(std::string_view text);
 std::int32_t ParseInt(std::string_view text);
+
+// The floating-point conversions of <charconv>, done the same way on every target (some
+// standard libraries lack them): the bytes std::to_chars writes, the value std::from_chars
+// reads. Every number text goes through these.
+// std::to_chars(first, last, x): the shortest text that reads back as the finite x.
+void AppendShortestChars(std::string& out, double x);
+// std::to_chars(first, last, x, style, precision) of a finite x, precision >= 0.
+void AppendFloatChars(std::string& out, double x, std::chars_format style, int precision);
+void AppendFloatChars(std::string& out, long double x, std::chars_format style, int precision);
+// std::from_chars(first, last, value) for decimal text (general format, no sign).
+std::from_chars_result FloatFromChars(const char* first, const char* last, double& value);
 
 }  // namespace kestrine

@@ -340,6 +340,26 @@ def test_single_pass_cross_flow_by_name(flow, expected):
     assert kestrine.solve(100, 50, 0, 50, flow=flow).ft == pytest.approx(expected / 50, rel=1e-12)
 
 
+# Where P or R is tiny the factor is within rounding of 1 (mpmath at 50 digits: 1 - 2.3e-25
+# for the first, 0.99999999999999991432 for each arrangement at the second), and the LMTD is
+# counter-flow's (0.99999999999879656269 for the first): a factor exists, and none is above 1.
+@pytest.mark.parametrize("h, flow, ft", [
+    ((1.0, 0.9999999999985931, 0.0, 1e-12), "cross-hot-mixed", 1.0),
+    ((1.0, 0.9999999999985931, 0.0, 1e-12), "cross-unmixed", 1.0),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-unmixed", 0.99999999999999991432),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-hot-mixed", 0.99999999999999991432),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-cold-mixed", 0.99999999999999991432),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-mixed", 0.99999999999999991432),
+])
+def test_single_pass_factor_within_rounding_of_1(h, flow, ft):
+    s = kestrine.solve(*h, flow=flow)
+    assert s.status == "Solved..." and s.reason == ""
+    assert s.ft <= 1.0 and abs(s.ft - ft) <= 2 * np.spacing(1.0)
+    if ft == 1.0:
+        assert s.ft == 1.0 and s.lmtd == kestrine.lmtd(*h)
+        assert s.lmtd == pytest.approx(0.99999999999879656269, rel=1e-15)
+
+
 def test_arguments_by_position_or_name():
     by_name = kestrine.lmtd(c2=11, c1=5, h2=12, h1=35, shells=2, flow="cross")
     assert kestrine.lmtd(35, 12, 5, 11, "cross", 2) == by_name
@@ -388,8 +408,13 @@ ERRORS = [
     (lambda: kestrine.lmtd(35, 12, 5), TypeError, r"lmtd\(\) missing required argument 'c2'"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, flw="cross"), TypeError,
      r"lmtd\(\) got an unexpected keyword argument 'flw'"),
-    (lambda: kestrine.correction_factor(35, 12, 5, 11, flow="cross"), TypeError,
-     r"correction_factor\(\) got an unexpected keyword argument 'flow'"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, flw="cross"), TypeError,
+     r"correction_factor\(\) got an unexpected keyword argument 'flw'"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, flow="parallel"), ValueError,
+     "^flow must be an arrangement with a correction factor, 'cross', 'cross-unmixed', "
+     "'cross-hot-mixed', 'cross-cold-mixed' or 'cross-mixed', not 'parallel'$"),
+    (lambda: kestrine.correction_factor(35, 12, 5, 11, 2, flow="cross-mixed"), ValueError,
+     "^shells 2 needs flow cross, not cross-mixed$"),
     (lambda: kestrine.correction_factor(35, 12, 5, 11, h1=36), TypeError,
      r"correction_factor\(\) got multiple values for argument 'h1'"),
     (lambda: kestrine.lmtd(35, 12, 5, 11, "cross", 1, 2), TypeError,
@@ -479,7 +504,8 @@ def test_help_reads_as_python():
     numpy_keywords = ", *, out=None, where=True, casting='same_kind', order='K', dtype=None, " \
         "subok=True)"
     for line in ("lmtd(h1, h2, c1, c2, flow='counter', shells=1" + numpy_keywords,
-                 "correction_factor(h1, h2, c1, c2, shells=1" + numpy_keywords,
+                 "correction_factor(h1, h2, c1, c2, shells=1, *, flow='cross', out=None, "
+                 "where=True, casting='same_kind', order='K', dtype=None, subok=True)",
                  "solve(h1=None, h2=None, c1=None, c2=None, lmtd=None, flow='counter', shells=1, *,"
                  " duty=None, ua=None, u=None, ft_min=0.75)",
                  "rate(h1, c1, ua, ch, cc, flow='counter', shells=1" + numpy_keywords,
@@ -537,6 +563,10 @@ SOLVE_CASES = [
     ("sized, impossible", dict(h1=30, h2=40, c1=5, c2=11, ua=7)),
     ("sized, no factor", dict(h1=100, h2=60, c1=30, c2=75, flow="cross", duty=10, u=2)),
     ("sized, a duty too large", dict(h1=35, h2=12, c1=5, c2=11, ua=1e308)),
+    ("a single-pass factor within rounding of 1",
+     dict(h1=1.0, h2=0.9999999999985931, c1=0.0, c2=1e-12, flow="cross-hot-mixed")),
+    ("both unmixed at P 5.4e-8",
+     dict(h1=172.3, h2=172.2999986, c1=24.7, c2=24.700008, flow="cross-unmixed")),
 ]
 
 DIFFERENCES = ("dta", "dtb", "dth", "dtc", "itd")
@@ -630,6 +660,60 @@ def test_solve_reports_what_the_command_line_tool_reports(name, case):
     for key, value in zip(differences, exact):
         assert getattr(solution, key) == value, key
         assert f"{value:.1f}" == cli[key], key
+
+
+# Cases whose values every box of the formats below shows exactly, though not their LMTD: the
+# tool's box rounds it, but sizing and the details take the LMTD the temperatures give.
+SIZED_CASES = [
+    ("an LMTD the box shows as 0.2", dict(h1=10, h2=5, c1=4.8, c2=9.7, duty=1000)),
+    ("start-up case with U", dict(h1=35, h2=12, c1=5, c2=11, duty=1000, u=50)),
+    ("by the UA", dict(h1=35, h2=12, c1=5, c2=11, ua=72.5, u=50)),
+    ("parallel-flow", dict(h1=100, h2=60, c1=20, c2=50, flow="parallel", duty=250)),
+    ("cross-flow, one shell", dict(h1=35, h2=12, c1=5, c2=11, flow="cross", duty=1000)),
+    ("cross-flow, three shells", dict(h1=150, h2=12, c1=5, c2=11, flow="cross", shells=3,
+                                      duty=2000, u=7)),
+    ("cross-flow below the floor", dict(h1=100, h2=60, c1=20, c2=70, flow="cross", ua=3)),
+    ("single-pass, both unmixed", dict(h1=100, h2=50, c1=0, c2=50, flow="cross-unmixed",
+                                       duty=10)),
+    ("single-pass, hot mixed", dict(h1=90, h2=40, c1=20, c2=55, flow="cross-hot-mixed", ua=1.5)),
+    ("a small end", dict(h1=80.1, h2=30, c1=29.9, c2=80, duty=100, u=2)),
+    ("a solved temperature", dict(h2=12, c1=5, c2=11, lmtd=10, duty=500, u=8)),
+    ("a solved temperature from cross-flow", dict(h1=35, h2=12, c1=5, lmtd=4.7, flow="cross",
+                                                  ua=20)),
+]
+SIZING = ("duty", "ua", "u", "area")
+DETAILS = ("p", "r", "ft", "effectiveness", "ntu", "approach", "cross", "shells_min", "reason")
+
+
+@pytest.mark.parametrize("box_format", ["%0.1f", "%0.3g"])
+@pytest.mark.parametrize("name,case", SIZED_CASES, ids=[c[0] for c in SIZED_CASES])
+def test_sizing_and_details_agree_with_the_tool_whatever_its_format(name, case, box_format):
+    solution = kestrine.solve(**case)
+    assert solution.status == "Solved...", solution.status
+    cli, exit_status = run_cli(case, box_format)
+    rows = run_batch(case, box_format)
+    assert exit_status == 0 and rows["status"] == cli["status"] == solution.status
+    # A solved temperature is the root in the module, rounded in the tool's box; sizing takes
+    # the LMTD asked for in both, the details the temperatures as the boxes hold them.
+    forward = all(case.get(t) is not None for t in TEMPERATURES)
+    for key in SIZING + (DETAILS if forward else ()):
+        value, text = getattr(solution, key), cli[key]
+        assert rows[key] == (text or ""), key
+        if value is None:
+            assert text is None, key
+        elif isinstance(value, str):
+            assert text == value, key
+        else:
+            assert float(text) == value, (key, text, value)
+    if forward and solution.flow in ("counter", "parallel"):
+        # The LMTD of the values as typed, to 120 digits: what sizing divides by.
+        lmtd = exact_lmtd(*((case["h1"] - case["c2"], case["h2"] - case["c1"])
+                            if solution.flow == "counter" else
+                            (case["h1"] - case["c1"], case["h2"] - case["c2"])))
+        if "duty" in case:
+            assert abs(solution.ua - case["duty"] / lmtd) <= 1e-15 * solution.ua
+        else:
+            assert abs(solution.duty - case["ua"] * lmtd) <= 1e-15 * solution.duty
 
 
 # The roots of LMTD = the value given, with mpmath at 50 digits: a solved temperature is the
@@ -1102,6 +1186,29 @@ def mp_effectiveness(flow, shells, N, c, hot_min):
         n += 1
         if n > N and term < mp.mpf(10) ** -45 * total:
             return total / (c * N)
+
+
+@pytest.mark.parametrize("flow", [f for f in FLOWS if f not in ("counter", "parallel")])
+def test_correction_factor_of_every_arrangement_with_one(flow):
+    h1, h2, c1, c2 = 100.0, 60.0, 20.0, 50.0  # P 0.375, R 4/3: the hot stream is Cmin
+    with mpmath.workdps(40):
+        P = mpmath.mpf(c2 - c1) / (h1 - c1)
+        R = mpmath.mpf(h1 - h2) / (c2 - c1)
+        eps, c = P * R, 1 / R
+
+        def ntu_of(f, start):
+            return mpmath.findroot(lambda n: mp_effectiveness(f, 1, n, c, True) - eps, start)
+
+        ntu_counter = ntu_of("counter", 1)
+        want = float(ntu_counter / ntu_of(flow, ntu_counter))
+    got = kestrine.correction_factor(h1, h2, c1, c2, flow=flow)
+    assert got == pytest.approx(want, rel=1e-12)
+    ufunc = getattr(kestrine, "correction_factor_" + flow.replace("-", "_"))
+    assert ufunc(h1, h2, c1, c2, *([1.0] if flow == "cross" else [])) == got
+    assert kestrine.lmtd(h1, h2, c1, c2, flow=flow) == \
+        pytest.approx(got * kestrine.lmtd(h1, h2, c1, c2), rel=1e-15)
+    # Arrays take the ufunc's loop, numbers the scalar core: the same doubles.
+    assert kestrine.correction_factor(np.full(3, h1), h2, c1, c2, flow=flow).tolist() == [got] * 3
 
 
 def mp_rating(flow, shells, h1, c1, ua, ch, cc):

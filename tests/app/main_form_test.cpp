@@ -7,6 +7,9 @@
 #include <QClipboard>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -325,6 +328,23 @@ TEST_F(MainFormTest, PlacementIsSavedOnCloseAndRestoredAtCreation) {
     EXPECT_EQ(form->Top(), 90);
 }
 
+// A settings file that cannot be read is told once, by the store as it loads; the first run's
+// save at creation and the save on closing used to report it again, each in a box of its own.
+TEST_F(MainFormTest, SettingsFileThatCannotBeReadIsToldOnce) {
+    TempFolder temp;
+    std::filesystem::create_symlink("b.reg", temp / "a.reg");
+    std::filesystem::create_symlink("a.reg", temp / "b.reg");
+    std::ostringstream diag;
+    store = std::make_unique<SettingsStore>(temp / "a.reg", "HKEY_CURRENT_USER", false, diag);
+    Start();
+    form->SetLeft(120);
+    form->close();
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    const std::string said = diag.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("the settings of this run are not saved."), std::string::npos) << said;
+}
+
 TEST_F(MainFormTest, EachBoxIsEnteredAndLeftOnceWhateverTheActivationOrder) {
     // Activated before any click: Hot 1 is entered by the activation and left by the click.
     Start();
@@ -632,6 +652,97 @@ TEST_F(MainFormTest, TheWindowShowsTheProgramsIcon) {
         }
     }
     EXPECT_GT(red, 20);
+}
+
+// Pixels of a picture at 48 x 48, opaque and near the colour given.
+int PixelsLike(const QIcon& icon, QColor colour) {
+    const QImage image = icon.pixmap(QSize(48, 48), 1.0).toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() == 255 && std::abs(c.red() - colour.red()) < 60 &&
+                std::abs(c.green() - colour.green()) < 60 &&
+                std::abs(c.blue() - colour.blue()) < 60) {
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+// A PNG file of one colour, size x size.
+void WritePicture(const std::filesystem::path& file, int size, QColor colour) {
+    std::filesystem::create_directories(file.parent_path());
+    QImage image(size, size, QImage::Format_ARGB32);
+    image.fill(colour);
+    ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
+}
+
+// Whatever the machine's icon theme holds or is doing, the window shows a picture: the theme's
+// where it gives one at a window manager's size, else the one built in (with its red profile).
+TEST(KestrineIconTest, TheThemesPictureWhereItGivesOneElseTheBuiltInOne) {
+    const QColor red(255, 0, 0);
+    const QColor green(0, 200, 0);
+    TempFolder folder;
+    WritePicture(folder / "48.png", 48, green);
+    WritePicture(folder / "16.png", 16, green);
+    folder.Write("empty.png", "");
+    folder.Write("cut.png", TempFolder::Read(folder / "48.png").substr(0, 40));
+    const auto theme = [&](const char* name, int size) {
+        QIcon icon;
+        icon.addFile(QString::fromStdString((folder / name).string()), QSize(size, size));
+        return icon;
+    };
+    const struct {
+        const char* name;
+        QIcon themed;
+        bool theThemes;
+    } cases[] = {
+        {"no theme icon", QIcon(), false},
+        {"a file that is gone", theme("gone.png", 48), false},
+        {"an empty file", theme("empty.png", 48), false},
+        {"a file cut short", theme("cut.png", 48), false},
+        {"only 16 x 16", theme("16.png", 16), false},
+        {"48 x 48", theme("48.png", 48), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QIcon icon = KestrineIcon(c.themed);
+        ASSERT_FALSE(icon.isNull());
+        EXPECT_EQ(icon.pixmap(QSize(48, 48), 1.0).size(), QSize(48, 48));
+        EXPECT_EQ(PixelsLike(icon, green), c.theThemes ? 48 * 48 : 0);
+        EXPECT_EQ(PixelsLike(icon, red) > 20, !c.theThemes);
+    }
+}
+
+// The theme's lookup itself: a hicolor theme on the search path that holds the program's icon
+// gives that picture; one whose picture is an empty file gives the built-in one.
+TEST(KestrineIconTest, AThemeOnTheSearchPath) {
+    const QStringList paths = QIcon::themeSearchPaths();
+    const QString name = QIcon::themeName();
+    const QColor green(0, 200, 0);
+    for (const bool readable : {true, false}) {
+        SCOPED_TRACE(readable ? "readable" : "an empty file");
+        TempFolder folder;
+        folder.Write("hicolor/index.theme",
+                     "[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+                     "[48x48/apps]\nSize=48\nType=Fixed\n");
+        const std::filesystem::path file = folder / "hicolor/48x48/apps/kestrine.png";
+        if (readable) {
+            WritePicture(file, 48, green);
+        } else {
+            folder.Write("hicolor/48x48/apps/kestrine.png", "");
+        }
+        QIcon::setThemeSearchPaths({QString::fromStdString(folder.Path().string())});
+        QIcon::setThemeName("hicolor");
+        const QIcon icon = KestrineIcon();
+        // The pictures are the ones found then, whatever the theme does later.
+        QIcon::setThemeSearchPaths(paths);
+        QIcon::setThemeName(name);
+        EXPECT_EQ(PixelsLike(icon, green), readable ? 48 * 48 : 0);
+        EXPECT_EQ(PixelsLike(icon, QColor(255, 0, 0)) > 20, !readable);
+    }
 }
 
 TEST_F(MainFormTest, ToolTipsSayWhyWhatTheFactorIsAndWhatEachDifferenceMeasures) {

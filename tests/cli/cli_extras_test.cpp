@@ -86,28 +86,30 @@ TEST(CliShells, OtherThanOneOnlyWithCrossFlow) {
     }
 }
 
-// References: python3 float arithmetic (IEEE double, repr gives the shortest text), on the
-// LMTD the box shows.
+// References: mpmath at 50 digits, on the LMTD of the temperatures in full precision (for the
+// start-up case 17 / ln(24 / 7) = 13.797092220742821770), not the 13.8 the box shows.
 TEST(CliSizing, DutyUaAndAreaBeforeTheStatus) {
     const struct {
         const char* name;
         std::vector<std::string> args;
         int status;
-        const char* tail;  // the output from itd on
+        const char* tail;   // the output from itd on; "#" for the duty when duty is given
+        double duty = 0.0;  // the reference, where the last digit may differ by rounding
     } rows[] = {
         {"duty gives UA",
          {"--duty", "1000"},
          ExitSolved,
-         "itd: 30.0\nduty: 1000\nua: 72.46376811594203\nu: \narea: \nstatus: Solved...\n"},
+         "itd: 30.0\nduty: 1000\nua: 72.4790400760372\nu: \narea: \nstatus: Solved...\n"},
         {"duty and U give the area",
          {"--duty", "1000", "--u", "50"},
          ExitSolved,
-         "itd: 30.0\nduty: 1000\nua: 72.46376811594203\nu: 50\narea: 1.4492753623188406\n"
+         "itd: 30.0\nduty: 1000\nua: 72.4790400760372\nu: 50\narea: 1.4495808015207439\n"
          "status: Solved...\n"},
         {"UA gives the duty",
          {"--ua=72.5", "--u=50"},
          ExitSolved,
-         "itd: 30.0\nduty: 1000.5\nua: 72.5\nu: 50\narea: 1.45\nstatus: Solved...\n"},
+         "itd: 30.0\nduty: #\nua: 72.5\nu: 50\narea: 1.45\nstatus: Solved...\n",
+         1000.2891860038545},
         {"a solved temperature sizes with the given LMTD",
          {"--known", "h2,c1,c2,lmtd", "--lmtd", "10", "--duty", "500"},
          ExitSolved,
@@ -125,6 +127,10 @@ TEST(CliSizing, DutyUaAndAreaBeforeTheStatus) {
          {"--duty", "0", "--u", "5"},
          ExitSolved,
          "itd: 30.0\nduty: 0\nua: 0\nu: 5\narea: 0\nstatus: Solved...\n"},
+        {"duty -0 is 0",
+         {"--duty", "-0", "--u", "5"},
+         ExitSolved,
+         "itd: 30.0\nduty: 0\nua: 0\nu: 5\narea: 0\nstatus: Solved...\n"},
         {"impossible",
          {"--h1", "30", "--h2", "40", "--ua", "7"},
          ExitImpossible,
@@ -132,8 +138,15 @@ TEST(CliSizing, DutyUaAndAreaBeforeTheStatus) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const CliRun r = Cli(With({"solve"}, row.args));
+        CliRun r = Cli(With({"solve"}, row.args));
         EXPECT_EQ(r.status, row.status) << r.err;
+        if (row.duty != 0.0) {
+            const std::size_t at = r.out.find("duty: ");
+            ASSERT_NE(at, std::string::npos) << r.out;
+            std::size_t length = 0;
+            EXPECT_NEAR(std::stod(r.out.substr(at + 6), &length), row.duty, 4e-16 * row.duty);
+            r.out.replace(at + 6, length, "#");
+        }
         const std::string tail = row.tail;
         ASSERT_GE(r.out.size(), tail.size());
         EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail) << r.out;
@@ -148,10 +161,11 @@ TEST(CliSizing, JsonKeysWithNullForNoValue) {
               "{\"h1\":\"35.0\",\"h2\":\"12.0\",\"c1\":\"5.0\",\"c2\":\"11.0\","
               "\"lmtd\":\"13.8\",\"flow\":\"counter\",\"caption\":\"Cross-flow\","
               "\"dta\":\"24.0\",\"dtb\":\"7.0\",\"dth\":\"23.0\",\"dtc\":\"6.0\",\"itd\":\"30.0\","
-              "\"duty\":\"1000\",\"ua\":\"72.46376811594203\",\"u\":null,\"area\":null,"
-              // P = 6/30, R = 23/6, 23/30, 23 over the box's 13.8.
+              "\"duty\":\"1000\",\"ua\":\"72.4790400760372\",\"u\":null,\"area\":null,"
+              // P = 6/30, R = 23/6, 23/30, 23 over the LMTD 17 / ln(24 / 7) (mpmath), not over
+              // the box's 13.8.
               "\"p\":\"0.2\",\"r\":\"3.8333333333333335\",\"ft\":\"1\","
-              "\"effectiveness\":\"0.7666666666666667\",\"ntu\":\"1.6666666666666665\","
+              "\"effectiveness\":\"0.7666666666666667\",\"ntu\":\"1.6670179217488554\","
               "\"approach\":\"7\",\"cross\":\"0\",\"shells_min\":null,\"reason\":\"\","
               "\"status\":\"Solved...\"}\n");
 }
@@ -189,18 +203,26 @@ std::vector<std::string> BatchFromStartUp(std::vector<std::string> more = {}) {
 }
 
 TEST(CliBatch, ShellsAndSizingColumns) {
-    const CliRun r = Cli(BatchFromStartUp(),
-                         "id,h1,flow,shells,duty,ua,u\n"
-                         "a,,,,1000,,\n"
-                         "b,,cross,2,,72.5,50\n"
-                         "c,,,0,,,\n"
-                         "d,,,,1,2,\n"
-                         "e,,,,,,50\n"
-                         "f,,,,x,,\n"
-                         "g,,,,,,\n"
-                         "h,,parallel,2,,,\n"
-                         "i,,,3,,,\n");
+    CliRun r = Cli(BatchFromStartUp(),
+                   "id,h1,flow,shells,duty,ua,u\n"
+                   "a,,,,1000,,\n"
+                   "b,,cross,2,,72.5,50\n"
+                   "c,,,0,,,\n"
+                   "d,,,,1,2,\n"
+                   "e,,,,,,50\n"
+                   "f,,,,x,,\n"
+                   "g,,,,,,\n"
+                   "h,,parallel,2,,,\n"
+                   "i,,,3,,,\n");
     EXPECT_EQ(r.status, ExitDataErr);
+    // mpmath: the duty of row b, 72.5 times Ft of two shells times 17 / ln(24 / 7), is
+    // 968.6848475186197 (the box's 13.4 would give 971.5); its last digit may round either way.
+    const std::string dutyB = "= 0.968\",24.0,7.0,23.0,6.0,30.0,";
+    const std::size_t at = r.out.find(dutyB);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::size_t length = 0;
+    EXPECT_NEAR(std::stod(r.out.substr(at + dutyB.size()), &length), 968.6848475186197, 3e-13);
+    r.out.replace(at + dutyB.size(), length, "#");
     const std::string startUp =
         "35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,30.0,";
     const std::string messages[] = {
@@ -218,10 +240,10 @@ TEST(CliBatch, ShellsAndSizingColumns) {
         return line + ",error\n";
     };
     EXPECT_EQ(r.out, std::string("id,h1,flow,shells,duty,ua,u,") + kSizedResults + "a,,,,1000,,," +
-                         startUp + "1000,72.46376811594203,,,,Solved...\n" +
+                         startUp + "1000,72.4790400760372,,,,Solved...\n" +
                          "b,,cross,2,,72.5,50,35.0,12.0,5.0,11.0,13.4,cross,"
                          "\"Cross-flow  2 shells  Ft(P 0.20, R 3.83) = 0.968\","
-                         "24.0,7.0,23.0,6.0,30.0,971.5,72.5,50,1.45,,Solved...\n" +
+                         "24.0,7.0,23.0,6.0,30.0,#,72.5,50,1.45,,Solved...\n" +
                          "c,,,0,,," + errorResults(messages[0]) + "d,,,,1,2," +
                          errorResults(messages[1]) + "e,,,,,,50" + errorResults(messages[2]) +
                          "f,,,,x,," + errorResults(messages[3]) + "g,,,,,,," + startUp +
@@ -246,11 +268,12 @@ TEST(CliBatch, SizingOptionsAreDefaultsForEveryRow) {
               "h1,duty,ua_out,h1_out2,h2_out2,c1_out2,c2_out2,lmtd_out2,flow_out2,caption_out2,"
               "dta_out2,dtb_out2,dth_out2,dtc_out2,itd_out2,duty_out2,ua_out2,u_out2,area_out2,"
               "message_out2,status_out2");
-    // Start-up temperatures with three shells: LMTD 13.6; 1000 / 13.6 = 73.52941176470588.
+    // Start-up temperatures with three shells: the box shows the LMTD 13.6; the UA is 1000 over
+    // Ft times 17 / ln(24 / 7), 73.48501343223789 (mpmath), not 1000 / 13.6.
     EXPECT_NE(r.out.find(",13.6,cross,\"Cross-flow  3 shells  Ft(P 0.20, R 3.83) = 0.986\","),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find(",1000,73.52941176470588,,,,Solved...\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(",1000,73.48501343223789,,,,Solved...\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("150,2000,y,"), std::string::npos) << r.out;
 
     EXPECT_EQ(Cli({"batch", "--duty", "1", "--ua", "2"}, "h1\n1\n").err,
@@ -259,10 +282,22 @@ TEST(CliBatch, SizingOptionsAreDefaultsForEveryRow) {
     // A U alone is a default that rows complete.
     const CliRun u = Cli(BatchFromStartUp({"--u", "50"}), "h1,duty\n,1000\n,\n");
     EXPECT_EQ(u.status, ExitDataErr);
-    EXPECT_NE(u.out.find(",1000,72.46376811594203,50,1.4492753623188406,,Solved...\n"),
+    EXPECT_NE(u.out.find(",1000,72.4790400760372,50,1.4495808015207439,,Solved...\n"),
               std::string::npos)
         << u.out;
     EXPECT_EQ(u.err, "kestrine-cli: batch: line 3: U gives an area only with a duty or a UA\n");
+    // Both from the options, in the order duty, UA, U, area; a duty cell of -0 is the duty 0.
+    const CliRun both = Cli({"batch", "--duty", "1000", "--u", "50"},
+                            "h1,h2,c1,c2,duty\n35,12,5,11,\n35,12,5,11,-0\n");
+    EXPECT_EQ(both.status, ExitSolved) << both.err;
+    EXPECT_NE(both.out.find(",,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,30.0,"
+                            "1000,72.4790400760372,50,1.4495808015207439,,Solved...\n"),
+              std::string::npos)
+        << both.out;
+    EXPECT_NE(both.out.find(",-0,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,"
+                            "30.0,0,0,50,0,,Solved...\n"),
+              std::string::npos)
+        << both.out;
 }
 
 }  // namespace

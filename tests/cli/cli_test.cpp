@@ -2,20 +2,33 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <ios>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/csv.h"
+#include "solve/case.h"
 #include "tests/cli/cli_run.h"
 
 namespace kestrine::cli {
 namespace {
+
+std::string Repeated(const std::string& line, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
 
 // The window's start-up temperatures, which batch takes only as options.
 const std::vector<std::string> kStartUpOptions = {"--h1", "35", "--h2", "12",
@@ -66,15 +79,17 @@ TEST(CliSolve, StartUpValuesPrintEveryField) {
 TEST(CliSolve, JsonObject) {
     CliRun r = Cli({"solve", "--flow", "cross", "--json"});
     EXPECT_EQ(r.status, ExitSolved);
-    // mpmath: Ft 0.85082731570741133315; P = 6/30, R = 23/6, 23/30 and 23 over the box's 11.7.
+    // mpmath: Ft 0.85082731570741133315; P = 6/30, R = 23/6, 23/30 and 23 over Ft times the
+    // LMTD of 24 and 7, 1.9592905528224973 (the box shows 11.7, which would give 1.9658).
     EXPECT_NEAR(TakeNumber(r.out, "\"ft\":\""), 0.85082731570741133315, 4e-16);
+    EXPECT_NEAR(TakeNumber(r.out, "\"ntu\":\""), 1.9592905528224973, 1e-15);
     EXPECT_EQ(r.out,
               "{\"h1\":\"35.0\",\"h2\":\"12.0\",\"c1\":\"5.0\",\"c2\":\"11.0\","
               "\"lmtd\":\"11.7\",\"flow\":\"cross\","
               "\"caption\":\"Cross-flow  Ft(P 0.20, R 3.83) = 0.851\",\"dta\":\"24.0\","
               "\"dtb\":\"7.0\",\"dth\":\"23.0\",\"dtc\":\"6.0\",\"itd\":\"30.0\","
               "\"p\":\"0.2\",\"r\":\"3.8333333333333335\",\"ft\":\"#\","
-              "\"effectiveness\":\"0.7666666666666667\",\"ntu\":\"1.965811965811966\","
+              "\"effectiveness\":\"0.7666666666666667\",\"ntu\":\"#\","
               "\"approach\":\"7\",\"cross\":\"0\",\"shells_min\":\"1\",\"reason\":\"\","
               "\"status\":\"Solved...\"}\n");
 }
@@ -163,22 +178,23 @@ INSTANTIATE_TEST_SUITE_P(
                   ExitImpossible,
                   {"lmtd: 0.0", "status: Impossible..."}},
         // The details from the boxes as they read back: P = 15/70, R = 50/15, 50/70 and 50 over
-        // the LMTD box's 34.6 (35 / ln 2.75).
+        // the LMTD in full precision, 35 / ln 2.75 (mpmath), not the box's 34.6.
         SolveCase{"DetailsOfACleanSolve",
                   {"--h1=90", "--h2=40", "--c1=20", "--c2=35", "--details"},
                   ExitSolved,
                   {"p: 0.21428571428571427", "r: 3.3333333333333335", "ft: 1",
-                   "effectiveness: 0.7142857142857143", "ntu: 1.445086705202312", "approach: 20",
+                   "effectiveness: 0.7142857142857143", "ntu: 1.4451441595406855", "approach: 20",
                    "cross: 0", "shells_min: ", "reason: ", "status: Solved..."}},
         SolveCase{"DetailsSayWhichDifferenceIsNegative",
                   {"--h1=90", "--h2=10", "--c1=20", "--c2=35", "--details"},
                   ExitImpossible,
                   {"approach: -10", "reason: dtb = h2 - c1 is negative: Hot 2 is below Cold 1."}},
-        // mpmath: Ft 0.592012 with one shell, 0.926665 with two; the LMTD box 20.6.
+        // mpmath: Ft 0.592012 with one shell, 0.926665 with two; the NTU 50 over Ft times
+        // 10 / ln(4 / 3), not over the LMTD box's 20.6.
         SolveCase{"DetailsOfAFactorBelowTheFloor",
                   {"--h1=100", "--h2=60", "--c1=20", "--c2=70", "--flow=cross", "--details"},
                   ExitSolved,
-                  {"p: 0.625", "r: 0.8", "ntu: 2.4271844660194173", "cross: 10", "shells_min: 2",
+                  {"p: 0.625", "r: 0.8", "ntu: 2.4296999453694834", "cross: 10", "shells_min: 2",
                    "reason: The streams cross: Cold 2 is 10 above Hot 2. Ft 0.592012 is below the "
                    "floor 0.75 for 1 shell; 2 shells reach it."}},
         SolveCase{"ALowerFloor",
@@ -186,6 +202,59 @@ INSTANTIATE_TEST_SUITE_P(
                    "--ft-min=0.5"},
                   ExitSolved,
                   {"shells_min: 1", "reason: The streams cross: Cold 2 is 10 above Hot 2."}},
+        // Within rounding of 1 the factor exists and is never above it: counter-flow's LMTD
+        // (mpmath: 0.99999999999879656269) where the factor is 1 - 2.3e-25.
+        SolveCase{"SinglePassFactorWithinRoundingOfOne",
+                  {"--h1=1", "--h2=0.9999999999985931", "--c1=0", "--c2=1e-12",
+                   "--flow=cross-hot-mixed", "--details", "--format=%0.17g"},
+                  ExitSolved,
+                  {"lmtd: 0.99999999999879652", "ft: 1", "reason: ", "status: Solved..."}},
+        SolveCase{"SinglePassFactorAtATinyP",
+                  {"--h1=172.3", "--h2=172.2999986", "--c1=24.7", "--c2=24.700008",
+                   "--flow=cross-unmixed", "--details", "--format=%0.10f"},
+                  ExitSolved,
+                  {"lmtd: 147.5999953000", "reason: ", "status: Solved..."}},
+        // mpmath: no factor for 1 to 5 shells (complex), Ft 0.742286 for 7, 0.817073 for 8.
+        SolveCase{"FewestShellsBeyondSeven",
+                  {"--h1=100", "--h2=1", "--c1=0", "--c2=62", "--flow=cross", "--details"},
+                  ExitImpossible,
+                  {"shells_min: 8"}},
+        // Solving Cold 1 leaves the other end, h1 - c2, where it stands.
+        SolveCase{
+            "NoColdInletWhereTheHotInletEndIsCrossed",
+            {"--known=h1,h2,c2,lmtd", "--h1=40", "--h2=30", "--c2=45", "--lmtd=5", "--details"},
+            ExitImpossible,
+            {"reason: No Cold 1 gives the LMTD 5 asked for: Hot 1 is not above Cold 2 "
+             "(h1 - c2 = -5), so no LMTD is above 0."}},
+        // A hot stream that keeps its temperature: Ft is 1, which meets a floor of 1.
+        SolveCase{"AFactorOfOneMeetsAFloorOfOne",
+                  {"--h1=100", "--h2=100", "--c1=20", "--c2=50", "--flow=cross", "--details",
+                   "--ft-min=1"},
+                  ExitSolved,
+                  {"ft: 1", "reason: ", "status: Solved..."}},
+        // P 0.75, R 1: mpmath gives no factor for 1 or 2 shells, 0.802278 for 3 and
+        // 0.9999985 for 1000; the floor is written as given, to its last digit.
+        SolveCase{"NoNumberOfShellsReachesTheFloor",
+                  {"--h1=100", "--h2=40", "--c1=20", "--c2=80", "--flow=cross", "--details",
+                   "--ft-min=0.999999"},
+                  ExitImpossible,
+                  {"reason: No correction factor exists for 1 shell at P 0.75, R 1; 3 shells give "
+                   "one (Ft 0.802278), but no number up to 1000 reaches 0.999999."}},
+        SolveCase{"AFloorOfSevenNinesAsGiven",
+                  {"--h1=100", "--h2=40", "--c1=20", "--c2=80", "--flow=cross", "--details",
+                   "--ft-min=0.9999999"},
+                  ExitImpossible,
+                  {"reason: No correction factor exists for 1 shell at P 0.75, R 1; 3 shells give "
+                   "one (Ft 0.802278), but no number up to 1000 reaches 0.9999999."}},
+        // The box shows the LMTD 0.2; sizing and the NTU take the LMTD of the temperatures as
+        // typed, 0.24663034623764358 (mpmath on the doubles 10 - 9.7 and 5 - 4.8): UA 1000 over
+        // it, the area that over 20, the NTU 5 over it.
+        SolveCase{
+            "SizedFromTheLmtdInFullPrecision",
+            {"--h1=10", "--h2=5", "--c1=4.8", "--c2=9.7", "--duty=1000", "--u=20", "--details"},
+            ExitSolved,
+            {"lmtd: 0.2", "ua: 4054.651081081637", "area: 202.73255405408185",
+             "ntu: 20.273255405408186", "status: Solved..."}},
         // No rise over a negative inlet difference: P is 0, not "-0".
         SolveCase{"DetailsWithoutANegativeZero",
                   {"--h1=10", "--h2=5", "--c1=20", "--c2=20", "--details"},
@@ -269,6 +338,36 @@ const std::vector<std::pair<std::string, std::string>> kNotNumbers = {
      "5",
      "'\xc2\xb0"
      "5'"},  // a degree sign is text
+    // A UTF-8 form of a surrogate is no UTF-8: escaped byte by byte.
+    {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
+    // Bidirectional controls reorder what follows them on the line (U+202E shows it reversed):
+    // U+202E and U+202A at the ends of the embeddings and overrides, both marks, Arabic's
+    // letter mark and both ends of the isolates.
+    {"\xe2\x80\xae"
+     "5",
+     "'\\xe2\\x80\\xae5'"},
+    {"\xe2\x80\xaa"
+     "5",
+     "'\\xe2\\x80\\xaa5'"},
+    {"\xe2\x80\x8e"
+     "5",
+     "'\\xe2\\x80\\x8e5'"},
+    {"\xe2\x80\x8f"
+     "5",
+     "'\\xe2\\x80\\x8f5'"},
+    {"\xd8\x9c"
+     "5",
+     "'\\xd8\\x9c5'"},
+    {"\xe2\x81\xa6"
+     "5",
+     "'\\xe2\\x81\\xa65'"},
+    {"\xe2\x81\xa9"
+     "5",
+     "'\\xe2\\x81\\xa95'"},
+    {"\xe2\x80\xaf"
+     "5",
+     "'\xe2\x80\xaf"
+     "5'"},  // a narrow no-break space, just past the overrides, is text
     {std::string("5\0", 2), "'5\\x00'"},
     {"5\n", "'5\\x0a'"},
     {std::string(131000, '9'), "'" + std::string(40, '9') + "... (131000 bytes)'"},
@@ -382,17 +481,18 @@ TEST(CliBatch, DetailsColumnsWithTheOption) {
         "h1,h2,c1,c2,flow,h1_out,h2_out,c1_out,c2_out,lmtd_out,flow_out,caption_out,dta_out,"
         "dtb_out,dth_out,dtc_out,itd_out,p_out,r_out,ft_out,effectiveness_out,ntu_out,"
         "approach_out,cross_out,shells_min_out,reason_out,message_out,status_out\n";
-    // mpmath: Ft 0.59201152183430053585, 0.926665 with two shells; the error row's reason
-    // is empty.
+    // mpmath: Ft 0.59201152183430053585, 0.926665 with two shells; the NTU over the LMTD in
+    // full precision, not the box's 34.6 and 20.6: 50 / (35 / ln 2.75) = 1.4451441595406855 and
+    // 50 / (Ft * 10 / ln(4 / 3)) = 2.4296999453694834. The error row's reason is empty.
     EXPECT_NEAR(TakeNumber(r.out, "80.0,0.625,0.8,"), 0.59201152183430053585, 4e-16);
     EXPECT_EQ(r.out,
               header +
                   "90,40,20,35,,90.0,40.0,20.0,35.0,34.6,counter,Cross-flow,55.0,20.0,50.0,15.0,"
                   "70.0,0.21428571428571427,3.3333333333333335,1,0.7142857142857143,"
-                  "1.445086705202312,20,0,,,,Solved...\n"
+                  "1.4451441595406855,20,0,,,,Solved...\n"
                   "100,60,20,70,cross,100.0,60.0,20.0,70.0,20.6,cross,"
                   "\"Cross-flow  Ft(P 0.62, R 0.80) = 0.592\",30.0,40.0,40.0,50.0,80.0,0.625,0.8,"
-                  "#,0.625,2.4271844660194173,30,10,2,"
+                  "#,0.625,2.4296999453694834,30,10,2,"
                   "The streams cross: Cold 2 is 10 above Hot 2. Ft 0.592012 is below the floor "
                   "0.9 for 1 shell; 2 shells reach it.,,Solved...\n"
                   "90,x,20,35,,,,,,,,,,,,,,,,,,,,,,,column 'h2': 'x' is not a number,error\n");
@@ -465,16 +565,16 @@ TEST(CliBatch, MalformedRowsAreReportedAndKept) {
 // as the plain pass of `solve` (a new state for each row) gives it, across chunk boundaries.
 TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
     struct Row {
-        std::vector<std::string> fields;      // note, h1, h2, c1, c2, lmtd, known, flow
-        std::optional<SolveRequest> request;  // none: an error row
-        std::string message = "";             // of an error row
+        std::vector<std::string> fields;     // note, h1, h2, c1, c2, lmtd, known, flow
+        std::optional<CaseRequest> request;  // none: an error row
+        std::string message = "";            // of an error row
     };
     const auto request = [](std::array<double, 5> values, KnownMask known, FlowArrangement flow) {
-        SolveRequest r;
+        CaseRequest r;
         r.values = values;
         r.known = known;
         r.flow = flow;
-        return std::optional<SolveRequest>(r);
+        return std::optional<CaseRequest>(r);
     };
     using enum FlowArrangement;
     const std::vector<Row> rows = {
@@ -533,7 +633,7 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
                 WriteCsvRecord(input, row.fields, separator);
                 std::vector<std::string> line = row.fields;
                 if (row.request) {
-                    for (auto& field : FieldTexts(RunPass(*row.request, box), false))
+                    for (auto& field : FieldTexts(RunCase(*row.request, box)))
                         line.push_back(field.second.value_or(""));
                     line.insert(line.end() - 1, "");  // no message
                 } else {
@@ -560,7 +660,7 @@ TEST(CliBatch, RowsReadAsThePlainPassGivesThem) {
     }
 }
 
-// Shell passes and sizing through the same comparison: each row as RunPass gives it.
+// Shell passes and sizing through the same comparison: each row as RunCase gives it.
 TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
     using enum FlowArrangement;
     struct Row {
@@ -613,14 +713,16 @@ TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
     WriteCsvRecord(expected, outHeader);
     for (const Row& row : rows) {
         WriteCsvRecord(input, row.fields);
-        SolveRequest request;
+        CaseRequest request;
         std::copy(row.values.begin(), row.values.end(), request.values.begin());
         request.flow = row.flow;
         request.shells = row.shells;
         request.sizing.duty = row.duty;
         request.sizing.u = row.u;
         std::vector<std::string> line = row.fields;
-        for (auto& field : FieldTexts(RunPass(request, BoxFormat{}), true))
+        CaseResult result = RunCase(request, BoxFormat{});
+        result.sized = true;  // a sizing column gives every row the sizing fields
+        for (auto& field : FieldTexts(result))
             line.push_back(field.second.value_or(""));
         line.insert(line.end() - 1, "");  // no message
         WriteCsvRecord(expected, line);
@@ -631,10 +733,15 @@ TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
 }
 
 // A value the pass uses comes from a column or an option, never from the window's start-up
-// values: a header typo used to make c1 silently 5. Reference: 90, 40, 20, 35 counter-flow
-// gives LMTD 35 / ln(55 / 20) = 34.60.
+// values: a header typo used to make c1 silently 5. Nor is a column that looks like a value's
+// carried through unread while an option gives the value: c_1's 3 used to be ignored for
+// --c1 5. Reference: 90, 40, 20, 35 counter-flow gives LMTD 35 / ln(55 / 20) = 34.60.
 TEST(CliBatch, ATemperatureNeitherColumnNorOptionGivesStopsTheRun) {
     const std::string every = ", and no --c1 is given: every row needs h1, h2, c1 and c2";
+    const auto unread = [](const std::string& column, const std::string& input) {
+        return "column " + column + " may be meant as " + input + ", but only a column named " +
+               input + " is read as it";
+    };
     const struct {
         std::string input;
         std::vector<std::string> options;
@@ -669,7 +776,22 @@ TEST(CliBatch, ATemperatureNeitherColumnNorOptionGivesStopsTheRun) {
         {std::string("h1,h2,c1\0,c2\n90,40,20,35\n", 21),
          {},
          "the header has no column c1 ('c1\\x00' may be meant)" + every},
-        {"h1,h2,cl,c2\n90,40,20,35\n", {"--c1", "20"}, ""},
+        {"h1,h2,cl,c2\n90,40,20,35\n", {"--c1", "20"}, unread("'cl'", "c1")},
+        {"h1,h2,c_1,c2\n90,40,20,35\n", {"--c1", "5"}, unread("'c_1'", "c1")},
+        {std::string("h1,h2,c\0"
+                     "1,c2\n90,40,20,35\n",
+                     21),
+         {"--c1", "5"},
+         unread("'c\\x001'", "c1")},
+        // The first byte-order mark is skipped; a second one is part of the name.
+        {"\xEF\xBB\xBF\xEF\xBB\xBFh1,h2,c1,c2\n90,40,20,35\n",
+         {"--h1", "90"},
+         unread("'\\xef\\xbb\\xbfh1'", "h1")},
+        {"h1,h2,c1,c2,H_2\n90,40,20,35,7\n", {}, unread("'H_2'", "h2")},
+        {"h1,h2,c1,c2,lmtd-\n90,40,20,35,7\n", {"--lmtd", "9"}, unread("'lmtd-'", "lmtd")},
+        {"h1,h2,c1,c2,DUTY \u200b\n90,40,20,35,7\n", {}, unread("'DUTY \u200b'", "duty")},
+        // Another name, if one edit away, is another column.
+        {"h1,h2,c1,c2,h3,c\n90,40,20,35,7,8\n", {}, ""},
         {"h1,h2\n90,40\n",
          {},
          "the header has no column c1 or c2, and no --c1 or --c2 is given: every row needs h1, "
@@ -697,6 +819,64 @@ TEST(CliBatch, ATemperatureNeitherColumnNorOptionGivesStopsTheRun) {
 // Rows that cannot be computed among rows that can: each an error row of the header's width
 // with its message, the others computed. References: 41 against 12, 5 and 11 gives LMTD
 // 23 / ln(30 / 7) = 15.80; 40 gives 22 / ln(29 / 7) = 15.48.
+// Input whose read fails after the text given, as a file buffer's does: with an exception.
+class FailingInput : public std::streambuf {
+  public:
+    FailingInput(std::string text, std::error_code why) : text_(std::move(text)), why_(why) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::ios_base::failure("read failed", why_); }
+
+  private:
+    std::string text_;
+    std::error_code why_;
+};
+
+// The rows read before the failure are written; the run then fails, saying it was the input
+// and why, as the system tells it.
+TEST(CliCsv, InputThatCannotBeReadToItsEndEndsTheRun) {
+    const std::error_code eio(EIO, std::system_category());
+    const struct {
+        std::vector<std::string> args;
+        std::string text;
+        std::error_code why;
+        std::string out;  // its first field on each line
+        std::string err;
+    } cases[] = {
+        {{"batch"},
+         "h1,h2,c1,c2\n40,12,5,11\n41,",
+         eio,
+         "h1\n40\n",
+         "kestrine-cli: batch: cannot read standard input: " + eio.message() + "\n"},
+        {{"rate", "--csv", "--ua", "1000", "--ch", "800", "--cc", "1200"},
+         "h1,c1\n90,20\n",
+         eio,
+         "h1\n90\n",
+         "kestrine-cli: rate: cannot read standard input: " + eio.message() + "\n"},
+        {{"batch"},
+         "h1,h2",
+         std::error_code(EISDIR, std::generic_category()),
+         "",
+         "kestrine-cli: batch: cannot read standard input: " + std::string(std::strerror(EISDIR)) +
+             "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        FailingInput buffer(c.text, c.why);
+        std::istream in(&buffer);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(c.args, in, out, err), ExitNoInput);
+        std::string firsts;
+        for (const std::string& line : Lines(out.str()))
+            firsts += line.substr(0, line.find(',')) + "\n";
+        EXPECT_EQ(firsts, c.out);
+        EXPECT_EQ(err.str(), c.err);
+    }
+}
+
 TEST(CliBatch, ErrorRowsAmongComputedRows) {
     const std::string solved40 =
         "40.0,12.0,5.0,11.0,15.5,counter,Cross-flow,29.0,7.0,28.0,6.0,35.0,";
@@ -903,7 +1083,8 @@ TEST(CliBatch, SemicolonsAndTabsSeparateAHeaderWithoutCommas) {
 
 // A spreadsheet that writes semicolons writes decimal commas; the results go back the same way.
 // References: 40.5 against 5 and 11 gives LMTD 22.5 / ln(29.5 / 7) = 15.64; 40 gives 15.48;
-// a duty of 1000.5 over 15.6 (as the box shows it) is 64.13461538461539 (python3 floats).
+// a duty of 1000.5 over the LMTD in full precision, not the box's 15.6, is 63.96441574878249
+// (mpmath).
 TEST(CliBatch, DecimalCommasUnderAnotherSeparator) {
     const struct {
         const char* name;
@@ -930,6 +1111,27 @@ TEST(CliBatch, DecimalCommasUnderAnotherSeparator) {
          {"40;12;40,0;12,0;5,0;11,0;15,5;counter;Cross-flow;29,0;7,0;28,0;6,0;35,0;;Solved...",
           "40,5;12;40,5;12,0;5,0;11,0;15,6;counter;Cross-flow;29,5;7,0;28,5;6,0;35,5;;Solved..."},
          ""},
+        // A cell that is no number tells no mark, however it looks.
+        {"MarkNotTakenFromACellThatIsNoNumber",
+         {},
+         "h1;h2\nx,y;12\n35.5;12\n",
+         {"x,y;12;;;;;;;;;;;;;column 'h1': 'x,y' is not a number;error",
+          "35.5;12;35.5;12.0;5.0;11.0;14.0;counter;Cross-flow;24.5;7.0;23.5;6.0;30.5;;Solved..."},
+         "kestrine-cli: batch: line 2: column 'h1': 'x,y' is not a number\n"},
+        // The last of the rows held may still set the mark for all of them.
+        {"MarkOnTheThousandthRow",
+         {},
+         "h1;h2\n" + Repeated("35;12\n", 999) + "35,5;12\n",
+         [] {
+             std::vector<std::string> rows(999,
+                                           "35;12;35,0;12,0;5,0;11,0;13,8;counter;Cross-flow;24,0;"
+                                           "7,0;23,0;6,0;30,0;;Solved...");
+             rows.push_back(
+                 "35,5;12;35,5;12,0;5,0;11,0;14,0;counter;Cross-flow;24,5;7,0;23,5;6,0;30,5;;"
+                 "Solved...");
+             return rows;
+         }(),
+         ""},
         {"PointsFirst",
          {},
          "h1;h2\n40.0;12\n40,5;12\n",
@@ -955,7 +1157,7 @@ TEST(CliBatch, DecimalCommasUnderAnotherSeparator) {
          {},
          "h1;h2;duty\n40,5;12;1000,5\n",
          {"40,5;12;1000,5;40,5;12,0;5,0;11,0;15,6;counter;Cross-flow;29,5;7,0;28,5;6,0;35,5;"
-          "1000,5;64,13461538461539;;;;Solved..."},
+          "1000,5;63,96441574878249;;;;Solved..."},
          ""},
         // Under commas a comma is never a decimal mark; grouping and two commas are no number.
         {"QuotedUnderCommas",

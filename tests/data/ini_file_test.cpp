@@ -209,6 +209,9 @@ TEST(IniLoad, ReadsTheFileUpToTheCap) {
 }
 
 TEST(IniLoad, RefusesWhatItCannotReadWhole) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node.js's file system reads a FIFO as an empty file";
+#endif
     const TempFolder folder;
     struct Row {
         const char* name;

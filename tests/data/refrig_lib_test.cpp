@@ -276,6 +276,9 @@ TEST(RefrigLibSuperheat, OverflowIsAnError) {
 
 // Modification times given in local time; the tests run in the C locale.
 TEST(RefrigLibCreate, FileDateInLocalTimeWithoutMidnight) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "this C library's file times end in 2038";
+#endif
     struct Row {
         const char* name;
         int hour, minute, second;
@@ -304,6 +307,9 @@ TEST(RefrigLibCreate, FileDateInLocalTimeWithoutMidnight) {
 }
 
 TEST(RefrigLibCreate, AFileThatCannotBeReadIsTakenAsMissingWithAWarning) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node.js's file system ignores permissions";
+#endif
     struct Row {
         const char* name;
         std::function<void(const std::filesystem::path&)> make;

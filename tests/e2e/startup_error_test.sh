@@ -38,11 +38,12 @@ line="kestrine: no display to open the window on (DISPLAY is not set); kestrine-
 [ "$out" = "$line" ] || { echo "without a display, printed:" >&2; echo "$out" >&2; exit 1; }
 out=$(run_without_display QT_QPA_PLATFORM=xcb)
 [ "$out" = "$line" ] || { echo "with the xcb platform named, printed:" >&2; echo "$out" >&2; exit 1; }
-# A display that names no server: Qt's reason, then the same advice, status 1 (not an abort).
+# A display that names no server: one line with the display, Qt's reason and the same advice,
+# status 1 (not an abort).
 out=$(run_without_display DISPLAY=:4242 XAUTHORITY=/dev/null)
 status=$?
 [ "$status" -eq 1 ] || { echo "unreachable display: status $status, expected 1" >&2; echo "$out"; exit 1; }
-tail -n1 <<<"$out" | grep -qxF "kestrine: the window system cannot be reached (DISPLAY is ':4242'); kestrine-cli calculates without a display." || {
+[ "$out" = "kestrine: the window system cannot be reached (DISPLAY is ':4242': could not connect to display :4242); kestrine-cli calculates without a display." ] || {
     echo "unreachable display, printed:" >&2
     echo "$out" >&2
     exit 1

@@ -138,11 +138,35 @@ close_box() {
     poll box_gone || fail "the message box did not close"
 }
 
-# Starts the program on the settings file $reg, at the display scale $scale when one is set;
-# sets app and wid.
+# The icon theme the program sees is the test's own, never the machine's (whose icon cache may be
+# rewritten while the test runs): by default none at all, so that the window shows the picture
+# built into the program; a hicolor theme with a test picture of one colour; and one whose
+# pictures cannot be read (empty files, as a theme in the middle of being written).
+builtin_icon=$here/../../resources/icons/kestrine-48.png
+mkdir -p "$tmp/share-none"
+for size in 16 32 48; do
+    folder=$tmp/share-theme/icons/hicolor/${size}x$size/apps
+    mkdir -p "$folder" "${folder/share-theme/share-broken}"
+    convert -size "${size}x$size" xc:'#3c9a1e' "$folder/kestrine.png"
+    : >"${folder/share-theme/share-broken}/kestrine.png"
+done
+theme_icon=$tmp/share-theme/icons/hicolor/48x48/apps/kestrine.png
+for share in share-theme share-broken; do
+    printf '[Icon Theme]\nName=Hicolor\nDirectories=16x16/apps,32x32/apps,48x48/apps\n' \
+        >"$tmp/$share/icons/hicolor/index.theme"
+    for size in 16 32 48; do
+        printf '\n[%sx%s/apps]\nSize=%s\nType=Fixed\n' "$size" "$size" "$size" \
+            >>"$tmp/$share/icons/hicolor/index.theme"
+    done
+done
+data_dirs=$tmp/share-none
+
+# Starts the program on the settings file $reg, at the display scale $scale when one is set,
+# with the data folders $data_dirs; sets app and wid.
 scale=
 start() {
-    HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" KESTRINE_USER_REGISTRY="$reg" \
+    HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_DATA_DIRS="$data_dirs" \
+        KESTRINE_USER_REGISTRY="$reg" \
         KESTRINE_MACHINE_REGISTRY="$tmp/machine.reg" PATH="$tmp/bin:$PATH" \
         QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
         LSAN_OPTIONS="suppressions=$here/lsan.supp:${LSAN_OPTIONS:-}" \
@@ -168,6 +192,27 @@ stop() {
     local status=$?
     app=
     [ "$status" -eq 0 ] || { cat "$tmp/app.log"; fail "exit status $status"; }
+}
+
+# The window's 48 x 48 icon, from _NET_WM_ICON (for each size: the width, the height, then as
+# many ARGB pixels), in ImageMagick's text form of an image.
+window_icon() {
+    xprop -id "$wid" -notype -f _NET_WM_ICON 32c '=$0+\n' _NET_WM_ICON | sed 's/^[^=]*=//' |
+        tr -d ' ' | tr ',' '\n' | awk '
+        BEGIN { print "# ImageMagick pixel enumeration: 48,48,255,srgba" }
+        state == 0 { w = $1; state = 1; next }
+        state == 1 { h = $1; n = w * h; i = 0; state = w == 48 && h == 48 ? 3 : 2; next }
+        state == 2 { if (++i == n) state = 0; next }
+        state == 3 {
+            a = int($1 / 16777216); r = int($1 / 65536) % 256; g = int($1 / 256) % 256
+            printf "%d,%d: (%d,%d,%d,%d)\n", i % 48, int(i / 48), r, g, $1 % 256, a
+            if (++i == n) state = 0
+        }'
+}
+# Whether the window's icon at 48 x 48 is the picture in the file $1.
+shows_icon() {
+    window_icon >"$tmp/icon.txt"
+    [ "$(compare -metric AE -fuzz 1% "$1" "txt:$tmp/icon.txt" null: 2>&1)" = 0 ]
 }
 
 # The client area: X, Y its corner on the screen, W, H its size.
@@ -275,7 +320,7 @@ nameless() { /usr/bin/python3 "$here/atspi_tree.py" Kestrine | sed 's/^ *//' | g
 # Every action by its key, with the mouse only to put the focus somewhere first.
 keyboard_minute() {
     client
-    xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (48 x 48)' || fail "no window icon"
+    shows_icon "$builtin_icon" || fail "the window's icon is not the built-in picture"
     poll shows 108 293 "255,0,0" || fail "hot inlet marker at start-up: $(pixel 108 293)"
     if [ -n "$screen_reader" ] && nameless >&2; then fail "objects without a name"; fi
     expect_described 'image|Temperature profiles||Counter-flow: the hot stream (red) runs from Hot 1 35.0 on the left to Hot 2 12.0 on the right; the cold stream (blue) runs from Cold 1 5.0 on the right to Cold 2 11.0 on the left.'
@@ -476,6 +521,21 @@ for mode in "${modes[@]}"; do
     [ -z "$(ls "$reg".corrupt-* 2>/dev/null)" ] || fail "the shared settings file was moved aside"
     stop_display
 done
+
+# The icon theme's picture where the theme gives one, else the built-in one, whatever the theme
+# says it holds.
+mode=icon
+start_display
+reg=$tmp/icon.reg
+for case in "share-theme $theme_icon" "share-broken $builtin_icon" "share-none $builtin_icon"; do
+    read -r share picture <<<"$case"
+    data_dirs=$tmp/$share
+    start
+    poll shows_icon "$picture" || fail "$share: the window's icon is not $picture"
+    stop
+done
+data_dirs=$tmp/share-none
+stop_display
 
 # At twice the pixels the diagram is drawn for them, as sharp as the rest of the window: the
 # middle of the hot line (column 377 of 754, row 206 of 482) is pure red, where the picture of

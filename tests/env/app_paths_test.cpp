@@ -195,6 +195,9 @@ TEST(PosixPlatform, FollowsTheXdgUserDirectories) {
 }
 
 TEST(PosixPlatform, KnowsItsOwnExecutable) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the executable is Node.js";
+#endif
     PosixPathsPlatform platform;
     EXPECT_EQ(FileBaseName(platform.ExecutablePath()), "env_tests");
 }

@@ -553,6 +553,8 @@ TEST(VerInfoContainers, TruncatedImagesYieldTheBlockOrNothing) {
     }
 }
 
+// A core-only build has no program to read.
+#ifdef KESTRINE_CLI_EXE
 TEST(VerInfoExecutable, CliCarriesTheProgramsBlock) {
     EXPECT_EQ(VersionCaption(KESTRINE_CLI_EXE), "Kestrine 1.0.1.0");
     const TVerInfoRes info{fs::path(KESTRINE_CLI_EXE)};
@@ -560,6 +562,7 @@ TEST(VerInfoExecutable, CliCarriesTheProgramsBlock) {
                                 *ParseVersionNumber(KESTRINE_TEST_PROJECT_VERSION),
                                 KESTRINE_TEST_PRODUCT_VERSION_TEXT, KESTRINE_TEST_COMPANY_NAME)));
 }
+#endif
 
 // ---------------------------------------------------------------------------------------
 // windres, the GNU resource compiler, as an independent writer of the same layout.

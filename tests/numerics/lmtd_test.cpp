@@ -216,6 +216,9 @@ TEST(LmtdPrecision, AccurateAcrossEndRatios) {
 }
 
 TEST(LmtdPrecision, EndRatioBeyondDoubleRange) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the C library's long double log is a double one here: the reference overflows";
+#endif
     // The ratio a/b over- or underflows a double; the LMTD itself is an ordinary number.
     const Temperatures rows[] = {
         {"ratio 1e600", 1e300, 1e-300, 0.0, 0.0},
@@ -319,6 +322,10 @@ TEST(CrossFlowFactorPrecision, ContinuousThroughRatioOne) {
 }
 
 TEST(CrossFlowFactorPrecision, RatioOneIsTheAnalyticLimit) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP()
+        << "the C library's long double log is a double one here: the reference loses digits";
+#endif
     // At R = 1 the factor is sqrt2 P/(1-P) / ln((2 - P(2-sqrt2)) / (2 - P(2+sqrt2))).
     for (double P : {0.01, 0.1, 0.25, 0.4, 0.5, 0.55}) {
         SCOPED_TRACE(testing::Message() << "P=" << P);
@@ -346,11 +353,15 @@ TEST(CrossFlowFactorPrecision, NearlyIsothermalColdStream) {
         // RP = 1/2 as P -> 0: Ft = 1 - O(P).
         {"rise too small for R to be finite", 1, 2e10, 1e10, 0, 1e-300, 1.0L},
         {"R squared overflows", 1, 1, 0.5, 0, 1e-160, 1.0L},
+        // Within rounding of 1 the quotient of the two logarithms rounds past it.
+        {"N=1 rise 1e-9 drop 5e-9", 1, 100, 100 - 5e-9, 20, 20 + 1e-9, 1.0L},
+        {"N=2 rise 1e-6 drop 1e-8", 2, 100, 100 - 1e-8, 20, 20 + 1e-6, 1.0L},
     };
     for (const FactorCase& c : rows) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(
-            RelClose(CrossFlowFactor(c.N, c.H1, c.H2, c.C1, c.C2), c.expected, kFactorBound));
+        const double f = CrossFlowFactor(c.N, c.H1, c.H2, c.C1, c.C2);
+        EXPECT_TRUE(RelClose(f, c.expected, kFactorBound));
+        EXPECT_LE(f, 1.0);
     }
 }
 

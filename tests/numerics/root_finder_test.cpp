@@ -355,6 +355,9 @@ TEST(BrentRoot, GivesNothingWithoutARootToTheTolerance) {
 // To the closest number: the sign change pinned down to two adjacent numbers, and of those the
 // one where abs(f) is smaller (for these functions, as rounded, within an ulp of the root).
 TEST(BrentRootClosest, PinsTheSignChangeDownToAdjacentNumbers) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the call counts are those of glibc's cos and exp, not of this C library's";
+#endif
     struct Row {
         const char* name;
         std::function<double(double)> f;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "solve/case.h"
+#include "solve/forward_case.h"
 #include "solve/plain_state.h"
 
 namespace kestrine {
@@ -252,9 +254,29 @@ TEST(Details, ReasonsNameTheCause) {
         {"single-pass Ft below the floor: no shells to add",
          {{100.0, 50.0, 0.0, 50.0, 0.0}, AllTemperaturesKnown, faCrossMixed, 1, poSolved, 0.8},
          "Ft 0.795905 is below the floor 0.8 for cross-mixed."},
+        // mpmath: 8 shells give 0.8170727742, 9 give 0.8615620; P 0.75, R 1: 3 shells give
+        // 0.8022781617. Ft takes the digits that keep it on its side of the floor.
+        {"Ft just below a floor it rounds to in six digits",
+         {{100.0, 1.0, 0.0, 62.0, 0.0}, AllTemperaturesKnown, faCrossFlow, 8, poSolved, 0.8170728},
+         "The streams cross: Cold 2 is 61 above Hot 2. Ft 0.81707277 is below the floor 0.8170728 "
+         "for 8 shells; 9 shells reach it."},
+        {"Ft just above a floor it falls below in six digits",
+         {{100.0, 40.0, 20.0, 80.0, 0.0},
+          AllTemperaturesKnown,
+          faCrossFlow,
+          1,
+          poImpossible,
+          0.80227816},
+         "No correction factor exists for 1 shell at P 0.75, R 1; 3 shells give Ft 0.8022782, at "
+         "least 0.80227816."},
         {"bad data names the box",
          {{1.0, 2.0, 3.0, kNone, 0.0}, 15, faCounterFlow, 1, poBadData},
          "Cold 2 holds no number."},
+        {"both unmixed reaches P only beyond its series",
+         {{100.0, 0.001, 0.0, 99.999, 0.0}, AllTemperaturesKnown, faCrossUnmixed, 1, poImpossible},
+         "No correction factor exists for cross-unmixed at P 0.99999, R 1: the arrangement "
+         "reaches that effectiveness only at an NTU above 100000, beyond the reach of its "
+         "series."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -271,6 +293,35 @@ TEST(Details, SinglePassCrossFlowHasItsFactorAndNoShells) {
     EXPECT_NEAR(*d.ft, 0.89459115099100615577, 1e-12);
     EXPECT_EQ(d.shellsMin, kNoShells);
     EXPECT_EQ(d.reason, "");
+}
+
+// Where P or R is tiny the factor is within rounding of 1: it exists, and no rounding takes it
+// past 1. mpmath at 50 digits: 0.99999999999999991431711 for the 1-2 shell and every
+// single-pass arrangement at the first temperatures (P 5.42e-8, R 0.175),
+// 0.99999999999999999992 for parallel-flow's ratio of LMTDs at the second.
+TEST(Details, FactorsWithinRoundingOfOne) {
+    const Temperatures tiny = {172.3, 172.2999986, 24.7, 24.700008};
+    const Temperatures parallel = {12.258252397913836, 12.258252397913655, 10.993194344466172,
+                                   10.993196561095782};
+    const struct {
+        FlowArrangement flow;
+        Temperatures t;
+    } rows[] = {
+        {faCrossUnmixed, tiny}, {faCrossHotMixed, tiny},    {faCrossColdMixed, tiny},
+        {faCrossMixed, tiny},   {faParallelFlow, parallel}, {faCrossFlow, tiny},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.flow));
+        const Details d = ComputeDetails({{row.t.h1, row.t.h2, row.t.c1, row.t.c2, 0.0},
+                                          AllTemperaturesKnown,
+                                          row.flow,
+                                          1,
+                                          poSolved});
+        ASSERT_TRUE(d.ft);
+        EXPECT_LE(*d.ft, 1.0);
+        EXPECT_GE(*d.ft, 1.0 - 4e-16);
+        EXPECT_EQ(d.reason, "");
+    }
 }
 
 // Ft rises with the shells: the fewest that reach the floor, searched one by one and then by
@@ -298,7 +349,7 @@ TEST(Details, FewestShellsForTheFloor) {
     }
 }
 
-// The window and the tool read the details from a state after its pass.
+// The window and the tool take the details from the result of a state's pass.
 TEST(Details, OfAPlainStateAfterItsPass) {
     PlainLmtdState state;
     state.Box(SlotId::H1).SetText("90.0");
@@ -307,9 +358,10 @@ TEST(Details, OfAPlainStateAfterItsPass) {
     state.Box(SlotId::C2).SetText("35.0");
     const PassOutcome outcome = state.Recalculate();
     ASSERT_EQ(outcome, poSolved);
-    const Details d = DetailsOf(state, outcome);
-    // The LMTD box shows 34.6.
-    ExpectNear(d.ntu, 50.0 / 34.6, "ntu");
+    const Details d = ResultOf(state, outcome, {}).details;
+    // The LMTD box shows 34.6; the NTU takes the LMTD in full precision, 35 / ln 2.75
+    // (mpmath: 50 over it is 1.44514415954068560747).
+    ExpectNear(d.ntu, 1.44514415954068560747, "ntu");
     ExpectNear(d.p, 15.0 / 70.0, "p");
     EXPECT_EQ(d.reason, "");
     EXPECT_EQ(FactorSummary(d), "P 0.214286, R 3.33333, Ft 1; fewest shells for Ft 0.75: none");

@@ -98,6 +98,9 @@ TEST(FormatText, GeneralConversion) {
 // printf in the C locale is the independent reference for the f and g conversions. The "#"
 // forms of g are left to the table above: glibc drops their zeros on some exact halves.
 TEST(FormatText, FloatConversionsMatchCPrintf) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "this C library's printf takes a long double at double precision";
+#endif
     const char* formats[] = {
         "%f",      "%.0f", "%.1f", "%.3f",  "%.12f",   "%#.0f",   "%+.2f", "% .2f", "%012.4f",
         "%-12.4f", "%g",   "%.0g", "%.1g",  "%.2g",    "%.4g",    "%.6g",  "%.10g", "%.17g",
