@@ -1004,6 +1004,85 @@ def test_dask_arrays_stay_lazy():
     np.testing.assert_array_equal(factor.compute(), kestrine.correction_factor(h1, 60, 20, 50))
 
 
+# Each call on a dask DataFrame's columns, and the same call on the pandas frame it was made
+# from.
+DASK_FRAME_CALLS = [
+    ("counter-flow", lambda f: kestrine.lmtd(f.h1, f.h2, f.c1, f.c2)),
+    ("cross-flow, two shells, numbers among the columns",
+     lambda f: kestrine.lmtd(f.h1, f.h2, 30.0, f.c2, flow="cross", shells=2)),
+    ("both unmixed", lambda f: kestrine.lmtd(f.h1, f.h2, f.c1, f.c2, flow="cross-unmixed")),
+    ("correction factor", lambda f: kestrine.correction_factor(f.h1, f.h2, f.c1, f.c2, shells=2)),
+    ("float32", lambda f: kestrine.lmtd(f.h1, f.h2, f.c1, f.c2, dtype=np.float32)),
+    ("rating", lambda f: kestrine.rate(f.h1, f.c1, 800.0, f.ch, f.cc)),
+    ("rating in cross-flow", lambda f: kestrine.rate(f.h1, f.c1, f.ua, 1000.0, f.cc, "cross", 2)),
+]
+
+
+@pytest.mark.parametrize("label, call", DASK_FRAME_CALLS, ids=[c[0] for c in DASK_FRAME_CALLS])
+def test_dask_frame_columns_as_pandas_series(label, call):
+    pd = pytest.importorskip("pandas")
+    dd = pytest.importorskip("dask.dataframe")
+    rng = np.random.default_rng(7)
+    n = 1_000
+    frame = pd.DataFrame({"h1": rng.uniform(140, 160, n), "h2": rng.uniform(80, 100, n),
+                          "c1": rng.uniform(20, 40, n), "c2": rng.uniform(60, 80, n),
+                          "ua": rng.uniform(100, 3000, n), "ch": rng.uniform(500, 1500, n),
+                          "cc": rng.uniform(500, 1500, n)}, index=np.arange(n) * 3 + 100)
+    got, expected = call(dd.from_pandas(frame, npartitions=3)), call(frame)
+    if isinstance(expected, tuple):
+        assert type(got) is kestrine.Rating
+        pairs = list(zip(got, expected))
+    else:
+        pairs = [(got, expected)]
+    for lazy, want in pairs:
+        assert isinstance(lazy, dd.Series), label
+        assert lazy.dtype == want.dtype and lazy.name == want.name, label
+        computed = lazy.compute()
+        assert computed.index.equals(want.index), label
+        assert same_bits(computed.to_numpy(), want.to_numpy()), f"{label}: {want.name}"
+
+
+def test_dask_frame_columns_refuse_as_for_pandas():
+    pd = pytest.importorskip("pandas")
+    dd = pytest.importorskip("dask.dataframe")
+    f = dd.from_pandas(pd.DataFrame({"h1": [35.0, 150.0], "h2": [12.0, 90.0]}), npartitions=1)
+    # At the call, in the module's own words, not later inside dask's metadata.
+    with pytest.raises(ValueError, match="^flow must be 'counter', "):
+        kestrine.lmtd(f.h1, f.h2, 5, 11, flow="sideways")
+    with pytest.raises(ValueError, match="shells"):
+        kestrine.rate(f.h1, 5, 500, 1000, 2000, shells=2)
+    with pytest.raises(TypeError, match="^c1 must be a real number"):
+        kestrine.lmtd(f.h1, f.h2, "5", 11)
+    with pytest.raises(TypeError, match="^correction_factor takes no out= with dask DataFrames"):
+        kestrine.correction_factor(f.h1, f.h2, 5, 11, out=np.empty(2))
+
+
+def test_dask_arrays_of_unknown_chunk_sizes():
+    # Rows chosen by a mask: dask knows the blocks' lengths only once computed.
+    da = pytest.importorskip("dask.array")
+    rng = np.random.default_rng(17)
+    h1, ch = rng.uniform(100.0, 200.0, 10_000), rng.uniform(500.0, 1500.0, 10_000)
+    keep = h1 > 130.0
+    lazy_h1, lazy_ch = (da.from_array(x, chunks=3_000) for x in (h1, ch))
+    mask = da.from_array(keep, chunks=3_000)
+    unknown_h1, unknown_ch = lazy_h1[mask], lazy_ch[mask]
+    assert math.isnan(unknown_h1.shape[0])
+    got = kestrine.lmtd(unknown_h1, 60.0, 20.0, 50.0, flow="cross", shells=2)
+    np.testing.assert_array_equal(got.compute(), kestrine.lmtd(h1[keep], 60.0, 20.0, 50.0,
+                                                               flow="cross", shells=2))
+    for flow, shells in (("counter", 1), ("cross", 2)):
+        got = kestrine.rate(unknown_h1, 20.0, 800.0, unknown_ch, 1500.0, flow=flow, shells=shells)
+        expected = kestrine.rate(h1[keep], 20.0, 800.0, ch[keep], 1500.0, flow=flow,
+                                 shells=shells)
+        for name, field, want in zip(RATING_FIELDS, got, expected):
+            assert isinstance(field, da.Array)
+            assert same_bits(field.compute(), want), f"{flow} {name}"
+    # Broadcast against a column of UAs, as numpy's ufuncs broadcast.
+    ua = np.array([[300.0], [3000.0]])
+    got = kestrine.rate(unknown_h1, 20.0, ua, unknown_ch, 1500.0)
+    assert same_bits(got.duty.compute(), kestrine.rate(h1[keep], 20.0, ua, ch[keep], 1500.0).duty)
+
+
 def test_dask_distributed_workers_in_other_processes():
     # The ufuncs travel to worker processes by name, as numpy's own do.
     distributed = pytest.importorskip("dask.distributed")
