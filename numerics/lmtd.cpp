@@ -104,6 +104,20 @@ ShellPass PerShellPass(int N, double P, double R, double oneMinusP, double oneMi
     return {a, b, c, dh, e, direct ? std::fabs(XR) + 1.0 : b + c, 3.0 + std::fabs(t)};
 }
 
+// u^2 (G_2 + G_3 u + ... + G_11 u^9), G_n Gregory's coefficients: u / ln(1 + u) less 1 + u/2,
+// so that the LMTD of ends b (1 + u) and b is (a + b)/2 + b times this.
+long double MeetingRemainder(long double u) {
+    static constexpr long double kGregory[] = {
+        -1.0L / 12,          1.0L / 24,         -19.0L / 720,
+        3.0L / 160,          -863.0L / 60480,   275.0L / 24192,
+        -33953.0L / 3628800, 8183.0L / 1036800, -3250433.0L / 479001600,
+        4671.0L / 788480};
+    long double series = 0.0L;
+    for (auto it = std::rbegin(kGregory); it != std::rend(kGregory); ++it)
+        series = series * u + *it;
+    return u * u * series;
+}
+
 // A number as the unevaluated sum hi + lo of two long doubles with |lo| <= ulp(hi)/2: twice
 // the precision of one, whatever that is (64 bits on x86-64, 113 where long double is binary128).
 // The classic error-free transformations, which need nothing but rounding to nearest.
@@ -196,7 +210,14 @@ int LmtdShortfallSign(long double dt, long double a1, long double a2, long doubl
     Twice lmtd{0.0L, 0.0L};
     if (a.hi > 0.0L && b.hi > 0.0L) {
         const Twice d = a - b;
-        lmtd = d.hi == 0.0L ? a : d / Log(a / b);
+        const long double u = d.hi / b.hi;
+        // Where the ends nearly meet, the logarithm of a / b would lose the digits of u that
+        // (a + b)/2 keeps; the remainder beside it is below 2^-40 of the LMTD.
+        if (std::fabs(u) <= 0x1p-20L) {
+            lmtd = Scaled(a + b, -1) + Twice{b.hi * MeetingRemainder(u), 0.0L};
+        } else {
+            lmtd = d / Log(a / b);
+        }
     }
     const Twice shortfall = Twice{dt, 0.0L} - lmtd;
     const long double s = shortfall.hi != 0.0L ? shortfall.hi : shortfall.lo;
@@ -237,17 +258,7 @@ long double LmtdShortfallExtended(long double dt, long double a, long double b) 
         // u / ln(1 + u) = 1 + u/2 + sum of G_n u^n from n = 2 (Gregory's coefficients), so the
         // LMTD is (a + b)/2 + b u^2 (G_2 + G_3 u + ...); the first term left out is below
         // 2^-79 of the LMTD for |u| <= 2^-6.
-        if (std::fabs(u) <= 0x1p-6L) {
-            static constexpr long double kGregory[] = {
-                -1.0L / 12,          1.0L / 24,         -19.0L / 720,
-                3.0L / 160,          -863.0L / 60480,   275.0L / 24192,
-                -33953.0L / 3628800, 8183.0L / 1036800, -3250433.0L / 479001600,
-                4671.0L / 788480};
-            long double series = 0.0L;
-            for (auto it = std::rbegin(kGregory); it != std::rend(kGregory); ++it)
-                series = series * u + *it;
-            return (dt - (a + b) / 2) - b * (u * u * series);
-        }
+        if (std::fabs(u) <= 0x1p-6L) return (dt - (a + b) / 2) - b * MeetingRemainder(u);
         // As LmtdOfEndsExtended, with the quotient at hand: a / b = 1 + u, rounded once more
         // than that division would, far below what the result needs.
         if (u >= -0.5L && u <= 0x1p60L) {

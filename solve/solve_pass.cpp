@@ -95,6 +95,13 @@ class ResidualLease {
     TRoot& root_;
 };
 
+// The next double above x, for a finite x.
+double NextUp(double x) {
+    if (x == 0.0) return DBL_TRUE_MIN;
+    const auto bits = std::bit_cast<std::uint64_t>(x);
+    return std::bit_cast<double>(x > 0.0 ? bits + 1 : bits - 1);
+}
+
 // Where the root lies. The target sets one end difference e of the LMTD (H1 - C2, H2 - C1,
 // H2 - C1 or H1 - C2 for H1, H2, C1, C2); the other end o stays put. For o > 0 the LMTD rises
 // steadily from 0 at e = 0, is concave in e, and lies between the geometric and the
@@ -148,13 +155,22 @@ std::optional<Bracket> RootBracket(const Residual& residual) {
     const double anchor = Anchor(residual);
     const double other = OtherEnd(residual);
     if (!(other > 0.0)) return std::nullopt;
-    const double reach = dt < other
-                             ? 2.0 * dt * (dt / other)
-                             : checked::Finite(dt * (2.0 + 2.0 * (std::log(dt) - std::log(other))));
+    double reach = dt < other
+                       ? 2.0 * dt * (dt / other)
+                       : checked::Finite(dt * (2.0 + 2.0 * (std::log(dt) - std::log(other))));
+    // With e below o, ln(o/e) = (o - e)/DT at the root, so e < o exp(-(o - reach)/DT): far
+    // below the first bound where DT is small beside o, and the LMTD exceeds DT there (and a
+    // little above, which the exponential's rounding, magnified by o/DT, needs).
+    if (reach < other) {
+        const double ratio = (other - reach) / dt;
+        reach =
+            std::min(reach, other * std::exp(-ratio) * (1.0 + 16.0 * DBL_EPSILON * (ratio + 4.0)));
+    }
     const bool hot = TargetIsHot(residual.target);
     double far = hot ? anchor + reach : anchor - reach;
-    // The root is at least beyond the anchor, however small DT is.
-    if (far == anchor) far = FirstBeyondAnchor(residual);
+    // One double further out, for the rounding of the sum: the root is at least beyond the
+    // anchor, however small DT is.
+    if (std::isfinite(far)) far = hot ? NextUp(far) : -NextUp(-far);
     if (std::isinf(far)) {
         // The largest temperature there is, unless the root lies beyond that too.
         far = hot ? DBL_MAX : -DBL_MAX;
@@ -177,7 +193,15 @@ Float EndSlope(Float e, Float o, Float m) {
 // in e, so after the first step the steps approach the root from below and never pass it.
 // The step that leaves a tenth of a millionth of e or less ends it: the rest is left to the
 // steps in extended precision. Nothing where a step leaves the range of positive e.
-std::optional<double> NewtonInDoubles(const Residual& residual, double x, double fx) {
+// A temperature near the root, with the LMTD's slope close by: the slope at a point dx away
+// is off by up to about dx/e of itself (its relative doubt).
+struct NearRoot {
+    double x;
+    double slope;
+    double slopeDoubt;
+};
+
+std::optional<NearRoot> NewtonInDoubles(const Residual& residual, double x, double fx) {
     const double o = OtherEnd(residual);
     const bool hot = TargetIsHot(residual.target);
     for (int i = 0; i < 8; ++i) {
@@ -185,21 +209,15 @@ std::optional<double> NewtonInDoubles(const Residual& residual, double x, double
         const double m = residual.dt - fx;
         if (!(e > 0.0 && m > 0.0)) return std::nullopt;
         // x moves by de where e does.
-        const double de = fx / EndSlope(e, o, m);
+        const double slope = EndSlope(e, o, m);
+        const double de = fx / slope;
         if (!(e + de > 0.0 && std::isfinite(de))) return std::nullopt;
         x = hot ? x + de : x - de;
         if (!std::isfinite(x)) return std::nullopt;
-        if (std::fabs(de) <= 0x1p-20 * e) return x;
+        if (std::fabs(de) <= 0x1p-20 * e) return NearRoot{x, slope, std::fabs(de) / e + 1e-9};
         fx = residual(x);
     }
     return std::nullopt;
-}
-
-// The next double above x, for a finite x.
-double NextUp(double x) {
-    if (x == 0.0) return DBL_TRUE_MIN;
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    return std::bit_cast<double>(x > 0.0 ? bits + 1 : bits - 1);
 }
 
 // The double closest to the root from a double x near it, on the side of the anchor where
@@ -210,11 +228,15 @@ double NextUp(double x) {
 // that is a few hundredths of an ulp of the temperature, or at extended precision's own
 // resolution. Where what is left in doubt still reaches a midpoint between two doubles, the
 // sign of the residual there, in twice extended precision, decides. The slope needs only a
-// few digits: doubles.
-double Polish(const Residual& residual, double x) {
+// few digits: doubles, and the first step may take it from near by.
+double Polish(const Residual& residual, NearRoot near) {
+    double x = near.x;
     using L = long double;
     const bool hot = TargetIsHot(residual.target);
-    if (!(EndOf(residual, x) > 0.0)) x = FirstBeyondAnchor(residual);
+    if (!(EndOf(residual, x) > 0.0)) {
+        x = FirstBeyondAnchor(residual);
+        near.slopeDoubt = HUGE_VAL;
+    }
     const double dt = residual.dt;
     const double anchor = Anchor(residual);
     const Temperatures& t = residual.t;
@@ -227,10 +249,15 @@ double Polish(const Residual& residual, double x) {
     L e = e0;
     L moved = 0.0L;  // e - e0, kept apart: e itself is rounded to the larger of x and e
     L s = 0.0L;
-    double slope = 0.0;
+    double slope = near.slope;
+    double slopeDoubt = near.slopeDoubt;
+    bool slopeNear = slopeDoubt <= 0x1p-20;
     for (int i = 0; i < 8; ++i) {
         const L shortfall = LmtdShortfallExtended(dt, e, o);
-        slope = EndSlope(static_cast<double>(e), od, dt - static_cast<double>(shortfall));
+        if (!slopeNear) {
+            slope = EndSlope(static_cast<double>(e), od, dt - static_cast<double>(shortfall));
+            slopeDoubt = 1e-9;
+        }
         // The step needs few digits beyond the last one of x: a reciprocal in doubles.
         s = shortfall * L{1.0 / slope};
         if (!std::isfinite(s)) return x;
@@ -239,6 +266,7 @@ double Polish(const Residual& residual, double x) {
         e = e0 + moved;
         const L xl = hot ? anchor + e : anchor - e;
         if (s * s <= 0x1p-60L * std::fabs(xl) * e || std::fabs(s) <= 0x1p-66L * e) break;
+        slopeNear = false;
     }
     // How far the root may be from x + moved: the rounding of the shortfall (a few units in
     // the last place of DT and the LMTD) and of e and o, over the slope; what the last step
@@ -247,14 +275,15 @@ double Polish(const Residual& residual, double x) {
     const auto sd = static_cast<double>(s);
     const double doubt =
         0x1p-60 * ((dt + ed + std::fabs(od)) / slope + ed + std::fabs(static_cast<double>(moved))) +
-        sd * (sd / ed) + 1e-9 * std::fabs(sd);
-    // The residual at closest + half, exactly (closest + half fits a long double), in twice
-    // extended precision; it falls as e grows.
-    const auto rootBeyond = [&](double closest, L half) {
-        const L mid = L{closest} + half;
-        const int sign = hot ? LmtdShortfallSign(dt, mid, -L{anchor}, o1, -L{o2})
-                             : LmtdShortfallSign(dt, anchor, -mid, o1, -L{o2});
-        return (half > 0.0L) == (hot ? sign > 0 : sign < 0) && sign != 0;
+        sd * (sd / ed) + slopeDoubt * std::fabs(sd);
+    // Whether the root lies beyond y + half (y + half fits a long double, so that is exact),
+    // in the direction of half (above y for half = 0): the residual's sign there in twice
+    // extended precision. The residual falls as e grows.
+    const auto rootBeyond = [&](double y, L half) {
+        const L at = L{y} + half;
+        const int sign = hot ? LmtdShortfallSign(dt, at, -L{anchor}, o1, -L{o2})
+                             : LmtdShortfallSign(dt, anchor, -at, o1, -L{o2});
+        return (half >= 0.0L) == (hot ? sign > 0 : sign < 0) && sign != 0;
     };
     // x + moved to the closest double, without rounding it to extended precision on the way
     // (which could land on the other side of a midpoint): what is left beyond a double is
@@ -262,23 +291,39 @@ double Polish(const Residual& residual, double x) {
     const L d = hot ? moved : -moved;
     double closest = static_cast<double>(L{x} + d);
     L left = d - (L{closest} - L{x});
-    for (int i = 0; i < 8 && std::isfinite(closest); ++i) {
-        const double up = NextUp(closest);
-        const double down = -NextUp(-closest);
-        const L halfUp = (L{up} - L{closest}) / 2;
-        const L halfDown = (L{down} - L{closest}) / 2;
-        // Beyond the midpoint: by more than the doubt, or by the residual's sign there.
-        const auto beyond = [&](L margin, L half) {
-            return margin > doubt || (margin > -doubt && rootBeyond(closest, half));
-        };
-        if (beyond(left - halfUp, halfUp)) {
-            left -= 2 * halfUp;
-            closest = up;
-        } else if (beyond(halfDown - left, halfDown)) {
-            left -= 2 * halfDown;
-            closest = down;
-        } else {
-            break;
+    if (!std::isfinite(closest)) return x;
+    if (doubt > 2.0L * (L{NextUp(closest)} - closest)) {
+        // Doubt over many doubles (the temperature far smaller than e): bisected among them.
+        auto lo = static_cast<double>(L{closest} - doubt);
+        auto hi = static_cast<double>(L{closest} + doubt);
+        if (std::isfinite(lo) && std::isfinite(hi) && rootBeyond(lo, 0.0L) &&
+            !rootBeyond(hi, 0.0L)) {
+            for (;;) {
+                const double m = lo + (hi - lo) / 2;
+                if (m <= lo || m >= hi) break;
+                (rootBeyond(m, 0.0L) ? lo : hi) = m;
+            }
+            closest = rootBeyond(lo, (L{hi} - lo) / 2) ? hi : lo;
+        }
+    } else {
+        for (int i = 0; i < 4; ++i) {
+            const double up = NextUp(closest);
+            const double down = -NextUp(-closest);
+            const L halfUp = (L{up} - L{closest}) / 2;
+            const L halfDown = (L{down} - L{closest}) / 2;
+            // Beyond the midpoint: by more than the doubt, or by the residual's sign there.
+            const auto beyond = [&](L margin, L half) {
+                return margin > doubt || (margin > -doubt && rootBeyond(closest, half));
+            };
+            if (beyond(left - halfUp, halfUp)) {
+                left -= 2 * halfUp;
+                closest = up;
+            } else if (beyond(halfDown - left, halfDown)) {
+                left -= 2 * halfDown;
+                closest = down;
+            } else {
+                break;
+            }
         }
     }
     // The closest double may be the anchor itself, where the LMTD is 0: the next one is the
@@ -295,7 +340,7 @@ double Polish(const Residual& residual, double x) {
 std::optional<double> ClosestRoot(const Residual& residual,
                                   std::optional<std::pair<double, double>> estimate) {
     if (estimate) {
-        std::optional<double> x;
+        std::optional<NearRoot> x;
         try {
             x = NewtonInDoubles(residual, estimate->first, estimate->second);
         } catch (const EMathError&) {
@@ -317,7 +362,7 @@ std::optional<double> ClosestRoot(const Residual& residual,
     const double noise = 8.0 * DBL_EPSILON * residual.dt;
     const std::optional<double> x = BrentRootClosest(std::cref(residual), from, to, noise);
     if (!x) return std::nullopt;
-    return Polish(residual, *x);
+    return Polish(residual, {*x, 0.0, HUGE_VAL});
 }
 
 }  // namespace
