@@ -533,6 +533,13 @@ PassOutcome Recalculate(LmtdState& state, TRoot& root) {
             // Without a root there is no answer: the box keeps its value.
             if (x) {
                 slots.Write(target, *x);
+                // A box rounds what it is given to its format; one that reads it back as
+                // another number altogether (an exponent its text cannot hold) shows no answer.
+                const double held = slots.Read(target);
+                if (std::fabs(held - *x) >
+                    std::max(1.0, 0.5 * std::max(std::fabs(held), std::fabs(*x)))) {
+                    throw EMathError("The box cannot hold the solved value");
+                }
             } else {
                 answered = false;
             }
