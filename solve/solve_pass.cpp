@@ -189,10 +189,6 @@ Float EndSlope(Float e, Float o, Float m) {
     return (m / e) * ((e - m) / (e - o));
 }
 
-// Newton steps in doubles from the secant's x, where the residual is fx. The LMTD is concave
-// in e, so after the first step the steps approach the root from below and never pass it.
-// The step that leaves a tenth of a millionth of e or less ends it: the rest is left to the
-// steps in extended precision. Nothing where a step leaves the range of positive e.
 // A temperature near the root, with the LMTD's slope close by: the slope at a point dx away
 // is off by up to about dx/e of itself (its relative doubt).
 struct NearRoot {
@@ -200,6 +196,11 @@ struct NearRoot {
     double slope;
     double slopeDoubt;
 };
+
+// Newton steps in doubles from the secant's x, where the residual is fx (no new LMTD for the
+// first). The LMTD is concave in e, so after the first step the steps approach the root from
+// below and never pass it. A step of a millionth of e or less ends it: the rest is left to
+// the steps in extended precision. Nothing where a step leaves the range of positive e.
 
 std::optional<NearRoot> NewtonInDoubles(const Residual& residual, double x, double fx) {
     const double o = OtherEnd(residual);
