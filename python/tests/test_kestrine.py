@@ -725,6 +725,15 @@ ROOTS = [
     (dict(h1=35, c1=5, c2=11, lmtd=11), "h2", "8.83913995646885383682920969348"),
     (dict(h1=35, h2=12, c2=11, lmtd=10), "c1", "9.0862996745785831130648564729"),
     (dict(h1=35, h2=12, c1=5, lmtd=10), "c2", "21.2452840706789225011728731731"),
+    # The ends nearly meet: the LMTD is within 1e-6 of both.
+    (dict(h2=42.05586775959084, c1=26.794, c2=28.839, lmtd=15.261879107905688), "h1",
+     "44.1008904562261621395267344727522546588"),
+    # The end difference 0.59 ulps of the cold inlet: one ulp above it, where the LMTD is not 0.
+    (dict(h1=1005.1507504896007, c1=816.8752614345079, c2=818.0766541331234,
+          lmtd=5.261294917548193), "h2", "816.8752614345080013005445481188321458566"),
+    # The bracket's first bound, 2 LMTD^2 / 0.01, overflows; so does 2 (1e300)^2 / 7.
+    (dict(h2=0.01, c1=0, c2=0, lmtd=1e153), "h1", "3.627945260441229875440104938636225113169e155"),
+    (dict(h2=12, c1=5, c2=11, lmtd=1e300), "h1", "6.953740676768041883121053965422115554635e302"),
 ]
 
 
@@ -733,6 +742,26 @@ def test_a_solved_temperature_is_the_root(case, name, root):
     s = kestrine.solve(**case)
     assert s.status == "Solved..."
     assert getattr(s, name) == float(root)
+
+
+# Roots within half an ulp of the temperature that makes their end difference 0 (mpmath at 40
+# digits): that temperature gives an LMTD of 0, so the answer is the first double beyond it.
+# An LMTD of 5e-324 is one like any other: its root is 11 + 3 exp(-6e323).
+NEAR_ZERO_ENDS = [
+    (dict(h1=1005.1507504896007, c1=816.8752614345079, c2=818.0766541331234,
+          lmtd=5.161973897072684), "h2", 816.8752614345079, 1),
+    (dict(h1=60.5, h2=-40.25, c2=-38.0, lmtd=2.5401385769325255), "c1", -40.25, -1),
+    (dict(h2=8, c1=5, c2=11, lmtd=5e-324), "h1", 11.0, 1),
+    (dict(h2=8, c1=5, c2=11, lmtd=1e-300), "h1", 11.0, 1),
+]
+
+
+@pytest.mark.parametrize("case,name,end,side", NEAR_ZERO_ENDS,
+                         ids=[f"{r[1]} lmtd {r[0]['lmtd']:g}" for r in NEAR_ZERO_ENDS])
+def test_a_root_at_a_zero_end_is_the_first_double_beyond_it(case, name, end, side):
+    s = kestrine.solve(**case)
+    assert getattr(s, name) == np.nextafter(end, side * np.inf)
+    assert s.status == "Solved..." and min(s.dta, s.dtb) > 0
 
 
 def test_an_lmtd_of_zero_beside_temperatures_that_give_another():
