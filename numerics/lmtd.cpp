@@ -302,11 +302,13 @@ long double LmtdShortfallExtended(long double dt, long double a, long double b) 
         // u / ln(1 + u) = 1 + u/2 + sum of G_n u^n from n = 2 (Gregory's coefficients), so the
         // LMTD is (a + b)/2 + b u^2 (G_2 + G_3 u + ...); the first term left out is below
         // 2^-79 of the LMTD for |u| <= 2^-6.
-        if (std::fabs(u) <= 0x1p-6L) return (dt - (a + b) / 2) - b * MeetingRemainder(u);
+        // The series is cut for a 64-bit significand; a wider long double takes the logarithm.
+        if (LDBL_MANT_DIG <= 64 && std::fabs(u) <= 0x1p-6L)
+            return (dt - (a + b) / 2) - b * MeetingRemainder(u);
         // As LmtdOfEndsExtended, with the quotient at hand: a / b = 1 + u, rounded once more
         // than that division would, far below what the result needs.
         if (u >= -0.5L && u <= 0x1p60L) {
-            return dt - (a - b) / (u <= 1.0L ? std::log1p(u) : std::log(1.0L + u));
+            return dt - (a - b) / (u <= 1.0L ? Log1pExtended(u) : LogExtended(1.0L + u));
         }
     }
     return dt - LmtdOfEndsExtended(a, b);

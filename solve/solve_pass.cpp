@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -97,9 +97,7 @@ class ResidualLease {
 
 // The next double above x, for a finite x.
 double NextUp(double x) {
-    if (x == 0.0) return DBL_TRUE_MIN;
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    return std::bit_cast<double>(x > 0.0 ? bits + 1 : bits - 1);
+    return std::nextafter(x, std::numeric_limits<double>::infinity());
 }
 
 // Where the root lies. The target sets one end difference e of the LMTD (H1 - C2, H2 - C1,
