@@ -401,12 +401,14 @@ double StirlingError(double n) {
 }
 
 double Deviance(double m, double lambda) {
-    if (std::fabs(m - lambda) < 0.1 * (m + lambda)) {
+    // The series's terms are all positive; the closed form's cancel, wider out too (by 6
+    // binary digits at m / lambda = 1.5), so the series reaches as far as it is short.
+    if (std::fabs(m - lambda) < 0.6 * (m + lambda)) {
         const double v = (m - lambda) / (m + lambda);
         const double v2 = v * v;
         double s = (m - lambda) * v;
         double ej = 2.0 * m * v;
-        for (int j = 1; j < 100; ++j) {
+        for (int j = 1; j < 200; ++j) {
             ej *= v2;
             const double next = s + ej / (2 * j + 1);
             if (next == s) break;
@@ -471,7 +473,10 @@ double CmaxMixedL(double x, double c, double logC) {
 double BothMixedL(double ntu, double y, double logC) {
     const double den = 1.0 + HMinusOne(ntu) + HMinusOne(y);
     const double num = ntu / std::expm1(ntu) + HMinusOne(y);
-    if (num >= kTiny) return std::log(den / num);
+    if (num >= kTiny) {
+        const double ratio = den / num;
+        return std::isfinite(ratio) ? std::log(ratio) : std::log(den) - std::log(num);
+    }
     const double logLone = std::log(ntu) - (ntu > 700.0 ? ntu : std::log(std::expm1(ntu)));
     // h(y) is y / 2 to the last digit there.
     const double logH = y >= kTiny ? std::log(HMinusOne(y)) : logC + std::log(ntu) - kLn2;
@@ -574,7 +579,7 @@ double LogOneMinusEffectiveness(FlowModel model, double ntu, double cr, double n
             L = BothMixedL(ntu, ntuCr, logCr);
             break;
     }
-    return checked::Finite(L);
+    return L;
 }
 
 }  // namespace kestrine

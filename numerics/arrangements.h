@@ -36,7 +36,8 @@ inline constexpr double CrossUnmixedNtuLimit = 1e5;
 // -ln(1 - eps) of Effectiveness's arrangement, from a form of 1 - eps of its own: exact where
 // 1 - eps is far below what eps's rounding leaves, and where it is below the range of doubles.
 // ntuCr is ntu cr and logCr ln cr, each computed from the capacity rates themselves, so that
-// both hold where cr underflows. The arguments as Effectiveness's; eps > 0 (ntu > 0).
+// both hold where cr underflows. The arguments as Effectiveness's, ntu above 0; raises for
+// others as it does.
 double LogOneMinusEffectiveness(FlowModel model, double ntu, double cr, double ntuCr, double logCr,
                                 MinStream minStream, int shells = 1);
 

@@ -20,12 +20,13 @@ double Toward(double from, double to, double d, double f) {
     return f <= 0.5 ? from - f * d : to + (1.0 - f) * d;
 }
 
-// The NTU of counter-flow at the effectiveness eps whose complement 1 - eps is e^-L.
-double CounterNtuOfComplement(double eps, double L, double cr) {
+// The NTU of counter-flow at the effectiveness eps whose complement 1 - eps is e^-L, over ntu.
+double CounterNtuOfComplementOver(double ntu, double eps, double L, double cr) {
+    // eps / (1 - eps) at cr = 1, where e^L alone may overflow though the quotient does not.
+    if (cr == 1.0) return L <= 700.0 ? eps * std::exp(L) / ntu : eps * std::exp(L - std::log(ntu));
     // From 1 - cr eps = (1 - eps) + (1 - cr) eps: ln(1 + (1 - cr) eps / (1 - eps)) / (1 - cr).
-    if (cr == 1.0) return eps * std::exp(L);
-    if (L <= 700.0) return std::log1p((1.0 - cr) * eps * std::exp(L)) / (1.0 - cr);
-    return (L + std::log1p(-cr * eps)) / (1.0 - cr);
+    if (L <= 700.0) return std::log1p((1.0 - cr) * eps * std::exp(L)) / (1.0 - cr) / ntu;
+    return (L + std::log1p(-cr * eps)) / (1.0 - cr) / ntu;
 }
 
 // Up to these effectiveness 1 - eps keeps enough of its digits for ft; above them each model
@@ -105,8 +106,8 @@ Rating Rate(FlowModel model, double h1, double c1, double ua, double ch, double 
         const double logCr = r.cr >= DBL_MIN ? std::log(r.cr) : std::log(cmin) - std::log(cmax);
         const double L =
             LogOneMinusEffectiveness(model, r.ntu, r.cr, ntuCr, logCr, r.minStream, shells);
-        const double counter = CounterNtuOfComplement(eps, L, r.cr);
-        if (std::isfinite(counter)) r.ft = std::fmin(counter / r.ntu, 1.0);
+        const double ft = CounterNtuOfComplementOver(r.ntu, eps, L, r.cr);
+        if (std::isfinite(ft)) r.ft = std::fmin(ft, 1.0);
     }
     return r;
 }
