@@ -401,16 +401,23 @@ double StirlingError(double n) {
 }
 
 double Deviance(double m, double lambda) {
-    // The series's terms are all positive; the closed form's cancel, wider out too (by 6
-    // binary digits at m / lambda = 1.5), so the series reaches as far as it is short.
-    if (std::fabs(m - lambda) < 0.6 * (m + lambda)) {
+    // The series's terms are all positive; the closed form's cancel (by 6 binary digits at
+    // m / lambda = 1.5, by 2 at 1.86, where the series's ratio v^2 is 0.09).
+    if (std::fabs(m - lambda) < 0.3 * (m + lambda)) {
         const double v = (m - lambda) / (m + lambda);
         const double v2 = v * v;
         double s = (m - lambda) * v;
         double ej = 2.0 * m * v;
-        for (int j = 1; j < 200; ++j) {
+        // 1 / (2j + 1) without a division a term; v^2 <= 0.09 needs fewer terms than these.
+        static constexpr auto kOdd = [] {
+            std::array<double, 40> r{};
+            for (std::size_t j = 0; j < r.size(); ++j)
+                r[j] = 1.0 / static_cast<double>(2 * j + 1);
+            return r;
+        }();
+        for (std::size_t j = 1; j < kOdd.size(); ++j) {
             ej *= v2;
-            const double next = s + ej / (2 * j + 1);
+            const double next = s + ej * kOdd[j];
             if (next == s) break;
             s = next;
         }
@@ -512,9 +519,9 @@ double CrossUnmixedL(double x, double y) {
     // Below this the cr-correction is beyond a double's digits (as in CrossUnmixedEps).
     if (y < 1e-18) return x;
     const double z = std::sqrt(x * y);
-    // As in FindTop: past there a weight at z has fallen by 1e-20, and so has D's share of the
+    // As in FindTop: past there a weight at z has fallen by 1e-17, and so has D's share of the
     // weights of y above (which fall faster, y <= z).
-    constexpr double kLn = 46.0517;
+    constexpr double kLn = 39.1439;  // ln 1e17
     const double zz = std::max(z, 1.0);
     const double k = std::ceil(
         0.5 * ((1.0 + kLn) + std::sqrt((1.0 + kLn) * (1.0 + kLn) + 4.0 * kLn * (2.0 * zz - 1.0))));
@@ -526,11 +533,9 @@ double CrossUnmixedL(double x, double y) {
         const double term = wx * d;
         sum += term;
         // Below z the terms only fall.
-        if (static_cast<double>(m) < z && term <= 1e-20 * sum) break;
+        if (static_cast<double>(m) < z && term <= 1e-17 * sum) break;
         ty += wy;
         d += ty;
-        // Divided, not multiplied by a reciprocal: its rounding would repeat at every step,
-        // as though x and y were a little off, and the logarithms of the scale are not.
         const double dm = static_cast<double>(m);
         wx *= dm / x;
         wy *= dm / y;
