@@ -1,6 +1,7 @@
 #include "numerics/arrangements.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "numerics/brent_root.h"
@@ -462,6 +463,226 @@ bool FactorBeyondNtuLimit(FlowModel model, double P, double R) {
     } catch (const EMathError&) {
         return false;
     }
+}
+
+// ---- 1 - eps, as -ln(1 - eps) ----
+
+namespace {
+
+constexpr double kLn2 = 0.6931471805599453;
+// Below this a product of the models would lose digits as a subnormal: their logarithms instead.
+constexpr double kTiny = 1e-280;
+
+// ln(e^a + e^b).
+double LogAddExp(double a, double b) {
+    const double hi = std::max(a, b);
+    return hi + std::log1p(std::exp(std::min(a, b) - hi));
+}
+
+// ln(1 + e^t).
+double LogOnePlusExp(double t) {
+    return t > 36.0 ? t + std::exp(-t) : std::log1p(std::exp(t));
+}
+
+// ln n! - (n + 1/2) ln n + n - ln sqrt(2 pi), and m ln(m / lambda) + lambda - m: the two parts of
+// a Poisson weight's logarithm (Loader's saddle-point form), each to a few ulps where the
+// weight's own terms are far larger than it.
+double StirlingError(double n) {
+    if (n <= 15.0) return std::lgamma(n + 1.0) - (n + 0.5) * std::log(n) + n - 0.9189385332046728;
+    const double nn = n * n;
+    constexpr double s0 = 1.0 / 12, s1 = 1.0 / 360, s2 = 1.0 / 1260, s3 = 1.0 / 1680,
+                     s4 = 1.0 / 1188;
+    if (n > 500) return (s0 - s1 / nn) / n;
+    if (n > 80) return (s0 - (s1 - s2 / nn) / nn) / n;
+    if (n > 35) return (s0 - (s1 - (s2 - s3 / nn) / nn) / nn) / n;
+    return (s0 - (s1 - (s2 - (s3 - s4 / nn) / nn) / nn) / nn) / n;
+}
+
+double Deviance(double m, double lambda) {
+    // The series's terms are all positive; the closed form's cancel (by 6 binary digits at
+    // m / lambda = 1.5, by 2 at 1.86, where the series's ratio v^2 is 0.09).
+    if (std::fabs(m - lambda) < 0.3 * (m + lambda)) {
+        const double v = (m - lambda) / (m + lambda);
+        const double v2 = v * v;
+        double s = (m - lambda) * v;
+        double ej = 2.0 * m * v;
+        // 1 / (2j + 1) without a division a term; v^2 <= 0.09 needs fewer terms than these.
+        static constexpr auto kOdd = [] {
+            std::array<double, 40> r{};
+            for (std::size_t j = 0; j < r.size(); ++j)
+                r[j] = 1.0 / static_cast<double>(2 * j + 1);
+            return r;
+        }();
+        for (std::size_t j = 1; j < kOdd.size(); ++j) {
+            ej *= v2;
+            const double next = s + ej * kOdd[j];
+            if (next == s) break;
+            s = next;
+        }
+        return s;
+    }
+    return m * std::log(m / lambda) + lambda - m;
+}
+
+// ln(e^-lambda lambda^m / m!).
+double LogPoisson(long m, double lambda) {
+    if (m == 0) return -lambda;
+    const double dm = static_cast<double>(m);
+    return -StirlingError(dm) - Deviance(dm, lambda) - 0.5 * std::log(2.0 * M_PI * dm);
+}
+
+// 1 - eps = (1 - c) e^-x(1-c) / ((1 - c) - c (e^-x(1-c) - 1)).
+double CounterL(double x, double c) {
+    if (c == 1.0) return std::log1p(x);
+    const double em = std::expm1(-x * (1.0 - c));
+    return x * (1.0 - c) + std::log1p(-c * em / (1.0 - c));
+}
+
+// 1 - eps = (c + e^-(x + y)) / (1 + c).
+double ParallelL(double x, double c, double y, double logC) {
+    const double s = x + y;
+    const double sum = c + std::exp(-s);
+    return std::log1p(c) - (sum >= kTiny ? std::log(sum) : LogAddExp(logC, -s));
+}
+
+// 1 - eps = e^-a, a = (1 - e^-y) / c = x (1 - e^-y) / y.
+double CminMixedL(double x, double y) {
+    return y == 0.0 ? x : x * (-std::expm1(-y) / y);
+}
+
+// (t + e^-t - 1) / t, its series where the difference cancels.
+double HalfSecondOrder(double t) {
+    if (t >= 0.5) return (t + std::expm1(-t)) / t;
+    double term = 0.5 * t, sum = 0.0;
+    for (int k = 3; term != 0.0 && std::fabs(term) > 1e-18 * sum; ++k) {
+        sum += term;
+        term *= -t / k;
+    }
+    return sum;
+}
+
+// 1 - eps = e^-x + b (t + e^-t - 1) / t, b = 1 - e^-x, t = c b: two parts above 0.
+double CmaxMixedL(double x, double c, double logC) {
+    const double b = -std::expm1(-x);
+    const double t = c * b;
+    if (t >= kTiny) {
+        const double q = std::exp(-x) + b * HalfSecondOrder(t);
+        if (q >= kTiny) return -std::log(q);
+        return -LogAddExp(-x, std::log(b * HalfSecondOrder(t)));
+    }
+    // There (t + e^-t - 1) / t is t / 2 to the last digit.
+    return -LogAddExp(-x, 2.0 * std::log(b) + logC - kLn2);
+}
+
+// 1 - eps = (N / (e^N - 1) + h(y)) / (1 + h(N) + h(y)), h = HMinusOne, y = cN.
+double BothMixedL(double ntu, double y, double logC) {
+    const double den = 1.0 + HMinusOne(ntu) + HMinusOne(y);
+    const double num = ntu / std::expm1(ntu) + HMinusOne(y);
+    if (num >= kTiny) {
+        const double ratio = den / num;
+        return std::isfinite(ratio) ? std::log(ratio) : std::log(den) - std::log(num);
+    }
+    const double logLone = std::log(ntu) - (ntu > 700.0 ? ntu : std::log(std::expm1(ntu)));
+    // h(y) is y / 2 to the last digit there.
+    const double logH = y >= kTiny ? std::log(HMinusOne(y)) : logC + std::log(ntu) - kLn2;
+    return std::log(den) - LogAddExp(logLone, logH);
+}
+
+// 1 - eps1 = g2 / (g2 + 2) a shell; N shells (1 - c) / (((1 - eps1 c) / (1 - eps1))^N - c).
+double ShellL(double ntu, double c, double logC, int shells) {
+    const double x1 = ntu / shells;
+    const double S = std::sqrt(1.0 + c * c);
+    const double g2 = ShellG2(x1, c);
+    double logG2;
+    if (g2 >= kTiny) {
+        logG2 = std::log(g2);
+    } else {
+        const double logOfC = logC + std::log1p(c / (S + 1.0));
+        const double logOfCoth = std::log(2.0 * S) - x1 * S - std::log1p(-std::exp(-x1 * S));
+        logG2 = LogAddExp(logOfC, logOfCoth);
+    }
+    if (shells == 1) return LogOnePlusExp(kLn2 - logG2);
+    if (c == 1.0) return LogOnePlusExp(std::log(2.0 * shells) - logG2);
+    const double nl = shells * LogOnePlusExp(std::log(2.0 * (1.0 - c)) - logG2);
+    return nl + std::log1p(-c * std::expm1(-nl) / (1.0 - c));
+}
+
+// 1 - eps = E[(N_y - N_x)^+] / y for independent Poisson counts N_x, N_y (as eps y =
+// E[min(N_x, N_y)]): (1/y) sum_m p_m(x) D_m, D_m = sum_{k>m} (k - m) p_k(y), every sum of positive
+// terms. D is summed from the top down (D_{m-1} = D_m + sum_{k>=m} p_k(y)); the products
+// p_m(x) p_m(y) are those of a Poisson weight at z = sqrt(xy) squared, so the terms that count
+// lie around z. Weights on scales of their own, rescaled by powers of 2 and their logarithms
+// kept, since 1 - eps may be far below the range of doubles.
+double CrossUnmixedL(double x, double y) {
+    // Below this the cr-correction is beyond a double's digits (as in CrossUnmixedEps).
+    if (y < 1e-18) return x;
+    const double z = std::sqrt(x * y);
+    // As in FindTop: past there a weight at z has fallen by 1e-17, and so has D's share of the
+    // weights of y above (which fall faster, y <= z).
+    constexpr double kLn = 39.1439;  // ln 1e17
+    const double zz = std::max(z, 1.0);
+    const double k = std::ceil(
+        0.5 * ((1.0 + kLn) + std::sqrt((1.0 + kLn) * (1.0 + kLn) + 4.0 * kLn * (2.0 * zz - 1.0))));
+    const long top = static_cast<long>(std::floor(z)) + static_cast<long>(k);
+    double logScale = LogPoisson(top, x) + LogPoisson(top, y);
+    constexpr double kBig = 0x1p332, kSmall = 0x1p-332, kLnBig = 332 * kLn2;
+    double wx = 1.0, wy = 1.0, ty = 0.0, d = 0.0, sum = 0.0;
+    for (long m = top; m >= 0; --m) {
+        const double term = wx * d;
+        sum += term;
+        // Below z the terms only fall.
+        if (static_cast<double>(m) < z && term <= 1e-17 * sum) break;
+        ty += wy;
+        d += ty;
+        const double dm = static_cast<double>(m);
+        wx *= dm / x;
+        wy *= dm / y;
+        if (d > kBig) {
+            d *= kSmall;
+            ty *= kSmall;
+            wy *= kSmall;
+            sum *= kSmall;
+            logScale += kLnBig;
+        }
+        if (wx < kSmall && wx > 0.0) {
+            wx *= kBig;
+            sum *= kBig;
+            logScale -= kLnBig;
+        }
+    }
+    return std::log(y) - std::log(sum) - logScale;
+}
+
+}  // namespace
+
+double LogOneMinusEffectiveness(FlowModel model, double ntu, double cr, double ntuCr, double logCr,
+                                MinStream minStream, int shells) {
+    CheckArguments(ntu, cr, shells, model);
+    if (!(ntu > 0.0)) OutOfRange();
+    double L = 0.0;
+    switch (model) {
+        case FlowModel::fmCounter:
+            L = CounterL(ntu, cr);
+            break;
+        case FlowModel::fmParallel:
+            L = ParallelL(ntu, cr, ntuCr, logCr);
+            break;
+        case FlowModel::fmCross:
+            L = ShellL(ntu, cr, logCr, shells);
+            break;
+        case FlowModel::fmCrossUnmixed:
+            if (ntu > CrossUnmixedNtuLimit) OutOfRange();
+            L = CrossUnmixedL(ntu, ntuCr);
+            break;
+        case FlowModel::fmCrossHotMixed:
+        case FlowModel::fmCrossColdMixed:
+            L = CminMixed(model, minStream) ? CminMixedL(ntu, ntuCr) : CmaxMixedL(ntu, cr, logCr);
+            break;
+        case FlowModel::fmCrossMixed:
+            L = BothMixedL(ntu, ntuCr, logCr);
+            break;
+    }
+    return L;
 }
 
 }  // namespace kestrine

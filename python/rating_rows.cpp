@@ -74,8 +74,9 @@ __attribute__((target_clones("avx2", "default"))) void Block(
         const V d = h1 - c1;
         // Comparisons are false for NaN; |x| <= DBL_MAX also rules out infinities.
         const Mask ok = (V(Mask(h1) & absBits) <= DBL_MAX) & (V(Mask(c1) & absBits) <= DBL_MAX) &
-                        (ua > 0.0) & (ua <= DBL_MAX) & (ch > 0.0) & (ch <= DBL_MAX) & (cc > 0.0) &
-                        (cc <= DBL_MAX) & (V(Mask(d) & absBits) <= DBL_MAX) & (ntu <= DBL_MAX);
+                        (ua >= DBL_MIN) & (ua <= DBL_MAX) & (ch >= DBL_MIN) & (ch <= DBL_MAX) &
+                        (cc >= DBL_MIN) & (cc <= DBL_MAX) & (V(Mask(d) & absBits) <= DBL_MAX) &
+                        (ntu <= DBL_MAX);
         const V x = -ntu * (1.0 - cr);
         std::memcpy(ntuOf + j, &ntu, sizeof ntu);
         std::memcpy(crOf + j, &cr, sizeof cr);
@@ -107,15 +108,28 @@ __attribute__((target_clones("avx2", "default"))) void Block(
         const V fHot = hotMin ? eps : epsCr;
         const V fCold = hotMin ? epsCr : eps;
         // Toward: from the inlet for a fraction up to 0.5, from the other inlet beyond.
-        const V h2 = fHot <= 0.5 ? h1 - fHot * d : c1 + (1.0 - fHot) * d;
-        const V c2 = fCold <= 0.5 ? c1 - fCold * -d : h1 + (1.0 - fCold) * -d;
-        const V duty = eps * d * cmin;
-        const V lmtd = eps / ntu * d;
+        V h2 = fHot <= 0.5 ? h1 - fHot * d : c1 + (1.0 - fHot) * d;
+        V c2 = fCold <= 0.5 ? c1 - fCold * -d : h1 + (1.0 - fCold) * -d;
+        V duty = eps * d * cmin;
+        V lmtd = eps / ntu * d;
+        // Rate's NTU below the normal doubles: eps the NTU, the LMTD d, the duty UA d. Rare
+        // enough to be computed only where a lane has one.
+        const Mask tiny = ntu < DBL_MIN;
+        if (tiny[0] | tiny[1] | tiny[2] | tiny[3]) {
+            V ua;
+            std::memcpy(&ua, in[2] + j, sizeof ua);
+            const V tinyDuty = ua * d;
+            h2 = tiny ? h1 - tinyDuty / ch : h2;
+            c2 = tiny ? c1 + tinyDuty / cc : c2;
+            duty = tiny ? tinyDuty : duty;
+            lmtd = tiny ? d : lmtd;
+        }
+        const V epsOut = tiny ? ntu : eps;
         ok &= (V(Mask(counter) & absBits) <= DBL_MAX) & (V(Mask(duty) & absBits) <= DBL_MAX) &
               (V(Mask(lmtd) & absBits) <= DBL_MAX);
         const V nan = V{} + kNaN;
         const std::array<V, RatingFieldCount> fields = {
-            ok ? h2 : nan,  ok ? c2 : nan, ok ? duty : nan, ok ? eps : nan,
+            ok ? h2 : nan,  ok ? c2 : nan, ok ? duty : nan, ok ? epsOut : nan,
             ok ? ntu : nan, ok ? cr : nan, ok ? lmtd : nan, ok ? V{} + 1.0 : nan};
         for (std::size_t k = 0; k < RatingFieldCount; ++k)
             std::memcpy(out[k] + j, &fields[k], sizeof fields[k]);

@@ -1410,6 +1410,9 @@ NO_RATING = [
     ("duty overflows", "cross", 1e10, -1e10, 1e300, 1e300, 1e300),
     ("NTU overflows", "counter", 100, 20, 1e308, 1e-308, 1),
     ("NTU underflows to 0", "parallel", 100, 20, 5e-324, 1e10, 1e10),
+    ("UA below the normal doubles", "counter", 90, 20, 1e-320, 800, 1200),
+    ("least subnormal UA", "cross", 90, 20, 4.9e-324, 800, 1200),
+    ("capacity rate below the normal doubles", "counter", 90, 20, 1e-300, 800, 1e-310),
 ]
 
 
@@ -1425,11 +1428,12 @@ def test_no_rating_is_nan_in_every_field(flow, h1, c1, ua, ch, cc):
 
 
 def test_rating_below_the_limits_is_given():
-    # Both unmixed at NTU 1e5 exactly, beside the NaN just beyond. Counter-flow cannot reach
-    # an effectiveness that rounds to 1: ft alone has no value.
+    # Both unmixed at NTU 1e5 exactly, beside the NaN just beyond. The effectiveness rounds to
+    # 1, but ft comes from 1 - eps = 3.8e-3733: the Skellam sum of Bessel functions,
+    # E[(N_y - N_x)^+] / y for Poisson counts of means 1e5 and 5e4, mpmath at 40 digits.
     r = kestrine.rate(100, 20, 1e8, 2000, 1000, flow="cross-unmixed")
     assert r.ntu == 1e5 and r.effectiveness == 1.0 and (r.h2, r.c2) == (60.0, 100.0)
-    assert math.isnan(r.ft) and not np.isnan(r[:-1]).any()
+    assert r.ft == pytest.approx(0.1718701987711873061480, rel=1e-12)
     # Shells as an operand of the ufunc: NaN where it is no whole number from 1.
     got = kestrine.rate_cross(180, 40, 5000, 1800, 1000, [2, 1, 0, 2.5, NAN, -1])
     assert [x[0] for x in got] == list(kestrine.rate(180, 40, 5000, 1800, 1000, "cross", 2))
@@ -1459,6 +1463,35 @@ def test_solve_sizes_the_rated_outlets_back_to_the_duty(case):
     assert s.status == "Solved..."
     assert abs(s.duty - r.duty) <= 1e-12 * r.duty
     assert abs(s.lmtd - r.lmtd) <= 1e-12 * r.lmtd
+
+
+# (what the row shows, flow, h1, c1, ua, ch, cc, lmtd, duty, ft): mpmath at 40 digits and
+# more. Where 1 - eps is far below eps's last digit ft comes from 1 - eps (both unmixed: the
+# series at 450 digits, 1 - eps 5.8e-356; co-current flow: (cr + e^-NTU(1+cr)) / (1 + cr) with
+# cr 1e-400, which underflows). An NTU below the normal doubles: eps / NTU = 1 to the last
+# digit, the LMTD is h1 - c1, in the arrays' counter-flow vectors as in one exchanger.
+RATINGS_OF_FEW_DIGITS = [
+    ("co-current, cr underflows", "parallel", 100.0, 0.0, 1e-195, 1e200, 1e-200, 1e-3, 1e-198,
+     0.009210340371976181708279354697),
+    ("both unmixed, 1 - eps 6e-356", "cross-unmixed", 90, 20, 1e5, 100, 1e4, 0.07, 7000.0,
+     0.8262184053475274540924867),
+    ("counter, NTU 1.25e-309", "counter", 90, 20, 1e-306, 800, 1200, 70.0, 7e-305, 1.0),
+    ("shell and tube, NTU 1.25e-309", "cross", 90, 20, 1e-306, 800, 1200, 70.0, 7e-305, 1.0),
+    ("co-current, NTU 1e-9", "parallel", 90, 20, 1e-9, 1, 3.1, 69.99999995370967743976,
+     6.999999995370967743976e-8, 1.0),
+]
+
+
+@pytest.mark.parametrize("case", RATINGS_OF_FEW_DIGITS, ids=[case[0] for case in RATINGS_OF_FEW_DIGITS])
+def test_rating_where_digits_run_out(case):
+    _, flow, h1, c1, ua, ch, cc, lmtd, duty, ft = case
+    r = kestrine.rate(h1, c1, ua, ch, cc, flow=flow)
+    assert r.lmtd == pytest.approx(lmtd, rel=1e-12) and r.duty == pytest.approx(duty, rel=1e-12)
+    assert r.ft == pytest.approx(ft, rel=1e-12)
+    # An array of them gives the same doubles.
+    got = kestrine.rate(np.full(5, float(h1)), c1, ua, ch, cc, flow=flow)
+    for field, one in zip(got, r):
+        assert (field == one).all()
 
 
 def test_rating_numpy_keywords_out_where_dtype():
