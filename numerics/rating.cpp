@@ -1,10 +1,12 @@
 #include "numerics/rating.h"
 
+#include <array>
 #include <cfloat>
 #include <cmath>
 
 #include "numerics/checked_math.h"
 #include "numerics/exception.h"
+#include "numerics/rating_runs.h"
 
 namespace kestrine {
 namespace {
@@ -66,6 +68,24 @@ Rating Rate(FlowModel model, double h1, double c1, double ua, double ch, double 
         throw EMathError(problem);
     Rating r;
     const bool hotMin = ch <= cc;
+    if (model == FlowModel::fmCounter) {
+        // Through the run of exchangers, so that one alone gets the doubles it gets in an array.
+        std::array<double, kRatedNumbers> f;
+        RateCounterRun({&h1, &c1, &ua, &ch, &cc}, 1,
+                       {&f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6], &f[7]});
+        for (const double x : f)
+            checked::Finite(x);
+        r.h2 = f[0];
+        r.c2 = f[1];
+        r.duty = f[2];
+        r.effectiveness = f[3];
+        r.ntu = f[4];
+        r.cr = f[5];
+        r.lmtd = f[6];
+        r.ft = f[7];
+        r.minStream = hotMin ? MinStream::msHot : MinStream::msCold;
+        return r;
+    }
     const double cmin = hotMin ? ch : cc;
     const double cmax = hotMin ? cc : ch;
     r.minStream = hotMin ? MinStream::msHot : MinStream::msCold;

@@ -1181,6 +1181,43 @@ FLOWS = ("counter", "parallel", "cross", "cross-unmixed", "cross-hot-mixed", "cr
          "cross-mixed")
 
 
+def test_rate_gives_the_tools_doubles_in_every_arrangement():
+    # Random exchangers rated by the module (one at a time and as arrays) and by
+    # kestrine-cli rate, --json and --csv: the same doubles, every field.
+    rng = np.random.default_rng(20270104)
+    rows = []
+    for flow in FLOWS:
+        for _ in range(12):
+            shells = int(rng.integers(1, 4)) if flow == "cross" else 1
+            rows.append((flow, shells, float(rng.uniform(-50, 400)), float(rng.uniform(-50, 400)),
+                         float(10 ** rng.uniform(-2, 4)), float(10 ** rng.uniform(-1, 4)),
+                         float(10 ** rng.uniform(-1, 4))))
+    csv = "h1,c1,ua,ch,cc,flow,shells\n" + "".join(
+        f"{h1!r},{c1!r},{ua!r},{ch!r},{cc!r},{flow},{shells}\n"
+        for flow, shells, h1, c1, ua, ch, cc in rows)
+    batch = subprocess.run([cli_program(), "rate", "--csv"], input=csv, capture_output=True,
+                           text=True)
+    lines = batch.stdout.splitlines()
+    header = lines[0].split(",")
+    for (flow, shells, h1, c1, ua, ch, cc), line in zip(rows, lines[1:]):
+        one = kestrine.rate(h1, c1, ua, ch, cc, flow=flow, shells=shells)
+        array = kestrine.rate(np.full(5, h1), c1, ua, ch, cc, flow=flow, shells=shells)
+        tool = json.loads(subprocess.run(
+            [cli_program(), "rate", "--json", "--flow", flow, "--shells", str(shells),
+             "--h1", repr(h1), "--c1", repr(c1), "--ua", repr(ua), "--ch", repr(ch),
+             "--cc", repr(cc)], capture_output=True, text=True).stdout)
+        cells = dict(zip(header, line.split(",")))
+        for name, value in zip(RATING_FIELDS, one):
+            want = float("nan") if tool[name] in (None, "") else float(tool[name])
+            got = float(value)
+            assert (got == want) or (math.isnan(got) and math.isnan(want)), (flow, name, got, want)
+            cell = cells[name + "_out"]
+            assert (float(cell) if cell else float("nan")) == want or math.isnan(want), \
+                (flow, name, cell, want)
+            assert np.array_equal(getattr(array, name), np.full(5, got), equal_nan=True), \
+                (flow, name)
+
+
 def mp_effectiveness(flow, shells, N, c, hot_min):
     """The textbook closed form of the arrangement's effectiveness, in mpmath."""
     mp = mpmath
