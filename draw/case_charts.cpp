@@ -41,6 +41,11 @@ std::string ArrangementTitle(FlowArrangement flow, int shells) {
     return std::string(RowOf(flow).description);
 }
 
+// The title as the first sentence of a description: "Impossible..." ends one already.
+std::string Sentence(const std::string& text) {
+    return !text.empty() && text.back() == '.' ? text + " " : text + ". ";
+}
+
 bool Finite(const std::optional<double>& v) {
     return v && std::isfinite(*v);
 }
@@ -138,7 +143,7 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
     if (!haveAll) {
         c.y = TickedAxis("temperature", "", 0, 1);
         c.notes.push_back("No temperatures to draw: a box holds no number");
-        c.description = c.title + ". No temperatures to draw: a box holds no number.";
+        c.description = Sentence(c.title) + "No temperatures to draw: a box holds no number.";
         return c;
     }
     const double h1 = *v[0], h2 = *v[1], c1 = *v[2], c2 = *v[3];
@@ -148,8 +153,9 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
     const double pad = std::max((hi - lo) * 0.08, std::max(std::fabs(hi), 1.0) * 1e-6);
     c.y = TickedAxis("temperature", "", lo - pad, hi + pad);
     if (!exact) {
-        c.notes.push_back("The lines join the end temperatures; the local profile of " +
-                          std::string(FlowName(r.flow)) + " flow is not a single line");
+        c.notes.push_back(
+            "The lines join the end temperatures; the local profile is not a "
+            "single line");
     }
 
     const ChartPoint coldStart = parallel ? ChartPoint{0, c1} : ChartPoint{0, c2};
@@ -214,8 +220,9 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
                         atStart ? LabelSide::Right : LabelSide::Left,
                         kApproachColor});
 
-    c.description = c.title + ". The hot stream falls from " + box(0, h1) + " to " + box(1, h2) +
-                    "; the cold stream rises from " + box(2, c1) + " to " + box(3, c2) +
+    c.description = Sentence(c.title) + "The hot stream falls from " + box(0, h1) + " to " +
+                    box(1, h2) + "; the cold stream rises from " + box(2, c1) + " to " +
+                    box(3, c2) +
                     (parallel ? ", flowing the same way." : ", flowing the other way.") +
                     " The smallest approach is " + Num(approach) + ", at the " +
                     (atStart ? "hot inlet" : "hot outlet") + " end." + crossText;
@@ -245,7 +252,7 @@ ChartPicture CorrectionFactorChart(const CaseResult& r, double ftMin) {
                                      ? "Counter-flow needs no correction factor: Ft = 1"
                                      : "Parallel-flow has an LMTD of its own, not a corrected one";
         c.notes.push_back(note);
-        c.description = c.title + ". " + note + ".";
+        c.description = Sentence(c.title) + note + ".";
         return c;
     }
 
@@ -276,7 +283,7 @@ ChartPicture CorrectionFactorChart(const CaseResult& r, double ftMin) {
     if (!Finite(d.p) || !Finite(d.r)) {
         const std::string note = "No point to show: the case gives no P and R";
         c.notes.push_back(note);
-        c.description = c.title + ". " + note + ".";
+        c.description = Sentence(c.title) + note + ".";
         return c;
     }
     const double P = *d.p, R = *d.r;
@@ -350,7 +357,7 @@ ChartPicture CorrectionFactorChart(const CaseResult& r, double ftMin) {
             where += " " + note + ".";
         }
     }
-    c.description = c.title + ". " + where;
+    c.description = Sentence(c.title) + where;
     return c;
 }
 
