@@ -72,7 +72,9 @@ ChartBox Shifted(ChartBox box, double dy) {
     return box;
 }
 
-std::string ColorText(TColor color) {
+}  // namespace
+
+std::string ChartColorText(TColor color) {
     static constexpr char kHex[] = "0123456789abcdef";
     const TColorBytes b = ColorToBytes(color);
     std::string text = "#";
@@ -81,6 +83,12 @@ std::string ColorText(TColor color) {
         text += kHex[byte & 15];
     }
     return text;
+}
+
+namespace {
+
+std::string ColorText(TColor color) {
+    return ChartColorText(color);
 }
 
 void AppendNumber(std::string& out, double x) {
@@ -275,6 +283,19 @@ ChartLayout LayOutChart(const ChartPicture& chart, int width, int height, double
         placed.push_back(chosen);
     }
     return layout;
+}
+
+std::vector<ChartPoint> LabelPlaces(const ChartLayout& layout) {
+    std::vector<ChartPoint> places;
+    const double w = layout.plot.right - layout.plot.left;
+    const double h = layout.plot.bottom - layout.plot.top;
+    for (const ChartBox& box : layout.labelBoxes) {
+        places.push_back(
+            {layout.xMin + (box.left - layout.plot.left) / w * (layout.xMax - layout.xMin),
+             layout.yMin + (layout.plot.bottom - (box.top + box.bottom) / 2) / h *
+                               (layout.yMax - layout.yMin)});
+    }
+    return places;
 }
 
 std::string XmlEscaped(std::string_view text) {

@@ -112,6 +112,13 @@ std::string ChartSvg(const ChartPicture& chart, const ChartLayout& layout);
 // their opacity, lines, marks, then the labels as text in boxes framed in their colour.
 void PaintChart(DiagramCanvas& canvas, const ChartPicture& chart, const ChartLayout& layout);
 
+// "#rrggbb".
+std::string ChartColorText(TColor color);
+
+// The label boxes of the layout back in the units of the axes: their left edges and their
+// middles, for a back-end that places text by the axes' units (a plotting library).
+std::vector<ChartPoint> LabelPlaces(const ChartLayout& layout);
+
 // "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" for the five characters XML reserves.
 std::string XmlEscaped(std::string_view text);
 

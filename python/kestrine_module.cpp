@@ -1,6 +1,7 @@
 // `import kestrine`: the calculator's formulas over numpy arrays, and its solve pass.
 #include <pybind11/pybind11.h>
 
+#include "charts.h"
 #include "docs.h"
 #include "functions.h"
 #include "rating_tuple.h"
@@ -37,4 +38,5 @@ PYBIND11_MODULE(kestrine, m) {
     DefineUfuncs(m);
     DefineSolution(m);
     DefineRating(m);
+    DefineCharts(m);
 }
