@@ -278,7 +278,7 @@ ChartPicture CorrectionFactorChart(const CaseResult& r, double ftMin) {
                             kSteepColor});
     }
     c.lines.push_back({"floor", {{0, ftMin}, {1, ftMin}}, kFloorColor, 1.5, true});
-    c.labels.push_back({"floor Ft " + Num(ftMin), {0.0, ftMin}, LabelSide::Below, kFloorColor});
+    c.labels.push_back({"floor Ft " + Num(ftMin), {0.0, ftMin}, LabelSide::Right, kFloorColor});
 
     if (!Finite(d.p) || !Finite(d.r)) {
         const std::string note = "No point to show: the case gives no P and R";
