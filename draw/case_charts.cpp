@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include "numerics/arrangements.h"
 #include "solve/arrangement_table.h"
@@ -150,8 +151,9 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
     const bool parallel = r.flow == FlowArrangement::faParallelFlow;
     const bool exact = parallel || r.flow == FlowArrangement::faCounterFlow;
     const double lo = std::min({h1, h2, c1, c2}), hi = std::max({h1, h2, c1, c2});
-    const double pad = std::max((hi - lo) * 0.08, std::max(std::fabs(hi), 1.0) * 1e-6);
-    c.y = TickedAxis("temperature", "", lo - pad, hi + pad);
+    const double pad = std::max((hi / 2 - lo / 2) * 0.16, std::max(std::fabs(hi), 1.0) * 1e-6);
+    const double top = std::numeric_limits<double>::max();
+    c.y = TickedAxis("temperature", "", std::max(lo - pad, -top), std::min(hi + pad, top));
     if (!exact) {
         c.notes.push_back(
             "The lines join the end temperatures; the local profile is not a "
@@ -170,12 +172,12 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
     if (cross && *cross > 0 && c2 != c1) {
         // The cold stream above the hot outlet: from the cold line down to h2.
         const double t0 = coldStart.y, t1 = coldEnd.y;
-        const double at = (h2 - t0) / (t1 - t0);  // where the cold line passes h2
+        const double at = (h2 / 2 - t0 / 2) / (t1 / 2 - t0 / 2);  // where the cold line passes h2
         ChartArea area{"temperature cross", {}, kCrossColor, 0.35};
         double from = 0, to = Q;
         if (t0 > h2) {
             to = std::clamp(at, 0.0, 1.0) * Q;
-            area.points = {{0, h2}, {0, t0}, {to, std::max(h2, t0 + (t1 - t0) * to / Q)}, {to, h2}};
+            area.points = {{0, h2}, {0, t0}, {to, at < 1 ? h2 : t1}, {to, h2}};
         } else {
             from = std::clamp(at, 0.0, 1.0) * Q;
             area.points = {{from, h2}, {Q, std::max(h2, t1)}, {Q, h2}};
@@ -214,9 +216,9 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
     const double ax = atStart ? 0.0 : Q;
     const double hotAt = atStart ? h1 : h2, coldAt = atStart ? coldStart.y : coldEnd.y;
     c.lines.push_back({"approach", {{ax, coldAt}, {ax, hotAt}}, kApproachColor, 3.0, false});
-    c.marks.push_back({"approach", {ax, (hotAt + coldAt) / 2}, kApproachColor, MarkShape::Dot});
+    c.marks.push_back({"approach", {ax, hotAt / 2 + coldAt / 2}, kApproachColor, MarkShape::Dot});
     c.labels.push_back({"approach " + Num(approach),
-                        {ax, (hotAt + coldAt) / 2},
+                        {ax, hotAt / 2 + coldAt / 2},
                         atStart ? LabelSide::Right : LabelSide::Left,
                         kApproachColor});
 
@@ -325,14 +327,21 @@ ChartPicture CorrectionFactorChart(const CaseResult& r, double ftMin) {
                            3.0,
                            false});
         c.marks.push_back({"case, no factor", {shown, yMin}, kPointColor, MarkShape::Ring});
-        c.labels.push_back(
-            {"P " + Num(P) + ": no factor, beyond the reach" + of + " (P " + Num(reach) + ")",
-             {shown, yMin},
-             LabelSide::Above,
-             kPointColor});
-        where = "No correction factor exists for the case: P " + Num(P) + " lies " +
-                Num(P - reach) + " beyond the reach" + of + " at " + RText(R) + ", P " +
-                Num(reach) + ".";
+        if (P > reach) {
+            c.labels.push_back(
+                {"P " + Num(P) + ": no factor, beyond the reach" + of + " (P " + Num(reach) + ")",
+                 {shown, yMin},
+                 LabelSide::Above,
+                 kPointColor});
+            where = "No correction factor exists for the case: P " + Num(P) + " lies " +
+                    Num(P - reach) + " beyond the reach" + of + " at " + RText(R) + ", P " +
+                    Num(reach) + ".";
+        } else {
+            c.labels.push_back(
+                {"P " + Num(P) + ": no factor", {shown, yMin}, LabelSide::Above, kPointColor});
+            where =
+                "No correction factor exists for the case at P " + Num(P) + ", " + RText(R) + ".";
+        }
     }
 
     if (HasShells(flow)) {

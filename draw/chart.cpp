@@ -190,11 +190,12 @@ bool ChartBox::Overlaps(const ChartBox& other) const {
 }
 
 double ChartLayout::PixelX(double x) const {
-    return plot.left + (x - xMin) / (xMax - xMin) * (plot.right - plot.left);
+    // In halves, so that axes from -DBL_MAX to DBL_MAX do not overflow.
+    return plot.left + (x / 2 - xMin / 2) / (xMax / 2 - xMin / 2) * (plot.right - plot.left);
 }
 
 double ChartLayout::PixelY(double y) const {
-    return plot.bottom - (y - yMin) / (yMax - yMin) * (plot.bottom - plot.top);
+    return plot.bottom - (y / 2 - yMin / 2) / (yMax / 2 - yMin / 2) * (plot.bottom - plot.top);
 }
 
 ChartAxis TickedAxis(std::string title, std::string unit, double min, double max, int count) {
@@ -207,6 +208,13 @@ ChartAxis TickedAxis(std::string title, std::string unit, double min, double max
         max = mid + 1;
     }
     const double raw = (max - min) / std::max(count - 1, 1);
+    if (!std::isfinite(raw) || !(raw > 0)) {
+        // A range beyond doubles (or lost in their rounding): its ends alone.
+        axis.min = min;
+        axis.max = max;
+        axis.ticks = {min, max};
+        return axis;
+    }
     const double power = std::pow(10.0, std::floor(std::log10(raw)));
     double step = 10 * power;
     for (const double m : {1.0, 2.0, 5.0}) {
@@ -219,7 +227,7 @@ ChartAxis TickedAxis(std::string title, std::string unit, double min, double max
     axis.max = std::ceil(max / step - 1e-9) * step;
     for (double k = std::round(axis.min / step); k * step <= axis.max + step * 1e-9; k += 1)
         axis.ticks.push_back(k * step);
-    axis.decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+    axis.decimals = static_cast<int>(std::clamp(-std::floor(std::log10(step) + 1e-9), 0.0, 17.0));
     return axis;
 }
 

@@ -232,6 +232,29 @@ TEST(CorrectionFactorChart, SinglePassKindsDrawTheirFamily) {
     }
 }
 
+// Temperatures at the ends of the doubles and cases without a factor give charts of finite
+// numbers, drawn without fault.
+TEST(CaseCharts, ExtremeCasesGiveFiniteCharts) {
+    const CaseResult cases[] = {
+        Case(1e308, -1e308, -1e308, 1e308, FlowArrangement::faCounterFlow),
+        Case(1e308, -1e308, -1e308, 1e308, FlowArrangement::faCrossFlow),
+        Case(35, 35, 35, 35, FlowArrangement::faCrossFlow),
+        Case(50, 40, 30, 20, FlowArrangement::faCrossMixed),  // the cold stream cools: P < 0
+    };
+    for (const CaseResult& r : cases) {
+        for (const ChartPicture& c : {TemperatureDutyChart(r), CorrectionFactorChart(r)}) {
+            SCOPED_TRACE(c.title);
+            const ChartLayout layout = LayOutChart(c, 320, 200);
+            for (const ChartBox& b : layout.labelBoxes)
+                EXPECT_TRUE(std::isfinite(b.left) && std::isfinite(b.top));
+            RecordingCanvas canvas(clWhite, 320, 200);
+            PaintChart(canvas, c, layout);
+            EXPECT_EQ(ChartSvg(c, layout).find("nan"), std::string::npos);
+            EXPECT_EQ(ChartSvg(c, layout).find("inf"), std::string::npos);
+        }
+    }
+}
+
 TEST(ChartSvg, EscapesTextAndClosesEveryElement) {
     EXPECT_EQ(XmlEscaped("a<b & \"c\" 'd'>"), "a&lt;b &amp; &quot;c&quot; &apos;d&apos;&gt;");
     EXPECT_EQ(XmlEscaped(std::string("x\x01y")), "x y");
@@ -258,6 +281,8 @@ TEST(TickedAxis, StepsOfOneTwoOrFive) {
         {0, 1, {0, 0.2, 0.4, 0.6, 0.8, 1.0}, 1},
         {26, 104, {20, 40, 60, 80, 100, 120}, 0},
         {19.5, 20.5, {19.4, 19.6, 19.8, 20.0, 20.2, 20.4, 20.6}, 1},
+        // A range wider than a double holds: its ends alone, no step of infinity.
+        {-1e308, 1e308, {-1e308, 1e308}, 0},
     };
     for (const Row& row : rows) {
         const ChartAxis axis = TickedAxis("t", "", row.min, row.max);
