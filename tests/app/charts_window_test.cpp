@@ -107,6 +107,9 @@ TEST_F(ChartsWindowTest, ThePictureShowsTheMarksInTheirColours) {
     const QImage picture = view.Picture();
     ASSERT_FALSE(picture.isNull());
     const double ratio = picture.devicePixelRatio();
+    // Drawn for the screen's pixels: sharp at any scale.
+    EXPECT_EQ(ratio, view.devicePixelRatioF());
+    EXPECT_EQ(picture.width(), static_cast<int>(std::lround(view.width() * ratio)));
     const ChartLayout layout = LayOutChart(*view.Chart(), picture.width(), picture.height(), ratio);
     const ChartMark* point = nullptr;
     for (const ChartMark& mark : view.Chart()->marks) {
