@@ -106,6 +106,13 @@ void DiagramMenu::SavePicture() {
     }
 }
 
+void DiagramMenu::SetChartsOpener(std::function<void()> open) {
+    QAction* charts = menu_.addAction(QStringLiteral("Charts"), this, std::move(open));
+    charts->setShortcuts(KeySequences(WindowKeyAction::ShowCharts));
+    charts->setShortcutVisibleInContextMenu(true);
+    view_.addAction(charts);
+}
+
 void DiagramMenu::CopyResults() {
     QApplication::clipboard()->setText(QString::fromStdString(ResultsTable(results_())));
 }

@@ -46,6 +46,8 @@ class DiagramMenu : public QObject {
     void CopyPicture();
     void SavePicture();
     void CopyResults();
+    // Adds the entry "Charts" with its key, which opens them as given.
+    void SetChartsOpener(std::function<void()> open);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

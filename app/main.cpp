@@ -21,6 +21,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/charts_window.h"
 #include "app/main_form.h"
 #include "app/startup.h"
 #include "app/window_logic.h"
@@ -335,6 +336,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         TMainForm MainForm(std::move(context));
+        AttachChartsWindow(MainForm, state.Paths->MyDocumentsFolder);
         CloseOnTerminate(MainForm);
         MainForm.show();
         const std::string startupNotices = noticeBuffer.Take();

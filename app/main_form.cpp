@@ -510,6 +510,7 @@ void TMainForm::ShowResult(const CaseResult& r, bool redraw) {
         "\n" + KeyText(WindowKeyAction::DiagramMenu) + " opens the diagram's menu");
     // "Bad data..." leaves the picture of the last pass that showed one.
     if (!redraw) return;
+    if (ResultShown) ResultShown(r);
     DiagramInput in;
     in.H1 = r.values[0].value_or(0.0);
     in.H2 = r.values[1].value_or(0.0);

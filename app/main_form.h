@@ -98,6 +98,9 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void SetVisible(bool visible) override { setVisible(visible); }
     void SetState(WindowState state) override;
 
+    // Called with each result the diagram is drawn for (the Charts window's hook).
+    std::function<void(const CaseResult& result)> ResultShown;
+
     // The one computation, run by every event that can change the result.
     void Recalculate();
 

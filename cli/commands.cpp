@@ -37,6 +37,8 @@ constexpr const char* kTopUsage =
     "  batch   one calculation per CSV row from standard input\n"
     "  rate    the outlets and duty of an exchanger of known UA and flows, by\n"
     "          effectiveness-NTU; one exchanger, or one per CSV row\n"
+    "  chart   a chart of one case as SVG: tq, temperature against duty, or fchart,\n"
+    "          the correction factor against P\n"
     "  info    what the calculator resolves at start-up: folders, settings, records\n"
     "  version-info FILE\n"
     "          the version information of an executable\n"
@@ -254,6 +256,7 @@ int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream&
     if (command == "solve") return RunSolve(rest, out, err);
     if (command == "batch") return RunBatch(rest, in, out, err);
     if (command == "rate") return RunRate(rest, in, out, err);
+    if (command == "chart") return RunChart(rest, out, err);
     if (command == "info") {
         return RunInfo(rest, PosixPathsPlatform(), DefaultSettingsPaths(), out, err);
     }

@@ -39,6 +39,9 @@ int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostrea
 int RunRate(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
             std::ostream& err);
 
+// kestrine-cli chart tq|fchart: a chart of one case as SVG.
+int RunChart(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 // The whole command line after the program name.
 int RunCli(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
            std::ostream& err);

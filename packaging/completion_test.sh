@@ -57,6 +57,7 @@ for command in solve batch rate; do
     expect "$(echo "$flows" | sorted_words)" "$command" --flow ""
 done
 expect "cross-hot-mixed" solve --flow cross-h
+expect "fchart tq" chart ""
 expect "cross-hot-mixed" rate --flow = cross-h # --flow=cross-h, as bash splits it
 expect "h2,c1 h2,c2" solve --known h2,c
 expect "h2,c1,c2,h1 h2,c1,c2,lmtd" solve --known h2,c1,c2,

@@ -2,6 +2,7 @@
 // kestrine (python/src/kestrine/) shows its names as its own.
 #include <pybind11/pybind11.h>
 
+#include "charts.h"
 #include "docs.h"
 #include "functions.h"
 #include "rating_tuple.h"
@@ -40,4 +41,5 @@ PYBIND11_MODULE(_core, m) {
     DefineUfuncs(m);
     DefineSolution(m);
     DefineRating(m);
+    DefineCharts(m);
 }

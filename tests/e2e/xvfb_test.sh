@@ -559,6 +559,20 @@ keys ctrl+s
 save_as "$tmp/sharp"
 [ "$(identify -format %wx%h "$tmp/sharp.png")" = 754x482 ] || fail "saved picture's size at scale 2"
 poll as_on_screen 2 "$tmp/sharp.png" || fail "the saved picture is not the one on the screen at scale 2"
+# Ctrl+Shift+G opens the Charts window: the hot stream's red and the cold stream's blue of the
+# temperature-duty chart are on the screen.
+keys ctrl+shift+g
+charts=$(find_window '^Charts$')
+if [ -z "$charts" ]; then
+    fail "no Charts window from Ctrl+Shift+G"
+else
+    has_colour() { xwd -id "$charts" -silent | convert xwd:- -format %c histogram:info:- |
+        grep -q "($1)"; }
+    poll has_colour "208,0,0" || fail "the Charts window shows no hot stream"
+    poll has_colour "0,64,208" || fail "the Charts window shows no cold stream"
+    xwd -id "$charts" -silent | convert xwd:- "$build/e2e-charts-scale-2.png"
+    echo "the Charts window at scale 2: $build/e2e-charts-scale-2.png"
+fi
 stop
 scale=
 stop_display

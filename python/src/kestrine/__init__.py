@@ -2,3 +2,4 @@
 # plain-Python helpers it calls for pandas and dask.
 from kestrine._core import *  # noqa: F401,F403
 from kestrine._core import __doc__, __version__  # noqa: F401
+from kestrine import plot  # noqa: E402,F401  (matplotlib itself only when a chart is drawn)
