@@ -47,6 +47,11 @@ std::span<const ChoosableQuantity> ChoosableQuantities() {
     return kChoosable;
 }
 
+std::string_view QuantityKey(Quantity q) {
+    const auto slot = Slot(q);
+    return slot ? kChoosable[*slot].key : std::string_view();
+}
+
 TUnitsType UnitsKind(Quantity q) {
     if (q == Quantity::TemperatureDifference) return TUnitsType::utTemperatureChange;
     const auto slot = Slot(q);
@@ -101,9 +106,24 @@ std::string UnitsChoice::Identifier(Quantity q) const {
     return std::string(UnitList(UnitsKind(q))[static_cast<std::size_t>(index_[*slot])].Identifier);
 }
 
+namespace {
+
+// To 15 significant digits: a conversion there and back leaves the last of 17 uncertain
+// (52.8 Btu/hr·ft²°F would come back as 52.800000000000004), and 15 read back as written.
+long double Rounded15(long double x) {
+    if (x == 0 || !std::isfinite(x)) return x;
+    const int exponent = static_cast<int>(std::floor(std::log10(std::fabs(x))));
+    const long double scale = std::pow(10.0L, 14 - exponent);
+    const long double r = std::nearbyint(x * scale) / scale;
+    return std::isfinite(r) ? r : x;
+}
+
+}  // namespace
+
 std::optional<double> ToChosenUnit(const UnitsChoice& units, Quantity q, long double base) {
     const UnitConversion c = units.Conversion(q);
-    return Finite(ToDisplay(base, c.factor, c.offset));
+    if (c.factor == 1.0 && c.offset == 0.0) return Finite(base);
+    return Finite(Rounded15(ToDisplay(base, c.factor, c.offset)));
 }
 
 std::optional<double> FromChosenUnit(const UnitsChoice& units, Quantity q, long double shown) {

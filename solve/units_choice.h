@@ -39,6 +39,9 @@ struct ChoosableQuantity {
 // temperature, duty, ua, area, u, fouling; the base units °C, W, W/K, m², W/m²°C, m²°C/W.
 std::span<const ChoosableQuantity> ChoosableQuantities();
 
+// The key of the quantity's choice ("temperature" for a difference too); "" for Quantity::None.
+std::string_view QuantityKey(Quantity q);
+
 // The catalogue's kind of a quantity; utNone for Quantity::None.
 TUnitsType UnitsKind(Quantity q);
 
