@@ -6,6 +6,7 @@
 #include "rating_tuple.h"
 #include "solution.h"
 #include "ufuncs.h"
+#include "units_bind.h"
 
 namespace py = pybind11;
 
@@ -37,4 +38,5 @@ PYBIND11_MODULE(kestrine, m) {
     DefineUfuncs(m);
     DefineSolution(m);
     DefineRating(m);
+    DefineUnits(m);
 }
