@@ -216,11 +216,7 @@ def solve(*args, **kwargs):
     registry = _registry(named.get(n) for n in _SOLVE_QUANTITIES)
     if registry is None:
         return _kestrine.solve(*args, **kwargs)
-    missing = [n for n in ("h1", "h2", "c1", "c2") if n not in named]
-    if missing:
-        raise TypeError("solve: with quantities give every temperature (None for the one "
-                        "sought): " + ", ".join(missing) + " missing")
-    temperatures = [named[n] for n in ("h1", "h2", "c1", "c2")]
+    temperatures = [named.get(n) for n in ("h1", "h2", "c1", "c2")]
     if not any(is_quantity(t) for t in temperatures):
         import pint
         raise pint.DimensionalityError("dimensionless", "degC",
@@ -253,3 +249,27 @@ def solve(*args, **kwargs):
             registry, value, _SOLUTION_QUANTITIES.get(name),
             units.get(_SOLUTION_QUANTITIES.get(name))))
         for name, value in fields.items())
+
+
+_QUANTITY_DOC = """
+With pint quantities (kestrine.units): temperatures as temperatures in any unit (degF,
+kelvin), differences as differences (delta_degF), the other quantities in any unit of their
+dimension; results are quantities in the units of the inputs, and a plain number or a
+quantity of the wrong dimension among quantities is pint's DimensionalityError."""
+
+
+def _document(wrapper, core):
+    """The core function's docstring and signature, and what quantities do."""
+    import inspect
+
+    wrapper.__doc__ = (core.__doc__ or "").rstrip() + "\n" + _QUANTITY_DOC
+    try:
+        wrapper.__signature__ = inspect.signature(core)
+    except (TypeError, ValueError):
+        pass
+
+
+for _wrapper, _core in ((lmtd, _kestrine.lmtd), (correction_factor, _kestrine.correction_factor),
+                        (rate, _kestrine.rate), (solve, _kestrine.solve)):
+    _document(_wrapper, _core)
+del _wrapper, _core

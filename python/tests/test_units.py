@@ -31,6 +31,10 @@ OIL_LMTD_K = float(30 / mpmath.log(mpmath.mpf(75) / 45))
 OIL_LMTD_F = float(30 / mpmath.log(mpmath.mpf(75) / 45) * mpmath.mpf("1.8"))
 
 
+def F(t):
+    return Q(t, "degF")
+
+
 def temperatures(unit, values):
     return [Q(v, unit) for v in values]
 
@@ -140,6 +144,9 @@ def test_a_temperature_solved_for_an_lmtd_given_as_a_difference():
     assert solved.h1.units == ureg.Unit("degF")
     assert solved.h1.magnitude == pytest.approx(248, rel=1e-12)
     assert solved.status == "Solved..."
+    # By keyword, h1 left out is the one sought, as in kestrine.solve.
+    by_name = ku.solve(h2=F(158), c1=F(77), c2=F(113), lmtd=Q(OIL_LMTD_F, "delta_degF"))
+    assert by_name.h1.magnitude == pytest.approx(248, rel=1e-12)
 
 
 @pytest.mark.parametrize("call", [
