@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "app/results_table.h"
+#include "app/window_presentation.h"
 #include "draw/bevel.h"
 #include "draw/diagram_view.h"
 #include "entry/fmt_edit.h"
@@ -24,7 +26,6 @@
 #include "numerics/root_finder.h"
 #include "solve/case.h"
 #include "solve/lmtd_state.h"
-#include "solve/results_table.h"
 
 // The calculator window: five value boxes with their known-value marks, the flow arrangement,
 // the differences, the diagram, the status line, the tool bar and the track bar. It is the

@@ -39,7 +39,11 @@ double ParallelEps(double ntu, double cr) {
 std::optional<double> ParallelNtu(double eps, double cr) {
     const double reach = eps * (1.0 + cr);
     if (reach >= 1.0) return std::nullopt;
-    return -std::log1p(-reach) / (1.0 + cr);
+    if (reach < 0.5) return -std::log1p(-reach) / (1.0 + cr);
+    // 1 - eps (1 + cr) from 1 - eps, kept exact, rather than from the rounded product.
+    const double shortfall = (1.0 - eps) - eps * cr;
+    if (!(shortfall > 0.0)) return std::nullopt;
+    return -std::log(shortfall) / (1.0 + cr);
 }
 
 // ---- 1-2N shell and tube ----
@@ -110,10 +114,27 @@ double CmaxMixedEps(double ntu, double cr) {
     return cr == 0.0 ? a : -std::expm1(-cr * a) / cr;
 }
 
+// -(ln(1 - w) + w) = w^2/2 + w^3/3 + ..., without the cancellation of small w.
+double LogShortfall(double w) {
+    if (w >= 0.25) return -(std::log1p(-w) + w);
+    double power = w * w, sum = 0.0;
+    for (int k = 2; k < 40; ++k) {
+        const double term = power / k;
+        sum += term;
+        if (term <= 0x1p-56 * sum) break;
+        power *= w;
+    }
+    return sum;
+}
+
 std::optional<double> CmaxMixedNtu(double eps, double cr) {
     const double u = cr == 0.0 ? -eps : (eps * cr < 1.0 ? std::log1p(-eps * cr) / cr : -2.0);
     if (!(u > -1.0)) return std::nullopt;
-    return -std::log1p(u);
+    if (u > -0.5 || cr == 0.0) return -std::log1p(u);
+    // Near eps = 1, 1 + u from u loses the digits of 1 - eps: 1 + u = (1 - eps) - L(eps cr)/cr.
+    const double onePlusU = (1.0 - eps) - LogShortfall(eps * cr) / cr;
+    if (!(onePlusU > 0.0)) return std::nullopt;
+    return -std::log(onePlusU);
 }
 
 double CminMixedEps(double ntu, double cr) {
@@ -224,16 +245,72 @@ double CrossUnmixedEps(double ntu, double cr) {
 
 // ---- roots ----
 
-// The smallest NTU in [lo, hi] where eps(NTU) = target, eps increasing there.
-std::optional<double> NtuBetween(double (*eps)(double, double), double cr, double target, double lo,
-                                 double hi) {
-    // One pointer in the closure: small enough for std::function to keep it without allocating.
-    struct Goal {
-        double (*eps)(double, double);
-        double cr, target;
-    } goal{eps, cr, target};
-    const auto f = [g = &goal](double ntu) { return g->eps(ntu, g->cr) - g->target; };
-    return BrentRootClosest(f, lo, hi, 2.0 * kUnitRoundoff * target, 400);
+// 1 - eps of neither stream mixed, where that is small. With X and Y Poisson of means N and
+// crN, the series above is E[min(X, Y)] / (crN), so 1 - eps = E[(Y - X)+] / (crN): a sum of
+// positive terms, which keeps its digits however close eps comes to 1. Up to
+// kShortfallNtuMax, where e^-N is still a normal number.
+constexpr double kShortfallNtuMax = 700.0;
+
+double CrossUnmixedShortfall(double ntu, double cr) {
+    const double x = ntu;
+    const double y = cr * ntu;
+    if (y < 1e-18) return std::exp(-x);
+    // E[(Y - X)+] = sum_{m>=1} Pr(Y = m) S_m, S_m = E[(m - X)+], S_{m+1} = S_m + Pr(X <= m).
+    double pX = std::exp(-x);  // Pr(X = m)
+    double cdf = pX;           // Pr(X <= m)
+    double S = pX;             // S_m
+    double pY = std::exp(-y);  // Pr(Y = m) / y
+    double sum = 0.0;
+    for (long m = 1;; ++m) {
+        const double term = pY * S;
+        sum += term;
+        // Past both bounds each term is at most half the one before.
+        const double dm = static_cast<double>(m);
+        if (term <= 1e-20 * sum && dm + 1.0 > 4.0 * y && dm * (dm + 1.0) > 4.0 * x * y) break;
+        pY *= y / (dm + 1.0);
+        pX *= x / dm;
+        cdf += pX;
+        S += cdf;
+    }
+    return sum;
+}
+
+// 1 - eps of both streams mixed: h(N) + h(crN) - 1 - N = N/(e^N - 1) + (h(crN) - 1), both
+// parts positive.
+double BothMixedShortfall(double ntu, double cr) {
+    if (ntu == 0.0) return 1.0;
+    const double hm = HMinusOne(cr * ntu);
+    const double below = ntu * std::exp(-ntu) / -std::expm1(-ntu);
+    return (below + hm) / (1.0 + HMinusOne(ntu) + hm);
+}
+
+// A curve of the effectiveness over the NTU, or of its shortfall 1 - eps (falling), and the
+// value sought on it.
+struct Curve {
+    double (*value)(double, double);
+    double cr, target;
+    bool falling;
+    // Below 0 short of the root, above it beyond.
+    double operator()(double ntu) const {
+        const double v = value(ntu, cr);
+        return falling ? target - v : v - target;
+    }
+};
+
+// The smallest NTU in [lo, hi] where the curve meets its target, rising (or, for a shortfall,
+// falling) there, with lo at or below the root in exact arithmetic: counter-flow's NTU.
+std::optional<double> NtuBetween(const Curve& curve, double lo, double hi) {
+    if (!(lo <= hi)) return std::nullopt;
+    const auto f = [c = &curve](double ntu) { return (*c)(ntu); };
+    const double tolerance = 2.0 * kUnitRoundoff * curve.target;
+    if (const auto root = BrentRootClosest(f, lo, hi, tolerance, 400)) return root;
+    // At a small NTU or capacity ratio that bound is within rounding of the root, and the
+    // curve as computed may already be past it there: the bracket starts a little below.
+    if (!(curve(lo) >= 0.0)) return std::nullopt;
+    double step = 64.0 * kUnitRoundoff;
+    while (step < 1.0 && curve(lo * (1.0 - step)) >= 0.0)
+        step *= 16.0;
+    return BrentRootClosest(f, step < 1.0 ? lo * (1.0 - step) : 0.0, hi, tolerance, 400);
 }
 
 // The NTU where the both-mixed effectiveness peaks: golden sections over ln NTU.
@@ -326,8 +403,15 @@ std::optional<double> NtuOfEffectiveness(FlowModel model, double eps, double cr,
             const auto parallel = ParallelNtu(eps, cr);
             const double hi = parallel ? std::min(*parallel * 1.01 + 1e-300, CrossUnmixedNtuLimit)
                                        : CrossUnmixedNtuLimit;
-            if (lo > hi || CrossUnmixedEps(hi, cr) < eps) return std::nullopt;
-            ntu = NtuBetween(CrossUnmixedEps, cr, eps, lo, hi);
+            // Near eps = 1 the NTU follows from 1 - eps, which the effectiveness holds to an
+            // absolute, not a relative, rounding. Beyond a factor of 1/32 the root's own
+            // conditioning is the larger loss, and the effectiveness is the shorter sum.
+            const double shortHi = std::min({hi, kShortfallNtuMax, 32.0 * lo});
+            if (eps > 0.5 && lo <= shortHi) {
+                ntu = NtuBetween({CrossUnmixedShortfall, cr, 1.0 - eps, true}, lo, shortHi);
+                if (ntu) break;
+            }
+            ntu = NtuBetween({CrossUnmixedEps, cr, eps, false}, lo, hi);
             break;
         }
         case FlowModel::fmCrossMixed: {
@@ -336,7 +420,8 @@ std::optional<double> NtuOfEffectiveness(FlowModel model, double eps, double cr,
             const double lo = *CounterNtu(eps, cr);
             const double peak = BothMixedPeak(cr);
             if (lo > peak || BothMixedEps(peak, cr) < eps) return std::nullopt;
-            ntu = NtuBetween(BothMixedEps, cr, eps, lo, peak);
+            ntu = eps > 0.5 ? NtuBetween({BothMixedShortfall, cr, 1.0 - eps, true}, lo, peak)
+                            : NtuBetween({BothMixedEps, cr, eps, false}, lo, peak);
             break;
         }
     }
@@ -363,6 +448,19 @@ double FlowCorrectionFactor(FlowModel model, double P, double R, int shells) {
         return std::isfinite(F) ? std::min(F, 1.0) : 0.0;
     } catch (const EMathError&) {
         return 0.0;
+    }
+}
+
+bool FactorBeyondNtuLimit(FlowModel model, double P, double R) {
+    if (model != FlowModel::fmCrossUnmixed) return false;
+    if (!(P > 0.0 && P < 1.0 && R > 0.0 && std::isfinite(R))) return false;
+    const bool coldMin = R <= 1.0;
+    const double eps = coldMin ? P : P * R;
+    if (!(eps < 1.0)) return false;
+    try {
+        return CrossUnmixedEps(CrossUnmixedNtuLimit, coldMin ? R : 1.0 / R) < eps;
+    } catch (const EMathError&) {
+        return false;
     }
 }
 

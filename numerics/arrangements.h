@@ -46,4 +46,9 @@ std::optional<double> NtuOfEffectiveness(FlowModel model, double eps, double cr,
 // Never raises.
 double FlowCorrectionFactor(FlowModel model, double P, double R, int shells = 1);
 
+// Whether the model reaches P at R, but only at an NTU above CrossUnmixedNtuLimit, where
+// FlowCorrectionFactor gives none: both unmixed reaches every effectiveness below 1 in the
+// end. False wherever a factor exists or none ever would. Never raises.
+bool FactorBeyondNtuLimit(FlowModel model, double P, double R);
+
 }  // namespace kestrine

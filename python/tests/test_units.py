@@ -1,8 +1,6 @@
 """pint quantities through kestrine's functions: units.py over the compiled module."""
 
-import importlib.util
 import os
-import pathlib
 import subprocess
 import sys
 
@@ -12,15 +10,8 @@ import pint
 import pytest
 
 import kestrine
-
-UNITS_PY = pathlib.Path(__file__).resolve().parent.parent / "units.py"
-
-try:
-    from kestrine import units as ku  # within the package
-except ImportError:
-    _spec = importlib.util.spec_from_file_location("kestrine_units", UNITS_PY)
-    ku = importlib.util.module_from_spec(_spec)
-    _spec.loader.exec_module(ku)
+from kestrine import _core as core
+from kestrine import units as ku
 
 ureg = pint.UnitRegistry()
 Q = ureg.Quantity
@@ -54,18 +45,24 @@ def test_the_oil_cooler_lmtd_is_a_difference_in_the_inputs_unit(unit, values, lm
     assert result.to("delta_degF").magnitude == pytest.approx(OIL_LMTD_F, rel=1e-12)
 
 
+def test_the_package_functions_take_quantities():
+    assert kestrine.lmtd is ku.lmtd and kestrine.solve is ku.solve
+    assert kestrine.rate is ku.rate and kestrine.correction_factor is ku.correction_factor
+    assert kestrine.lmtd(*temperatures("degF", (248, 158, 77, 113))).units == \
+        ureg.Unit("delta_degF")
+
+
 def test_plain_numbers_are_the_compiled_functions():
-    assert ku.lmtd(120, 70, 25, 45) == kestrine.lmtd(120, 70, 25, 45)
-    assert ku.rate(90, 20, 1000, 800, 1200) == kestrine.rate(90, 20, 1000, 800, 1200)
-    assert ku.solve(35, 12, 5, 11, duty=1000) == kestrine.solve(35, 12, 5, 11, duty=1000)
-    assert ku.correction_factor(150, 90, 30, 92) == kestrine.correction_factor(150, 90, 30, 92)
+    assert ku.lmtd(120, 70, 25, 45) == core.lmtd(120, 70, 25, 45)
+    assert ku.rate(90, 20, 1000, 800, 1200) == core.rate(90, 20, 1000, 800, 1200)
+    assert ku.solve(35, 12, 5, 11, duty=1000) == core.solve(35, 12, 5, 11, duty=1000)
+    assert ku.correction_factor(150, 90, 30, 92) == core.correction_factor(150, 90, 30, 92)
 
 
 def test_pint_is_imported_only_for_a_quantity():
-    code = ("import sys, importlib.util\n"
-            f"spec = importlib.util.spec_from_file_location('u', {str(UNITS_PY)!r})\n"
-            "u = importlib.util.module_from_spec(spec); spec.loader.exec_module(u)\n"
+    code = ("import sys, kestrine as u\n"
             "u.lmtd(120, 70, 25, 45); u.rate(90, 20, 1000, 800, 1200); u.solve(35, 12, 5, 11)\n"
+            "u.lmtd([120.0, 100.0], 70, 25, 45)\n"
             "print('pint' in sys.modules)\n")
     out = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                          env=os.environ, check=True).stdout
@@ -86,19 +83,19 @@ def test_a_difference_of_temperatures_has_no_offset():
 def test_arrays_of_quantities():
     h1 = Q(np.array([248.0, 212.0, 302.0]), "degF")
     result = ku.lmtd(h1, Q(158, "degF"), Q(77, "degF"), Q(113, "degF"))
-    expected = kestrine.lmtd(h1.to("degC").magnitude, 70, 25, 45) * 1.8
+    expected = core.lmtd(h1.to("degC").magnitude, 70, 25, 45) * 1.8
     assert result.units == ureg.Unit("delta_degF")
     np.testing.assert_allclose(result.magnitude, expected, rtol=1e-12)
     factor = ku.correction_factor(Q(np.array([150.0, 160.0]), "degC"), Q(90, "degC"),
                                   Q(30, "degC"), Q(92, "degC"))
-    np.testing.assert_allclose(factor, kestrine.correction_factor([150.0, 160.0], 90, 30, 92))
+    np.testing.assert_allclose(factor, core.correction_factor([150.0, 160.0], 90, 30, 92))
 
 
 def test_one_watt_per_degree_celsius_is_one_watt_per_kelvin():
     inlets = temperatures("degC", (90, 20))
     a = ku.rate(*inlets, Q(1000, "W/delta_degC"), Q(800, "W/K"), Q(1.2, "kW/K"))
     b = ku.rate(*inlets, Q(1, "kW/K"), Q(0.8, "kW/K"), Q(1200, "W/delta_degC"))
-    plain = kestrine.rate(90, 20, 1000, 800, 1200)
+    plain = core.rate(90, 20, 1000, 800, 1200)
     for rating in (a, b):
         assert rating.duty.to("W").magnitude == pytest.approx(plain.duty, rel=1e-12)
         assert rating.h2.to("degC").magnitude == pytest.approx(plain.h2, rel=1e-12)
@@ -106,7 +103,7 @@ def test_one_watt_per_degree_celsius_is_one_watt_per_kelvin():
 
 
 def test_a_rating_in_us_units_is_the_si_rating_converted():
-    si = kestrine.rate(90, 20, 1000, 800, 1200, flow="cross", shells=2)
+    si = core.rate(90, 20, 1000, 800, 1200, flow="cross", shells=2)
     conductance = "Btu/hr/delta_degF"
     us = ku.rate(Q(194, "degF"), Q(68, "degF"), Q(1000, "W/K").to(conductance),
                  Q(800, "W/K").to(conductance), Q(1200, "W/K").to(conductance),
@@ -123,7 +120,7 @@ def test_a_rating_in_us_units_is_the_si_rating_converted():
 
 
 def test_sizing_in_us_units_is_the_si_sizing_converted():
-    si = kestrine.solve(120, 70, 25, 45, duty=50000, u=300)
+    si = core.solve(120, 70, 25, 45, duty=50000, u=300)
     us = ku.solve(*temperatures("degF", (248, 158, 77, 113)),
                   duty=Q(50000, "W").to("Btu/hr"),
                   u=Q(300, "W/m**2/K").to("Btu/hr/ft**2/delta_degF"))

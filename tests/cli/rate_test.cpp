@@ -430,7 +430,23 @@ TEST(CliRateCsv, AHeaderThatLeavesAValueToNeitherStopsTheRun) {
         {"h1,cl,ua,ch,cc",
          {},
          "the header has no column c1 ('cl' may be meant), and no --c1 is given" + needs},
-        {"h1,cl,ua,ch,cc", {"--c1", "20"}, ""},
+        // A column that looks like a value's is never carried through unread.
+        {"h1,cl,ua,ch,cc",
+         {"--c1", "20"},
+         "column 'cl' may be meant as c1, but only a column named c1 is read as it"},
+        {"h1,c_1,ua,ch,cc",
+         {"--c1", "5"},
+         "column 'c_1' may be meant as c1, but only a column named c1 is read as it"},
+        {std::string("h1,c1,ua,ch,cc,U\0A", 18),
+         {},
+         "column 'U\\x00A' may be meant as ua, but only a column named ua is read as it"},
+        // The first byte-order mark is skipped; a second one is part of the name.
+        {"\xEF\xBB\xBF\xEF\xBB\xBFh1,c1,ua,ch,cc",
+         {"--h1", "90"},
+         "column '\\xef\\xbb\\xbfh1' may be meant as h1, but only a column named h1 is read "
+         "as it"},
+        // Another name, if one edit away (n for u), is another column.
+        {"h1,c1,ua,ch,n", {"--cc", "1200"}, ""},
         {"h1,c1,uaa,ch,cc",
          {},
          "the header has no column ua ('uaa' may be meant; or u and area), and no --ua (or --u "
@@ -441,6 +457,7 @@ TEST(CliRateCsv, AHeaderThatLeavesAValueToNeitherStopsTheRun) {
         {"h1,c1,area,ch",
          {"--u", "50"},
          "the header has no column cc, and no --cc is given" + needs},
+        {"h1,c1,area,ch,cc", {}, "the header has no column u, and no --u is given" + needs},
         {"h1,c1,area,ch,cc", {"--u", "50"}, ""},
         {"h1,Cp_h",
          {},

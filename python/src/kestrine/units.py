@@ -1,6 +1,6 @@
 """pint quantities for kestrine's functions.
 
-lmtd, correction_factor, rate and solve as the compiled module has them, taking pint
+lmtd, correction_factor, rate and solve as the compiled core has them, taking pint
 quantities (scalars or arrays) wherever they take a number. Temperatures are temperatures,
 in any unit pint has (degC, degF, kelvin, degR); the LMTD and every difference are
 temperature differences (delta_degF; kelvin serves as both); duty, UA, the capacity rates,
@@ -8,7 +8,8 @@ U and the area are in any consistent unit of their dimension (Btu/hr, Btu/hr/del
 W/m**2/K, ft**2). Results are quantities in the units of the inputs: the outlets in the unit
 of h1, the LMTD in its difference, the duty in the unit of the UA times that difference.
 
-With plain numbers only, each function is the compiled one, and pint is not imported. Once a
+With plain numbers only, each function hands them to the compiled one, and pint is not
+imported. kestrine.lmtd, kestrine.rate, ... are these functions. Once a
 quantity is given, every number of those calls must be one: a plain number there, or a
 quantity of the wrong dimension, raises pint's DimensionalityError, as does a temperature
 difference given as a temperature (delta_degF for h1) or a temperature given as a difference
@@ -23,10 +24,7 @@ differs, 1/5.678 against pint's 1/5.678264.)
 
 import sys
 
-try:  # within the kestrine package
-    from . import _core as _kestrine
-except ImportError:  # beside the compiled module
-    import kestrine as _kestrine
+from . import _core as _kestrine
 
 __all__ = ["lmtd", "correction_factor", "rate", "solve", "is_quantity"]
 
@@ -104,28 +102,48 @@ def _result(registry, value, quantity, units):
     return registry.Quantity(value, _BASE[quantity]).to(units)
 
 
-def lmtd(h1, h2, c1, c2, *args, **kwargs):
-    """kestrine.lmtd, with quantities: the LMTD as a difference of h1's unit."""
-    registry = _registry((h1, h2, c1, c2))
+def _split(names, args, kwargs):
+    """The values of names, given by position or by keyword, and the rest of the call; None
+    where one is missing or given twice, which the core reports in its own words."""
+    values = list(args[:len(names)])
+    rest = dict(kwargs)
+    for name in names[len(values):]:
+        if name not in rest:
+            return None
+        values.append(rest.pop(name))
+    if any(name in rest for name in names[:len(args)]):
+        return None
+    return values, args[len(names):], rest
+
+
+def _temperature_call(core, name, args, kwargs):
+    """A call of a function of the four temperatures: its numbers, converted where quantities
+    are given, and the registry (None for plain numbers)."""
+    split = _split(("h1", "h2", "c1", "c2"), args, kwargs)
+    registry = _registry(split[0]) if split else None
     if registry is None:
-        return _kestrine.lmtd(h1, h2, c1, c2, *args, **kwargs)
-    if "out" in kwargs:
-        raise TypeError("lmtd: out= takes no quantities")
-    magnitudes = _convert_temperatures(registry, ("h1", "h2", "c1", "c2"), (h1, h2, c1, c2))
-    value = _kestrine.lmtd(*magnitudes, *args, **kwargs)
+        return None, core(*args, **kwargs)
+    values, rest, keywords = split
+    if "out" in keywords:
+        raise TypeError(f"{name}: out= takes no quantities")
+    magnitudes = _convert_temperatures(registry, ("h1", "h2", "c1", "c2"), values)
+    return (registry, values), core(*magnitudes, *rest, **keywords)
+
+
+def lmtd(*args, **kwargs):
+    """kestrine.lmtd, with quantities: the LMTD as a difference of the first temperature's
+    unit."""
+    given, value = _temperature_call(_kestrine.lmtd, "lmtd", args, kwargs)
+    if given is None:
+        return value
+    registry, temperatures = given
     return _result(registry, value, "temperature_difference",
-                   _difference_unit(registry, _first_quantity((h1, h2, c1, c2))))
+                   _difference_unit(registry, _first_quantity(temperatures)))
 
 
-def correction_factor(h1, h2, c1, c2, *args, **kwargs):
+def correction_factor(*args, **kwargs):
     """kestrine.correction_factor, with quantities: a plain number, as always."""
-    registry = _registry((h1, h2, c1, c2))
-    if registry is None:
-        return _kestrine.correction_factor(h1, h2, c1, c2, *args, **kwargs)
-    if "out" in kwargs:
-        raise TypeError("correction_factor: out= takes no quantities")
-    magnitudes = _convert_temperatures(registry, ("h1", "h2", "c1", "c2"), (h1, h2, c1, c2))
-    return _kestrine.correction_factor(*magnitudes, *args, **kwargs)
+    return _temperature_call(_kestrine.correction_factor, "correction_factor", args, kwargs)[1]
 
 
 def _first_quantity(values):
@@ -152,20 +170,22 @@ class QuantityRating(tuple):
         return f"QuantityRating({inner})"
 
 
-def rate(h1, c1, ua, ch, cc, *args, **kwargs):
+def rate(*args, **kwargs):
     """kestrine.rate, with quantities: the outlets in h1's unit, the LMTD in its difference,
     the duty in the UA's unit times that difference."""
-    inputs = (h1, c1, ua, ch, cc)
-    registry = _registry(inputs)
-    if registry is None:
-        return _kestrine.rate(h1, c1, ua, ch, cc, *args, **kwargs)
-    if "out" in kwargs:
-        raise TypeError("rate: out= takes no quantities")
     names = ("h1", "c1", "ua", "ch", "cc")
+    split = _split(names, args, kwargs)
+    registry = _registry(split[0]) if split else None
+    if registry is None:
+        return _kestrine.rate(*args, **kwargs)
+    inputs, rest, keywords = split
+    if "out" in keywords:
+        raise TypeError("rate: out= takes no quantities")
     kinds = ("temperature", "temperature", "ua", "ua", "ua")
     magnitudes = [_magnitude(registry, x, k, n) for x, k, n in zip(inputs, kinds, names)]
-    rating = _kestrine.rate(*magnitudes, *args, **kwargs)
-    temperature = h1.units if is_quantity(h1) else _first_quantity(inputs[:2]).units
+    rating = _kestrine.rate(*magnitudes, *rest, **keywords)
+    ua = inputs[2]
+    temperature = _first_quantity(inputs[:2]).units
     difference = _difference_unit(registry, registry.Quantity(0, temperature))
     units = {
         "temperature": temperature,
@@ -252,7 +272,7 @@ def solve(*args, **kwargs):
 
 
 _QUANTITY_DOC = """
-With pint quantities (kestrine.units): temperatures as temperatures in any unit (degF,
+With pint quantities: temperatures as temperatures in any unit (degF,
 kelvin), differences as differences (delta_degF), the other quantities in any unit of their
 dimension; results are quantities in the units of the inputs, and a plain number or a
 quantity of the wrong dimension among quantities is pint's DimensionalityError."""
@@ -263,6 +283,8 @@ def _document(wrapper, core):
     import inspect
 
     wrapper.__doc__ = (core.__doc__ or "").rstrip() + "\n" + _QUANTITY_DOC
+    # The package's own functions, as help() lists them.
+    wrapper.__module__ = "kestrine"
     try:
         wrapper.__signature__ = inspect.signature(core)
     except (TypeError, ValueError):
