@@ -16,7 +16,7 @@ constexpr const char* kBatchUsage =
     "                          [--format FMT] [--flow F]\n"
     "                          [--shells N] [--duty Q | --ua UA] [--u U]\n"
     "                          [--separator ,|;|tab] [--decimal point|comma]\n"
-    "                          [--details] [--ft-min F]\n"
+    "                          [--details] [--ft-min F] [--units LIST]\n"
     "                          < in.csv > out.csv\n"
     "\n"
     "Reads CSV from standard input. The header names any of the columns\n"
@@ -67,6 +67,16 @@ constexpr const char* kBatchUsage =
     "message_out (with any fields beyond the header's width and the text after\n"
     "broken quoting) and the status 'error'; its reason_out is empty.\n"
     "\n"
+    "--units chooses the units of the options, the cells and the results as\n"
+    "solve's does (see 'kestrine-cli solve --help'). A value column may give its\n"
+    "unit in brackets after its name, 'h1 [degF]' or 'duty [Btu/hr]', for its\n"
+    "cells alone: a temperature is converted into the unit of the boxes before\n"
+    "they show it, a sizing input into base units. Such a header chooses si's\n"
+    "units for what --units leaves. With units every result column with a unit\n"
+    "names it after its name: 'h1_out [degF]', 'ua_out [BtuperhrdegF]'. A unit\n"
+    "that its column's quantity does not have, or one on a column that takes\n"
+    "none, stops the run (exit 65), listing the units.\n"
+    "\n"
     "Exit status: 0 every row computed, 65 a bad header or some rows not computed,\n"
     "66 standard input could not be read (the rows before the failure are\n"
     "written), 64 usage error, 74 standard output could not be written.\n";
@@ -107,8 +117,17 @@ std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayou
             if (given[k]) request.values[k] = *layout.values[k];
             continue;
         }
-        const auto x = CellNumber(text, layout.separator);
+        auto x = CellNumber(text, layout.separator);
         if (!x) return "column " + ColumnName(layout, k) + ": " + NotANumber(text);
+        if (const auto unit = layout.cellUnits[k]) {
+            // Into the unit of the boxes, which show it rounded to their format.
+            const Quantity q = BatchInputQuantity(k);
+            x = ConvertUnit(q, *unit, layout.units.Index(q), *x);
+            if (!x) {
+                return "column " + ColumnName(layout, k) + ": " + Quoted(text) +
+                       " is too large in " + layout.units.Identifier(q);
+            }
+        }
         request.values[k] = *x;
         given[k] = true;
     }
@@ -135,9 +154,13 @@ std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayou
         // A decimal comma only where it makes a number: a message quotes the cell as it is.
         const std::string point = DecimalPointText(text, layout.separator);
         const std::string_view number = StrictNumber(point) ? std::string_view(point) : text;
-        if (std::string problem = ParseSizingInto(number, *sizing[k]); !problem.empty()) {
-            return "column " + ColumnName(layout, DutyColumn + k) + ": " + problem;
+        std::string problem = ParseSizingInto(number, *sizing[k]);
+        if (problem.empty()) {
+            problem = ToBaseUnits(layout.units, BatchInputQuantity(DutyColumn + k), **sizing[k],
+                                  layout.cellUnits[DutyColumn + k]);
         }
+        if (!problem.empty())
+            return "column " + ColumnName(layout, DutyColumn + k) + ": " + problem;
     }
     // The values the pass uses: the four temperatures always (the one sought is where the
     // solve starts, and stays when there is no solution), the LMTD when it is known and a
@@ -160,9 +183,24 @@ std::string BuildRequest(const std::vector<std::string>& cells, const BatchLayou
 
 }  // namespace
 
+Quantity BatchInputQuantity(std::size_t k) {
+    if (k < ValueColumns) return SlotQuantity(k);
+    constexpr Quantity sizing[] = {Quantity::Duty, Quantity::Conductance,
+                                   Quantity::HeatTransferCoefficient};
+    return k >= DutyColumn ? sizing[k - DutyColumn] : Quantity::None;
+}
+
 std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout) {
     if (std::string problem = FindColumns(std::move(header), layout); !problem.empty())
         return problem;
+    for (std::size_t k = 0; k < InputColumns.size(); ++k) {
+        if (!layout.columns[k]) continue;
+        std::string problem;
+        layout.cellUnits[k] = HeaderUnit(layout.header[*layout.columns[k]], layout.columnUnits[k],
+                                         BatchInputQuantity(k), problem);
+        if (!problem.empty()) return problem;
+        if (layout.cellUnits[k] && !layout.units.Active()) layout.units = UnitsChoice::Si();
+    }
     layout.sizing = AsksForSizing(layout.defaults.sizing) ||
                     std::any_of(layout.columns.begin() + DutyColumn, layout.columns.end(),
                                 [](const auto& column) { return column.has_value(); });
@@ -184,6 +222,11 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
     }
     if (std::string problem = UnreadNearMissProblem(layout); !problem.empty()) return problem;
     layout.results = ResultColumns(layout);
+    layout.resultUnits.clear();
+    for (const ResultField& field : ResultFields()) {
+        if (FieldIsPresent(field, layout.sizing, true, layout.details))
+            layout.resultUnits.push_back(FieldUnit(field, &layout.units));
+    }
     ChooseSuffix(layout);
     return {};
 }
@@ -241,11 +284,15 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchLayout& 
     }
     for (OptionRow& row : SizingOptions(layout.defaults.sizing))
         rows.push_back(std::move(row));
+    rows.push_back(UnitsOption(layout.units));
     const OptionsRead read = ReadOptions(args, rows);
     help = read.help;
     if (read.help) return {};
     if (!read.error.empty()) return read.error;
     if (std::string problem = CheckSizingInput(layout.defaults.sizing, false); !problem.empty())
+        return problem;
+    if (std::string problem = SizingToBaseUnits(layout.units, layout.defaults.sizing);
+        !problem.empty())
         return problem;
     for (std::size_t k = 0; k < ValueColumns; ++k) {
         const auto& x = layout.values[k];
@@ -260,16 +307,18 @@ std::string ReadBatchOptions(const std::vector<std::string>& args, BatchLayout& 
 // Rows computed on one reused pass.
 class BatchRows : public CsvRows {
   public:
-    explicit BatchRows(BatchLayout& layout)
-        : layout_(layout), pass_(Defaults(layout), layout.format) {}
+    explicit BatchRows(BatchLayout& layout) : layout_(layout) {}
 
     CsvLayout& Layout() override { return layout_; }
     std::string TakeHeader(std::vector<std::string> header) override {
-        return ReadBatchHeader(std::move(header), layout_);
+        std::string problem = ReadBatchHeader(std::move(header), layout_);
+        // The header may choose the units the boxes show.
+        if (problem.empty()) pass_.emplace(Defaults(layout_), layout_.format, layout_.units);
+        return problem;
     }
     bool IsNumber(std::size_t k) const override { return k < ValueColumns || k >= DutyColumn; }
     std::string AppendRow(const std::vector<std::string>& row, std::string& out) override {
-        return AppendBatchRow(row, layout_, pass_, out);
+        return AppendBatchRow(row, layout_, *pass_, out);
     }
 
   private:
@@ -281,7 +330,7 @@ class BatchRows : public CsvRows {
     }
 
     BatchLayout& layout_;
-    RowResults pass_;
+    std::optional<RowResults> pass_;
 };
 
 }  // namespace

@@ -37,7 +37,14 @@ struct BatchLayout : CsvLayout {
     bool sizing = false;
     // Whether the results hold the details (--details).
     bool details = false;
+    // --units; a header that gives a column a unit chooses si's for what --units leaves.
+    UnitsChoice units;
+    // The unit each input column's header gives its cells, an index in its quantity's list.
+    std::array<std::optional<int>, InputColumns.size()> cellUnits;
 };
+
+// What batch's input k is, for its unit.
+Quantity BatchInputQuantity(std::size_t k);
 
 // Takes the header into layout, with its results and suffix; returns what is wrong with it, or
 // "". Every temperature must come from a column or an option: a pass always reads all four.

@@ -7,8 +7,10 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string_view>
+#include <tuple>
 #include <variant>
 
+#include "cli/csv_rows.h"
 #include "cli/env_commands.h"
 #include "cli/options.h"
 #include "cli/output_file.h"
@@ -52,6 +54,7 @@ constexpr const char* kSolveUsage =
     "                          [--known LIST] [--flow F]\n"
     "                          [--shells N] [--duty Q | --ua UA] [--u U]\n"
     "                          [--format FMT] [--json] [--details] [--ft-min F]\n"
+    "                          [--units LIST]\n"
     "\n"
     "Runs one solve pass over five value boxes, as the calculator window does.\n"
     "\n"
@@ -83,6 +86,11 @@ constexpr const char* kSolveUsage =
     "@DETAILS@"
     "  --ft-min F              the floor of the correction factor Ft for\n"
     "                          shells_min and the reason, from 0 to 1 (default 0.75)\n"
+    "  --units LIST            the units of the numbers (default none), a comma\n"
+    "                          list of the sets si and us and quantity=unit\n"
+    "                          items applied from left to right on si, e.g. us or\n"
+    "                          temperature=degF,duty=Btuperhr,ua=BtuperhrdegF:\n"
+    "@UNITS@"
     "\n"
     "A value must be a plain decimal number: a sign, digits with at most one\n"
     "decimal point and an optional exponent (-5, 12.5, 1e3), finite in double\n"
@@ -98,10 +106,12 @@ constexpr const char* kSolveUsage =
     "Sizing and the details use the LMTD the temperatures in the boxes give, in\n"
     "full precision, not rounded as the LMTD box shows it (for cross-flow with its\n"
     "correction factor; after a solve, the LMTD asked for), in whatever units you\n"
-    "keep consistent, e.g. W, W/K, W/(m2 K), m2.\n"
+    "keep consistent, e.g. W, W/K, W/(m2 K), m2, or in those --units chooses.\n"
     "The duty and UA must not be negative and U must be above 0. Where the pass is\n"
     "not Solved... or the LMTD is 0, the derived fields are empty and the status\n"
     "says why. They are written with the fewest digits that read back exactly.\n"
+    "\n"
+    "@UNITSTEXT@"
     "\n"
     "Exit status: 0 Solved, 1 Impossible, 2 Bad data, 3 nothing to calculate,\n"
     "64 usage error, 74 standard output could not be written.\n";
@@ -116,6 +126,8 @@ std::string SolveUsage() {
     }
     usage.replace(usage.find("@DETAILS@"), 9, list);
     usage.replace(usage.find("@FLOWS@"), 7, FlowHelpList(26));
+    usage.replace(usage.find("@UNITS@"), 7, UnitsHelpList(26));
+    usage.replace(usage.find("@UNITSTEXT@"), 11, UnitsHelpParagraph());
     return usage;
 }
 
@@ -179,6 +191,93 @@ std::vector<OptionRow> SizingOptions(SizingInput& sizing) {
     return rows;
 }
 
+OptionRow UnitsOption(UnitsChoice& units) {
+    return {"--units", true,
+            [&units](const std::string& value) { return ParseUnitsChoice(value, units, Quoted); }};
+}
+
+std::string ToBaseUnits(const UnitsChoice& units, Quantity q, double& x,
+                        std::optional<int> fromIndex) {
+    const auto base = fromIndex ? ConvertUnit(q, *fromIndex, UnitsChoice::Si().Index(q), x)
+                                : FromChosenUnit(units, q, x);
+    if (!base) {
+        return FormatText("%0.6g", {static_cast<long double>(x)}) + " is too large in " +
+               UnitsChoice::Si().Label(q);
+    }
+    x = *base;
+    return {};
+}
+
+std::string SizingToBaseUnits(const UnitsChoice& units, SizingInput& sizing) {
+    const std::tuple<const char*, std::optional<double>*, Quantity> inputs[] = {
+        {"--duty", &sizing.duty, Quantity::Duty},
+        {"--ua", &sizing.ua, Quantity::Conductance},
+        {"--u", &sizing.u, Quantity::HeatTransferCoefficient}};
+    for (const auto& [name, value, q] : inputs) {
+        if (!*value) continue;
+        if (std::string problem = ToBaseUnits(units, q, **value); !problem.empty())
+            return std::string(name) + ": " + problem;
+    }
+    return {};
+}
+
+std::optional<int> HeaderUnit(std::string_view column, std::string_view unit, Quantity q,
+                              std::string& problem) {
+    if (unit.empty()) return std::nullopt;
+    if (q == Quantity::None) {
+        problem = "column " + Quoted(column) + ": " + Quoted(unit) + " is a unit, but " +
+                  Quoted(SplitUnit(column).first) + " takes none";
+        return std::nullopt;
+    }
+    const auto index = FindUnit(q, unit);
+    if (!index) {
+        problem = "column " + Quoted(column) + ": " + Quoted(unit) + " is no unit of " +
+                  std::string(QuantityKey(q)) + "; its units are " + UnitNameList(q);
+    }
+    return index;
+}
+
+std::string UnitsHelpList(std::size_t indent) {
+    std::string list;
+    for (const ChoosableQuantity& q : ChoosableQuantities()) {
+        std::string units;
+        for (const UnitDef& unit : UnitList(q.kind))
+            units += (units.empty() ? "" : ", ") + std::string(unit.Identifier);
+        if (q.quantity == Quantity::Temperature)
+            units += "; also the LMTD and every difference, without the offset";
+        if (q.quantity == Quantity::Conductance) units += "; also the capacity rates";
+        AppendWrapped(list, std::string(indent, ' ') + std::string(q.key) + ": ", units,
+                      indent + 2);
+    }
+    return list;
+}
+
+std::string UnitsHelpParagraph() {
+    std::string paragraph;
+    AppendWrapped(
+        paragraph, "",
+        "With --units every number is given and written in its quantity's unit: si is degC, "
+        "Watts, WperdegC, sqm, W/sqmdegC and sqmdegCperW, us is degF, Btuperhr, BtuperhrdegF, "
+        "sqft, Btu/hrsqftdegF and sqfthrdegFperBtu, and a quantity not named takes si's. A unit "
+        "is named by its identifier or its label (kW, Btu/hr, MBh), in any case. The "
+        "calculation runs in si's units: a value is converted in extended precision, a "
+        "temperature with the unit's zero point and every temperature difference (the LMTD, the "
+        "differences, the approach, the cross) without it, so 9 degF of difference is 5 K. A "
+        "box shows its value in its unit as typed, rounded to the format, and the pass reads "
+        "what it shows; every other result is converted back, to 15 significant digits. Text "
+        "lines end in the unit's label and --json adds an object 'units' with each field's "
+        "unit identifier. Btu is the catalogue's 1055.056 J; its factor for U is 1/5.678 W/m2K "
+        "per Btu/hr ft2 F. Without --units the numbers are plain, in whatever units you keep "
+        "consistent.",
+        0);
+    return paragraph;
+}
+
+std::string UnitSuffix(const UnitsChoice& units, Quantity q) {
+    const std::string label = units.Label(q);
+    return label.empty() ? label : " " + label;
+}
+
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     CaseRequest request;
     BoxFormat format;
@@ -209,6 +308,8 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                         return std::string();
                     }});
     rows.push_back(FtMinOption(request.ftMin));
+    UnitsChoice units;
+    rows.push_back(UnitsOption(units));
     const OptionsRead read = ReadOptions(args, rows);
     if (read.help) {
         out << SolveUsage();
@@ -218,11 +319,13 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (const std::string problem = CheckSizingInput(request.sizing); !problem.empty()) {
         return Usage(err, "solve: " + problem);
     }
+    if (const std::string problem = SizingToBaseUnits(units, request.sizing); !problem.empty())
+        return Usage(err, "solve: " + problem);
     if (const std::string problem = ShellsProblem(request.flow, request.shells); !problem.empty()) {
         return Usage(err, "solve: " + problem);
     }
 
-    const CaseResult result = RunCase(request, format);
+    const CaseResult result = RunCase(request, format, units);
     if (result.unshown) {
         const std::size_t i = *result.unshown;
         return Usage(err, std::string("solve: ") + kSlotOptions[i] + ": the format " +
@@ -231,19 +334,32 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     // A field without a value is null in JSON and empty otherwise.
     const auto fields = FieldTexts(result, json || details);
+    const auto quantity = [](std::string_view name) {
+        for (const ResultField& field : ResultFields()) {
+            if (field.name == name) return field.quantity;
+        }
+        return Quantity::None;
+    };
     if (json) {
         nlohmann::ordered_json object;
+        nlohmann::ordered_json unitNames = nlohmann::ordered_json::object();
         for (const auto& [name, text] : fields) {
             if (text) {
                 object[std::string(name)] = *text;
             } else {
                 object[std::string(name)] = nullptr;
             }
+            if (const std::string unit = units.Identifier(quantity(name)); !unit.empty())
+                unitNames[std::string(name)] = unit;
         }
+        if (units.Active()) object["units"] = unitNames;
         out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
-        for (const auto& [name, text] : fields)
-            out << name << ": " << text.value_or("") << '\n';
+        for (const auto& [name, text] : fields) {
+            out << name << ": " << text.value_or("");
+            if (text) out << UnitSuffix(units, quantity(name));
+            out << '\n';
+        }
     }
     return ExitStatus(result.outcome);
 }

@@ -16,6 +16,7 @@
 #include "solve/lmtd_state.h"
 #include "solve/result_fields.h"
 #include "solve/sizing.h"
+#include "solve/units_choice.h"
 
 // kestrine-cli: the solve pass without a window, one case at a time or a CSV batch.
 namespace kestrine::cli {
@@ -30,6 +31,24 @@ OptionRow ShellsOption(int& shells);
 // --ft-min, as solve and batch take it.
 OptionRow FtMinOption(double& ftMin);
 std::vector<OptionRow> SizingOptions(SizingInput& sizing);
+// --units, as solve, batch and rate take it.
+OptionRow UnitsOption(UnitsChoice& units);
+// A number given in the chosen unit of the quantity (or in unit fromIndex of its kind, where a
+// CSV header names one) into base units; returns what is wrong ("too large"), or "".
+std::string ToBaseUnits(const UnitsChoice& units, Quantity q, double& x,
+                        std::optional<int> fromIndex = std::nullopt);
+// The sizing inputs given in the chosen units into base units; returns what is wrong, or "".
+std::string SizingToBaseUnits(const UnitsChoice& units, SizingInput& sizing);
+// The unit a CSV header gives input column name of quantity q ("" for none): its index in the
+// kind's list, none for no unit; what is wrong goes into problem.
+std::optional<int> HeaderUnit(std::string_view column, std::string_view unit, Quantity q,
+                              std::string& problem);
+// Each quantity --units names, with the identifiers of its units, wrapped for a help text.
+std::string UnitsHelpList(std::size_t indent);
+// The help texts' paragraph on --units.
+std::string UnitsHelpParagraph();
+// The text output's " °F" after a value; "" without units.
+std::string UnitSuffix(const UnitsChoice& units, Quantity q);
 
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

@@ -232,15 +232,26 @@ std::string SeparatorName(char separator) {
     return separator == '\t' ? "tab" : Quoted(std::string(1, separator));
 }
 
+std::pair<std::string_view, std::string_view> SplitUnit(std::string_view name) {
+    name = Trim(name);
+    const auto open = name.rfind('[');
+    if (name.empty() || name.back() != ']' || open == std::string_view::npos || open == 0)
+        return {name, {}};
+    return {Trim(name.substr(0, open)), Trim(name.substr(open + 1, name.size() - open - 2))};
+}
+
 std::string FindColumns(std::vector<std::string> header, CsvLayout& layout) {
     layout.header = std::move(header);
     for (std::size_t i = 0; i < layout.header.size(); ++i) {
-        const std::string lower = AsciiLowered(Trim(layout.header[i]));
+        const auto [name, unit] = SplitUnit(layout.header[i]);
+        const std::string lower = AsciiLowered(name);
         const auto recognised = std::find(layout.inputs.begin(), layout.inputs.end(), lower);
         if (recognised == layout.inputs.end()) continue;  // carried through
-        auto& column = layout.columns[static_cast<std::size_t>(recognised - layout.inputs.begin())];
+        const auto k = static_cast<std::size_t>(recognised - layout.inputs.begin());
+        auto& column = layout.columns[k];
         if (column) return "column " + Quoted(lower) + " named twice";
         column = i;
+        layout.columnUnits[k] = std::string(unit);
     }
     return {};
 }
@@ -348,8 +359,11 @@ void UseDecimalMark(std::string& out, std::size_t start, char decimal) {
 
 std::vector<std::string> OutputHeader(const CsvLayout& layout) {
     std::vector<std::string> names = layout.header;
-    for (const std::string& result : layout.results)
-        names.push_back(result + layout.suffix);
+    for (std::size_t i = 0; i < layout.results.size(); ++i) {
+        names.push_back(layout.results[i] + layout.suffix);
+        if (i < layout.resultUnits.size() && !layout.resultUnits[i].empty())
+            names.back() += " [" + layout.resultUnits[i] + "]";
+    }
     return names;
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cli/options.h"
@@ -29,9 +30,14 @@ struct CsvLayout {
     std::vector<std::string> header;      // the input's column names as read
     // Where each of the inputs sits in the header.
     std::vector<std::optional<std::size_t>> columns;
+    // The unit each input's header name gives after its name in brackets ("h1 [degF]"); ""
+    // where it gives none.
+    std::vector<std::string> columnUnits = std::vector<std::string>(columns.size());
     // The result names without their suffix, in output order; a row's message and status
     // among them (MessageField, StatusField).
     std::vector<std::string> results;
+    // The unit of each result, written after its name in brackets; "" or missing for none.
+    std::vector<std::string> resultUnits;
     std::string suffix = ResultSuffix;
     char separator = ',';
     char decimal = '.';  // of the numbers written, '.' or ','
@@ -42,8 +48,12 @@ std::string QuotedList(const std::vector<std::string>& names);
 // "tab", or the separator quoted.
 std::string SeparatorName(char separator);
 
+// A header name and the unit it gives in brackets after it: "h1 [degF]" is h1 in degF. The name
+// as it is and no unit where it ends in no bracketed text.
+std::pair<std::string_view, std::string_view> SplitUnit(std::string_view name);
+
 // Takes the header into the layout and finds the inputs in it (named in any case, blanks
-// around); returns "" or what is wrong: an input named twice.
+// around, a unit after it in brackets); returns "" or what is wrong: an input named twice.
 std::string FindColumns(std::vector<std::string> header, CsvLayout& layout);
 // Sets the suffix so that no result name clashes with a header name. Needs the results.
 void ChooseSuffix(CsvLayout& layout);

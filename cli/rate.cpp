@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <ostream>
@@ -31,6 +32,26 @@ constexpr std::array<const char*, kNumbers> kOptionNames = {"--h1",   "--c1", "-
 constexpr std::array<std::size_t, 5> kNeeded = {kH1, kC1, kUa, kCh, kCc};
 
 using Numbers = std::array<std::optional<double>, kNumbers>;
+// What each number is, for its unit.
+constexpr std::array<Quantity, kNumbers> kQuantities = {
+    Quantity::Temperature, Quantity::Temperature,
+    Quantity::Conductance, Quantity::HeatTransferCoefficient,
+    Quantity::Area,        Quantity::Conductance,
+    Quantity::Conductance};
+
+// The numbers given in the chosen units (or in a header's units) into base units; returns what
+// is wrong, or "". name names input k in the message.
+std::string NumbersToBase(const UnitsChoice& units,
+                          const std::array<std::optional<int>, kNumbers>& given, Numbers& numbers,
+                          const std::function<std::string(std::size_t)>& name) {
+    for (std::size_t k = 0; k < kNumbers; ++k) {
+        if (!numbers[k]) continue;
+        if (std::string problem = ToBaseUnits(units, kQuantities[k], *numbers[k], given[k]);
+            !problem.empty())
+            return name(k) + ": " + problem;
+    }
+    return {};
+}
 
 // The inputs as the output names them and RatingInput holds them.
 static_assert(std::size(RatingInputNames) == 5 && RatingInputNames[0] == "h1" &&
@@ -83,26 +104,33 @@ struct OutputField {
     std::string_view name;
     std::optional<std::string> text;  // none where the field has no value
     bool number;                      // written with the output's decimal mark
+    Quantity quantity = Quantity::None;
 };
 
 // Every field rate writes, in output order: the inputs as rated, the rated fields, the
 // reason, in CSV rows the message, and the status last.
-std::vector<OutputField> OutputFields(const RatingInput& in, const RatingResult& result,
-                                      bool rows) {
+std::vector<OutputField> OutputFields(const RatingInput& in, const RatingResult& result, bool rows,
+                                      const UnitsChoice& units = {}) {
     std::vector<OutputField> fields;
-    const auto number = [](double x) {
+    // In the chosen units; none where the number does not fit a double in them.
+    const auto number = [&units](double x, Quantity q) -> std::optional<std::string> {
+        const auto shown = ToChosenUnit(units, q, x);
+        if (!shown) return std::nullopt;
         std::string text;
-        AppendRatingNumber(text, x);
+        AppendRatingNumber(text, *shown);
         return text;
     };
     const std::array<double, 5> inputs = InputValues(in);
-    for (std::size_t i = 0; i < inputs.size(); ++i)
-        fields.push_back({RatingInputNames[i], number(inputs[i]), true});
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        fields.push_back({RatingInputNames[i], number(inputs[i], RatingInputQuantities[i]), true,
+                          RatingInputQuantities[i]});
+    }
     fields.push_back({"flow", std::string(FlowName(in.flow)), false});
     fields.push_back({"shells", std::to_string(in.shells), false});
     for (const RatingField& field : RatingFields()) {
         const std::optional<double> x = RatedValue(field, result);
-        fields.push_back({field.name, x ? std::optional(number(*x)) : std::nullopt, true});
+        fields.push_back(
+            {field.name, x ? number(*x, field.quantity) : std::nullopt, true, field.quantity});
     }
     fields.push_back({"reason", result.reason, false});
     if (rows) fields.push_back({MessageField, std::nullopt, false});
@@ -113,10 +141,11 @@ std::vector<OutputField> OutputFields(const RatingInput& in, const RatingResult&
 constexpr const char* kRateUsage =
     "Usage: kestrine-cli rate --h1 T --c1 T (--ua UA | --u U --area A)\n"
     "                         --ch C --cc C [--flow F] [--shells N] [--json]\n"
+    "                         [--units LIST]\n"
     "       kestrine-cli rate --csv [--h1 T] [--c1 T] [--ua UA | --u U --area A]\n"
     "                         [--ch C] [--cc C] [--flow F] [--shells N]\n"
     "                         [--separator ,|;|tab] [--decimal point|comma]\n"
-    "                         < in.csv > out.csv\n"
+    "                         [--units LIST] < in.csv > out.csv\n"
     "\n"
     "Rates an exchanger by effectiveness-NTU: from the two inlet temperatures, its\n"
     "UA and the capacity rates of the two streams it computes the duty and both\n"
@@ -135,13 +164,18 @@ constexpr const char* kRateUsage =
     "                   other than 1 only with --flow cross\n"
     "  --json           print one JSON object instead of name: value lines\n"
     "  --csv            rate one exchanger per CSV row from standard input (below)\n"
+    "  --units LIST     the units of the numbers, as solve takes it (see\n"
+    "                   'kestrine-cli solve --help'): the capacity rates take\n"
+    "                   the unit of ua, e.g. --units us for degF, Btu/hr F, Btu/hr\n"
     "\n"
     "Each of the temperatures, the UA (or U and area) and the capacity rates must\n"
     "be given: none has a default. A value is a plain decimal number as solve\n"
     "takes it (-5, 12.5, 1e3), finite in double precision; the UA, U, the area\n"
     "and the capacity rates must be above 0. Units are whatever you keep\n"
     "consistent: W/K for the UA and the capacity rates (kg/s x J/(kg K)) gives\n"
-    "the duty in W, with temperatures in K or degC.\n"
+    "the duty in W, with temperatures in K or degC; or those --units chooses, in\n"
+    "which every number is given and written (the rating runs in degC, W, W/K,\n"
+    "m2 and W/m2K; the LMTD is a temperature difference, without an offset).\n"
     "\n"
     "Cmin and Cmax are the smaller and the larger capacity rate. NTU = UA / Cmin\n"
     "and cr = Cmin / Cmax give the effectiveness by the arrangement's\n"
@@ -210,7 +244,10 @@ constexpr std::string_view kCsvText =
     "value missing, a wrong field count, broken quoting) is reported on standard error with "
     "its line number and written as wide as the header: its fields, empty results, the "
     "message in message_out and the status 'error'. A row with h1 below c1 is computed, "
-    "Impossible...";
+    "Impossible... A number column may give its unit in brackets after its name ('h1 [degF]', "
+    "'ua [BtuperhrdegF]') for its cells alone; such a header chooses si's units for what "
+    "--units leaves, and with units every result column with a unit names it after its name "
+    "('h2_out [degF]'). A unit its column's quantity does not have stops the run (exit 65).";
 
 std::string RateUsage() {
     std::string usage = kRateUsage;
@@ -250,6 +287,7 @@ struct RateOptions {
     bool json = false;
     bool csv = false;
     CsvOptions table;
+    UnitsChoice units;
 };
 
 // Reads the options; returns "" or what is wrong, for a usage error. help is set when the user
@@ -268,9 +306,10 @@ std::string ReadRateOptions(const std::vector<std::string>& args, RateOptions& o
                              return std::string();
                          }};
     };
-    for (OptionRow row : {FlowOption(options.flow), ShellsOption(options.shells),
-                          flag("--json", options.json), flag("--csv", options.csv),
-                          SeparatorOption(options.table), DecimalOption(options.table)}) {
+    for (OptionRow row :
+         {FlowOption(options.flow), ShellsOption(options.shells), flag("--json", options.json),
+          flag("--csv", options.csv), SeparatorOption(options.table), DecimalOption(options.table),
+          UnitsOption(options.units)}) {
         rows.push_back(std::move(row));
     }
     const OptionsRead read = ReadOptions(args, rows);
@@ -280,6 +319,10 @@ std::string ReadRateOptions(const std::vector<std::string>& args, RateOptions& o
     const Numbers& numbers = options.numbers;
     if (numbers[kUa] && (numbers[kU] || numbers[kArea]))
         return "give the UA or U and area, not both";
+    if (std::string problem = NumbersToBase(options.units, {}, options.numbers,
+                                            [](std::size_t k) { return kOptionNames[k]; });
+        !problem.empty())
+        return problem;
     if (options.csv) {
         if (options.json) return "--json does not go with --csv";
         return {};
@@ -308,6 +351,16 @@ class RateRows : public CsvRows {
     std::string TakeHeader(std::vector<std::string> header) override {
         if (std::string problem = FindColumns(std::move(header), layout_); !problem.empty())
             return problem;
+        for (std::size_t k = 0; k < kInputs.size(); ++k) {
+            if (!layout_.columns[k]) continue;
+            std::string problem;
+            const auto unit =
+                HeaderUnit(layout_.header[*layout_.columns[k]], layout_.columnUnits[k],
+                           k < kNumbers ? kQuantities[k] : Quantity::None, problem);
+            if (!problem.empty()) return problem;
+            if (k < kNumbers) cellUnits_[k] = unit;
+            if (unit && !units_.Active()) units_ = UnitsChoice::Si();
+        }
         if (std::none_of(layout_.columns.begin(), layout_.columns.begin() + kNumbers,
                          [](const auto& column) { return column.has_value(); })) {
             return NoInputColumnProblem(layout_, kNumbers);
@@ -342,8 +395,11 @@ class RateRows : public CsvRows {
         }
         if (std::string problem = UnreadNearMissProblem(layout_); !problem.empty()) return problem;
         layout_.results.clear();
-        for (const OutputField& field : OutputFields({}, {}, true))
+        layout_.resultUnits.clear();
+        for (const OutputField& field : OutputFields({}, {}, true)) {
             layout_.results.emplace_back(field.name);
+            layout_.resultUnits.push_back(units_.Identifier(field.quantity));
+        }
         ChooseSuffix(layout_);
         return {};
     }
@@ -356,7 +412,7 @@ class RateRows : public CsvRows {
             return AppendErrorRow(row, layout_, std::move(error), out);
         const RatingResult result = RateExchanger(input);
         AppendCsvFields(out, row, layout_.separator);
-        for (const OutputField& field : OutputFields(input, result, true)) {
+        for (const OutputField& field : OutputFields(input, result, true, units_)) {
             out += layout_.separator;
             if (!field.text) continue;
             if (field.number) {
@@ -376,18 +432,27 @@ class RateRows : public CsvRows {
     // wrong, "" when the row can be rated.
     std::string ReadRow(const std::vector<std::string>& row, RatingInput& input) const {
         Numbers numbers;
+        Numbers cells;
         for (std::size_t k = 0; k < kNumbers; ++k) {
             const std::string_view text = Cell(layout_, row, k);
             if (text.empty()) {
-                numbers[k] = options_.numbers[k];
+                numbers[k] = options_.numbers[k];  // in base units already
                 continue;
             }
             // A decimal comma only where it makes a number: a message quotes the cell as it is.
             if (std::string problem =
-                    TakeNumber(k, CellNumber(text, layout_.separator), text, numbers);
+                    TakeNumber(k, CellNumber(text, layout_.separator), text, cells);
                 !problem.empty()) {
                 return "column " + ColumnName(layout_, k) + ": " + problem;
             }
+        }
+        if (std::string problem =
+                NumbersToBase(units_, cellUnits_, cells,
+                              [this](std::size_t k) { return "column " + ColumnName(layout_, k); });
+            !problem.empty())
+            return problem;
+        for (std::size_t k = 0; k < kNumbers; ++k) {
+            if (cells[k]) numbers[k] = cells[k];
         }
         FlowArrangement flow = options_.flow;
         if (std::string problem = TakeFlowCell(layout_, row, kFlow, flow); !problem.empty())
@@ -420,6 +485,9 @@ class RateRows : public CsvRows {
 
     const RateOptions& options_;
     CsvLayout layout_;
+    // --units, or si's where a header gives a unit and --units is not given.
+    UnitsChoice units_ = options_.units;
+    std::array<std::optional<int>, kNumbers> cellUnits_;
 };
 
 }  // namespace
@@ -444,20 +512,28 @@ int RunRate(const std::vector<std::string>& args, std::istream& in, std::ostream
         return Usage(err, "rate: " + problem);
     }
     const RatingResult result = RateExchanger(input);
-    const std::vector<OutputField> fields = OutputFields(input, result, false);
+    const UnitsChoice& units = options.units;
+    const std::vector<OutputField> fields = OutputFields(input, result, false, units);
     if (options.json) {
         nlohmann::ordered_json object;
+        nlohmann::ordered_json unitNames = nlohmann::ordered_json::object();
         for (const OutputField& field : fields) {
             if (field.text) {
                 object[std::string(field.name)] = *field.text;
             } else {
                 object[std::string(field.name)] = nullptr;
             }
+            if (const std::string unit = units.Identifier(field.quantity); !unit.empty())
+                unitNames[std::string(field.name)] = unit;
         }
+        if (units.Active()) object["units"] = unitNames;
         out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     } else {
-        for (const OutputField& field : fields)
-            out << field.name << ": " << field.text.value_or("") << '\n';
+        for (const OutputField& field : fields) {
+            out << field.name << ": " << field.text.value_or("");
+            if (field.text) out << UnitSuffix(units, field.quantity);
+            out << '\n';
+        }
     }
     return ExitStatus(result.outcome);
 }

@@ -16,8 +16,9 @@ namespace kestrine::cli {
 
 class RowResults {
   public:
-    RowResults(const std::array<double, 5>& defaults, const BoxFormat& format)
-        : rows_(defaults, format) {}
+    RowResults(const std::array<double, 5>& defaults, const BoxFormat& format,
+               const UnitsChoice& units = {})
+        : rows_(defaults, format, units) {}
 
     // One pass from the defaults for the request. Returns the first value whose box cannot
     // hold it (the pass is not run), or std::nullopt.

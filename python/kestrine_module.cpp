@@ -8,6 +8,7 @@
 #include "rating_tuple.h"
 #include "solution.h"
 #include "ufuncs.h"
+#include "units_bind.h"
 
 namespace py = pybind11;
 
@@ -42,4 +43,5 @@ PYBIND11_MODULE(_core, m) {
     DefineSolution(m);
     DefineRating(m);
     DefineCharts(m);
+    DefineUnits(m);
 }

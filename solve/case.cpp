@@ -52,6 +52,7 @@ PassView CaseResult::View() const {
     view.outcome = outcome;
     view.sizing = sized ? &sizing : nullptr;
     view.details = &details;
+    view.units = units.Active() ? &units : nullptr;
     return view;
 }
 
@@ -71,12 +72,31 @@ CaseResult ResultOf(LmtdState& state, PassOutcome outcome, PassShown shown,
     return r;
 }
 
-CaseResult RunCase(const CaseRequest& request, const BoxFormat& format) {
-    PlainLmtdState state(format);
+namespace {
+
+// Each box in the display format and its quantity's unit.
+std::array<BoxFormat, 5> BoxFormats(const BoxFormat& format, const UnitsChoice& units) {
+    std::array<BoxFormat, 5> formats;
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        formats[i] = WithUnit(format, units, SlotQuantity(i));
+    return formats;
+}
+
+// Writes a value given in the box's display unit as the box shows it: as typed, the text the
+// format gives the number, so a unit adds no rounding of its own. Whether it reads back is
+// asked of the text as a number, as in a box without a unit.
+bool WriteTyped(TextSlot& box, double value, const BoxFormat& format) {
+    box.SetText(WriteBoxValue(Value{value}, format, box.Text()));
+    return BoxTextReadsBack(box.Text(), format);
+}
+
+}  // namespace
+
+CaseResult RunCase(const CaseRequest& request, const BoxFormat& format, const UnitsChoice& units) {
+    PlainLmtdState state(BoxFormats(format, units));
     for (SlotId id : AllSlots) {
         const auto i = static_cast<std::size_t>(id);
-        state.Box(id).SetValue(Value{request.values[i]});
-        if (!BoxTextReadsBack(state.Box(id).Text(), format)) {
+        if (!WriteTyped(state.Box(id), request.values[i], format)) {
             CaseResult r;
             r.unshown = i;
             r.sized = AsksForSizing(request.sizing);
@@ -92,8 +112,10 @@ CaseResult RunCase(const CaseRequest& request, const BoxFormat& format) {
         shown.boxes[static_cast<std::size_t>(id)] = state.Box(id).Text();
     shown.caption = state.CrossFlowCaptionText();
     shown.differences = state.Shown();
-    return ResultOf(state, state.Status().value_or(PassOutcome::poBadData), std::move(shown),
-                    request.sizing, request.ftMin);
+    CaseResult r = ResultOf(state, state.Status().value_or(PassOutcome::poBadData),
+                            std::move(shown), request.sizing, request.ftMin);
+    r.units = units;
+    return r;
 }
 
 CaseResult RunCaseInNumbers(const CaseRequest& request) {
@@ -136,10 +158,11 @@ PassOutcome NumberState::Run() {
     return Recalculate(*this, root_);
 }
 
-CaseRows::CaseRows(const std::array<double, 5>& defaults, const BoxFormat& format)
-    : defaults_(defaults), format_(format), state_(format) {
+CaseRows::CaseRows(const std::array<double, 5>& defaults, const BoxFormat& format,
+                   const UnitsChoice& units)
+    : defaults_(defaults), format_(format), units_(units), state_(BoxFormats(format, units)) {
     for (SlotId id : AllSlots) {
-        state_.Box(id).SetValue(Value{defaults_[static_cast<std::size_t>(id)]});
+        WriteTyped(state_.Box(id), defaults_[static_cast<std::size_t>(id)], format_);
     }
     start_ = state_.SaveInputs();
 }
@@ -152,8 +175,7 @@ std::optional<std::size_t> CaseRows::Run(const CaseRequest& request) {
         // The same double shows the same text: the default's is in the box already.
         const bool isDefault = std::memcmp(&value, &defaults_[i], sizeof value) == 0;
         if (isDefault && !start_.texts[i].empty()) continue;
-        state_.Box(id).SetValue(Value{value});
-        if (!BoxTextReadsBack(state_.Box(id).Text(), format_)) return i;
+        if (!WriteTyped(state_.Box(id), value, format_)) return i;
     }
     state_.SetMarks(request.known);
     state_.SetArrangement(request.flow);
@@ -174,6 +196,7 @@ PassView CaseRows::View(bool sized, bool details) {
     view.shown = shown ? &*shown : nullptr;
     view.outcome = state_.Status().value_or(PassOutcome::poBadData);
     view.sizing = sized ? &sizing_ : nullptr;
+    view.units = units_.Active() ? &units_ : nullptr;
     if (details) {
         details_ = DetailsFrom(state_, ReadValues(state_), outcome_, ftMin_);
         view.details = &details_;

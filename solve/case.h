@@ -14,6 +14,7 @@
 #include "solve/plain_state.h"
 #include "solve/result_fields.h"
 #include "solve/sizing.h"
+#include "solve/units_choice.h"
 
 // The front door of the calculation: a case as every host asks for it, and what its pass left,
 // for every host to show. The tool runs a case in boxes of its display format, the module in
@@ -47,14 +48,18 @@ struct CaseResult {
     // The first value whose box cannot hold it: the format cannot show it, or the text shown
     // would read back as another number than it denotes; the pass is not run then.
     std::optional<std::size_t> unshown;
+    UnitsChoice units;  // the boxes' units, in which the text fields are written
 
     // The result as the vocabulary of result fields reads it; it points into this result.
     PassView View() const;
 };
 
 // One case in boxes of the display format, as the tool runs it: each value is written into its
-// box and the pass computes with it as the box shows it.
-CaseResult RunCase(const CaseRequest& request, const BoxFormat& format);
+// box and the pass computes with it as the box shows it. With units, each box shows its
+// quantity's chosen unit: the five values are given as typed into the boxes, in those units,
+// and the pass computes in base units with what the boxes show; the sizing is in base units.
+CaseResult RunCase(const CaseRequest& request, const BoxFormat& format,
+                   const UnitsChoice& units = {});
 
 // One case in number slots, as the module runs it: every value in full precision.
 CaseResult RunCaseInNumbers(const CaseRequest& request);
@@ -79,7 +84,9 @@ std::vector<std::pair<std::string_view, std::optional<std::string>>> FieldTexts(
 // the values it gives.
 class CaseRows {
   public:
-    CaseRows(const std::array<double, 5>& defaults, const BoxFormat& format);
+    // The defaults are in the units' display units, as the requests' values are.
+    CaseRows(const std::array<double, 5>& defaults, const BoxFormat& format,
+             const UnitsChoice& units = {});
 
     // One pass from the defaults for the request, as RunCase runs it on a new state. Returns
     // the first value whose box cannot hold it (the pass is not run), or std::nullopt.
@@ -92,6 +99,7 @@ class CaseRows {
   private:
     std::array<double, 5> defaults_;
     BoxFormat format_;
+    UnitsChoice units_;
     PlainLmtdState state_;
     PlainLmtdState::Inputs start_;
     Sizing sizing_;

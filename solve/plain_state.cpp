@@ -5,8 +5,11 @@
 namespace kestrine {
 
 PlainLmtdState::PlainLmtdState(const BoxFormat& format)
-    : slots_{TextSlot(format), TextSlot(format), TextSlot(format), TextSlot(format),
-             TextSlot(format)} {
+    : PlainLmtdState(std::array<BoxFormat, 5>{format, format, format, format, format}) {}
+
+PlainLmtdState::PlainLmtdState(const std::array<BoxFormat, 5>& formats)
+    : slots_{TextSlot(formats[0]), TextSlot(formats[1]), TextSlot(formats[2]), TextSlot(formats[3]),
+             TextSlot(formats[4])} {
     slots_[Index(SlotId::H1)].SetValue(std::int32_t{35});
     slots_[Index(SlotId::H2)].SetValue(std::int32_t{12});
     slots_[Index(SlotId::C1)].SetValue(std::int32_t{5});

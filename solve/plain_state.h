@@ -44,6 +44,8 @@ class PlainLmtdState : public LmtdState {
     // The window's start-up state: 35, 12, 5 and 11 shown in the box format, the LMTD box
     // "0.0", the four temperatures marked known, counter-flow.
     explicit PlainLmtdState(const BoxFormat& format = {});
+    // The same, each box in its own format (a box of a temperature unit, one of a difference).
+    explicit PlainLmtdState(const std::array<BoxFormat, 5>& formats);
 
     ValueSlot& Slot(SlotId id) override { return slots_[Index(id)]; }
     bool IsMarkedKnown(SlotId id) const override { return (marks_ & KnownBit(id)) != 0; }

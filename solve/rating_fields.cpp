@@ -10,27 +10,28 @@
 namespace kestrine {
 namespace {
 
-template <double Rating::*Member>
+template <double Rating::*Member, Quantity Q = Quantity::None>
 constexpr RatingField Number(std::string_view name, std::string_view doc) {
-    return {name, doc, [](const Rating& r) -> std::optional<double> { return r.*Member; }};
+    return {name, doc, [](const Rating& r) -> std::optional<double> { return r.*Member; }, Q};
 }
 
 constexpr std::array kFields = {
-    Number<&Rating::h2>("h2", "Hot outlet temperature."),
-    Number<&Rating::c2>("c2", "Cold outlet temperature."),
-    Number<&Rating::duty>("duty",
-                          "Heat duty from the hot stream to the cold, effectiveness x Cmin x "
-                          "(h1 - c1); below 0 where h1 < c1."),
+    Number<&Rating::h2, Quantity::Temperature>("h2", "Hot outlet temperature."),
+    Number<&Rating::c2, Quantity::Temperature>("c2", "Cold outlet temperature."),
+    Number<&Rating::duty, Quantity::Duty>(
+        "duty",
+        "Heat duty from the hot stream to the cold, effectiveness x Cmin x "
+        "(h1 - c1); below 0 where h1 < c1."),
     Number<&Rating::effectiveness>("effectiveness",
                                    "The duty over the largest the inlets allow, Cmin (h1 - c1)."),
     Number<&Rating::ntu>("ntu", "Number of transfer units UA / Cmin."),
     Number<&Rating::cr>("cr", "Capacity ratio Cmin / Cmax, from 0 to 1."),
-    Number<&Rating::lmtd>("lmtd",
-                          "Duty / UA: the counter-flow LMTD of the four temperatures times ft."),
+    Number<&Rating::lmtd, Quantity::TemperatureDifference>(
+        "lmtd", "Duty / UA: the counter-flow LMTD of the four temperatures times ft."),
     RatingField{"ft",
                 "The correction factor: counter-flow's NTU at the same duty over ntu; 1 in "
                 "counter-flow; none where counter-flow cannot reach the effectiveness in doubles.",
-                [](const Rating& r) { return r.ft; }},
+                [](const Rating& r) { return r.ft; }, Quantity::None},
 };
 
 static_assert(kFields.size() == RatingFieldCount);

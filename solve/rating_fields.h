@@ -9,6 +9,7 @@
 #include "numerics/rating.h"
 #include "numerics/rating_runs.h"
 #include "solve/lmtd_state.h"
+#include "solve/units_choice.h"
 
 // The rating problem as the hosts offer it: kestrine-cli rate (one exchanger or CSV rows) and
 // the module's rate walk these inputs and fields, so the two give the same names, the same
@@ -45,6 +46,7 @@ struct RatingField {
     std::string_view name;  // JSON key, _out column stem, Python attribute
     std::string_view doc;   // one sentence for the help texts
     std::optional<double> (*value)(const Rating& r);  // none where the field has no value
+    Quantity quantity;                                // what the number is, for its unit
 };
 
 // The rated numbers in output order: h2, c2, duty, effectiveness, ntu, cr, lmtd, ft. The
@@ -65,5 +67,9 @@ inline constexpr std::size_t RatingFieldCount = kRatedNumbers;
 
 // The input names in the order the module's rate takes them: h1, c1, ua, ch, cc.
 inline constexpr std::string_view RatingInputNames[] = {"h1", "c1", "ua", "ch", "cc"};
+// What each input is, for its unit: two temperatures, then UA and the capacity rates.
+inline constexpr Quantity RatingInputQuantities[] = {Quantity::Temperature, Quantity::Temperature,
+                                                     Quantity::Conductance, Quantity::Conductance,
+                                                     Quantity::Conductance};
 
 }  // namespace kestrine

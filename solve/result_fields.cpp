@@ -11,6 +11,12 @@ namespace {
 
 using Pass = const PassView&;
 
+// A number in base units as the text output writes it: in the view's units, where it has any.
+std::optional<double> Shown(Pass p, Quantity q, double base) {
+    if (!p.units) return base;
+    return ToChosenUnit(*p.units, q, base);
+}
+
 template <std::size_t I>
 constexpr ResultField SlotField(std::string_view doc) {
     return {SlotNames[I],
@@ -21,7 +27,8 @@ constexpr ResultField SlotField(std::string_view doc) {
                 out += p.boxes[I];
                 return true;
             },
-            [](Pass p) -> FieldValue { return p.values[I]; }};
+            [](Pass p) -> FieldValue { return p.values[I]; },
+            SlotQuantity(I)};
 }
 
 // The differences as the labels show them, with one decimal.
@@ -33,16 +40,19 @@ constexpr ResultField DifferenceField(std::string_view doc) {
             true,
             [](std::string& out, Pass p) {
                 if (!p.shown) return false;
-                AppendFixed(out, p.shown->InOrder()[I], 1);
+                const auto x = Shown(p, Quantity::TemperatureDifference, p.shown->InOrder()[I]);
+                if (!x) return false;
+                AppendFixed(out, *x, 1);
                 return true;
             },
             [](Pass p) -> FieldValue {
                 if (!p.shown) return {};
                 return p.shown->InOrder()[I];
-            }};
+            },
+            Quantity::TemperatureDifference};
 }
 
-template <std::optional<double> Sizing::*Member>
+template <std::optional<double> Sizing::*Member, Quantity Q>
 constexpr ResultField SizingField(std::string_view name, std::string_view doc) {
     return {name,
             doc,
@@ -50,16 +60,19 @@ constexpr ResultField SizingField(std::string_view name, std::string_view doc) {
             true,
             [](std::string& out, Pass p) {
                 if (!p.sizing || !(p.sizing->*Member)) return false;
-                AppendShortest(out, *(p.sizing->*Member));
+                const auto x = Shown(p, Q, *(p.sizing->*Member));
+                if (!x) return false;
+                AppendShortest(out, *x);
                 return true;
             },
             [](Pass p) -> FieldValue {
                 if (!p.sizing || !(p.sizing->*Member)) return {};
                 return *(p.sizing->*Member);
-            }};
+            },
+            Q};
 }
 
-template <std::optional<double> Details::*Member>
+template <std::optional<double> Details::*Member, Quantity Q = Quantity::None>
 constexpr ResultField DetailField(std::string_view name, std::string_view doc) {
     return {name,
             doc,
@@ -67,13 +80,16 @@ constexpr ResultField DetailField(std::string_view name, std::string_view doc) {
             true,
             [](std::string& out, Pass p) {
                 if (!p.details || !(p.details->*Member)) return false;
-                AppendShortest(out, *(p.details->*Member));
+                const auto x = Shown(p, Q, *(p.details->*Member));
+                if (!x) return false;
+                AppendShortest(out, *x);
                 return true;
             },
             [](Pass p) -> FieldValue {
                 if (!p.details || !(p.details->*Member)) return {};
                 return *(p.details->*Member);
-            }};
+            },
+            Q};
 }
 
 std::string StatusOf(Pass p) {
@@ -92,14 +108,14 @@ constexpr std::array kFields = {
                     out += FlowName(p.flow);
                     return true;
                 },
-                [](Pass p) -> FieldValue { return std::string(FlowName(p.flow)); }},
+                [](Pass p) -> FieldValue { return std::string(FlowName(p.flow)); }, Quantity::None},
     ResultField{"caption", "The cross-flow choice's caption; in cross-flow with Ft(P, R).",
                 FieldPresence::Always, false,
                 [](std::string& out, Pass p) {
                     out += p.caption;
                     return true;
                 },
-                [](Pass p) -> FieldValue { return std::string(p.caption); }},
+                [](Pass p) -> FieldValue { return std::string(p.caption); }, Quantity::None},
     DifferenceField<0>("Difference at the hot-inlet end (h1 - c2, in parallel-flow h1 - c1); "
                        "none where the pass shows no differences."),
     DifferenceField<1>("Difference at the other end (h2 - c1, in parallel-flow h2 - c2); "
@@ -108,10 +124,14 @@ constexpr std::array kFields = {
     DifferenceField<3>("Cold stream rise c2 - c1; none where the pass shows no differences."),
     DifferenceField<4>(
         "Inlet temperature difference h1 - c1; none where the pass shows no differences."),
-    SizingField<&Sizing::duty>("duty", "Heat duty Q, given or UA x LMTD; none where not computed."),
-    SizingField<&Sizing::ua>("ua", "UA, given or Q / LMTD; none where not computed."),
-    SizingField<&Sizing::u>("u", "Overall heat-transfer coefficient U as given, or none."),
-    SizingField<&Sizing::area>("area", "Area UA / U; none without U or where not computed."),
+    SizingField<&Sizing::duty, Quantity::Duty>(
+        "duty", "Heat duty Q, given or UA x LMTD; none where not computed."),
+    SizingField<&Sizing::ua, Quantity::Conductance>(
+        "ua", "UA, given or Q / LMTD; none where not computed."),
+    SizingField<&Sizing::u, Quantity::HeatTransferCoefficient>(
+        "u", "Overall heat-transfer coefficient U as given, or none."),
+    SizingField<&Sizing::area, Quantity::Area>(
+        "area", "Area UA / U; none without U or where not computed."),
     DetailField<&Details::p>("p", "P = (c2 - c1) / (h1 - c1); none where h1 = c1."),
     DetailField<&Details::r>("r", "R = (h1 - h2) / (c2 - c1); none where c2 = c1."),
     DetailField<&Details::ft>(
@@ -126,9 +146,9 @@ constexpr std::array kFields = {
         "ntu",
         "The larger of dth and dtc over the LMTD in full precision (not rounded as its "
         "box shows it); none where it is 0."),
-    DetailField<&Details::approach>(
+    DetailField<&Details::approach, Quantity::TemperatureDifference>(
         "approach", "The smaller of the two terminal differences of the arrangement."),
-    DetailField<&Details::cross>(
+    DetailField<&Details::cross, Quantity::TemperatureDifference>(
         "cross",
         "c2 - h2 where the cold outlet is above the hot outlet (a temperature cross), "
         "else 0."),
@@ -145,7 +165,8 @@ constexpr std::array kFields = {
                 [](Pass p) -> FieldValue {
                     if (!p.details || !p.details->shellsMin) return {};
                     return static_cast<double>(*p.details->shellsMin);
-                }},
+                },
+                Quantity::None},
     ResultField{"reason",
                 "Why the status is not a clean Solved...: a negative difference and the boxes "
                 "that make it, no factor, no temperature for the LMTD asked for, a box that holds "
@@ -160,10 +181,12 @@ constexpr std::array kFields = {
                 [](Pass p) -> FieldValue {
                     if (!p.details) return {};
                     return p.details->reason;
-                }},
+                },
+                Quantity::None},
     // A computed row has no message; batch writes it for a row it could not compute.
     ResultField{MessageField, "Why a batch row was not computed.", FieldPresence::RowsOnly, false,
-                [](std::string&, Pass) { return false; }, [](Pass) -> FieldValue { return {}; }},
+                [](std::string&, Pass) { return false; }, [](Pass) -> FieldValue { return {}; },
+                Quantity::None},
     ResultField{
         StatusField,
         "Solved..., Impossible... or Bad data..., and why a sizing has no value if it has none.",
@@ -172,7 +195,7 @@ constexpr std::array kFields = {
             out += StatusOf(p);
             return true;
         },
-        [](Pass p) -> FieldValue { return StatusOf(p); }},
+        [](Pass p) -> FieldValue { return StatusOf(p); }, Quantity::None},
 };
 static_assert(kFields.back().name == StatusField);
 static_assert(std::none_of(kFields.begin(), kFields.end(),
@@ -202,6 +225,10 @@ bool NeedsDetails(bool sized, bool rows, bool details) {
     return std::any_of(kFields.begin(), kFields.end(), [&](const ResultField& f) {
         return f.presence == FieldPresence::Details && FieldIsPresent(f, sized, rows, details);
     });
+}
+
+std::string FieldUnit(const ResultField& field, const UnitsChoice* units) {
+    return units ? units->Identifier(field.quantity) : std::string();
 }
 
 void AppendShortest(std::string& out, double x) {

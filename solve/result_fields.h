@@ -10,6 +10,7 @@
 #include "solve/details.h"
 #include "solve/lmtd_state.h"
 #include "solve/sizing.h"
+#include "solve/units_choice.h"
 
 // The one vocabulary of results: every field a pass gives the user, described once. kestrine-cli
 // solve (text and JSON), the _out columns of batch and the module's Solution all walk this
@@ -27,6 +28,10 @@ struct PassView {
     PassOutcome outcome = PassOutcome::poBadData;
     const Sizing* sizing = nullptr;    // nullptr when nothing was to be sized
     const Details* details = nullptr;  // nullptr when no details field is written
+    // The units the text is written in: the boxes show theirs already, every other number is
+    // converted from base units. nullptr, or a choice without units, for plain numbers. The
+    // module's values stay in base units.
+    const UnitsChoice* units = nullptr;
 };
 
 enum class FieldPresence {
@@ -50,6 +55,7 @@ struct ResultField {
     bool (*appendText)(std::string& out, const PassView& pass);
     // The value the module gives.
     FieldValue (*value)(const PassView& pass);
+    Quantity quantity;  // what the number is, for its unit; Quantity::None for the rest
 };
 
 // Every field in output order; the status is always last.
@@ -65,6 +71,10 @@ bool NeedsDetails(bool sized, bool rows, bool details);
 // Names of fields the table gives a host special care: batch fills them in an error row.
 inline constexpr std::string_view StatusField = "status";
 inline constexpr std::string_view MessageField = "message";
+
+// The unit identifier of a field in the view's units; "" for a field without a unit and
+// without units.
+std::string FieldUnit(const ResultField& field, const UnitsChoice* units);
 
 // The shortest text that reads back as x; "." and no grouping whatever the locale.
 void AppendShortest(std::string& out, double x);
