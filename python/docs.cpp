@@ -229,6 +229,12 @@ it is NaN.
 
 The module refuses what kestrine-cli refuses, in the same words: shells other
 than 1 without cross-flow, a duty together with a UA, a negative duty.
+
+pint quantities are taken wherever a number is (kestrine.units says how):
+temperatures as temperatures in any unit (degF, kelvin), differences as
+differences (delta_degF), the other quantities in any unit of their dimension;
+results are quantities in the units of the inputs, and a plain number or a
+quantity of the wrong dimension among quantities is pint's DimensionalityError.
 )";
 
 constexpr std::string_view kLmtdDoc =

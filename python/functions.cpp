@@ -350,6 +350,31 @@ std::optional<py::object> OverDaskFrames(const Signature& signature,
     return result;
 }
 
+// A call with a pint quantity among its arguments, handed to kestrine.units, which converts
+// them and calls this function again with numbers; std::nullopt for other arguments. Asked
+// on every call: plain numbers are passed over first, and no quantity exists before pint is
+// imported.
+std::optional<py::object> OverQuantities(const Signature& signature,
+                                         std::span<const py::handle> given) {
+    bool any = false;
+    for (py::handle o : given) {
+        if (!o || PyFloat_CheckExact(o.ptr()) || PyLong_CheckExact(o.ptr())) continue;
+        if (std::string_view(Py_TYPE(o.ptr())->tp_name) != "Quantity") continue;
+        const py::object pint = ImportedModule("pint");
+        if (!pint.is_none() && py::isinstance(o, pint.attr("Quantity"))) {
+            any = true;
+            break;
+        }
+    }
+    if (!any) return std::nullopt;
+    py::dict keywords;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        if (given[i]) keywords[py::str(std::string(signature.names[i]))] = given[i];
+    }
+    const py::object units = py::module_::import("kestrine.units");
+    return units.attr(std::string(signature.function).c_str())(**keywords);
+}
+
 template <std::size_t N, typename F>
 PyObject* Call(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
                PyObject* kwnames, const F& f) {
@@ -357,6 +382,7 @@ PyObject* Call(const Signature& signature, PyObject* const* args, Py_ssize_t nar
         std::array<py::handle, N> given;
         BindArguments(signature, args, nargs, kwnames, given);
         if (auto frames = OverDaskFrames(signature, given)) return std::move(*frames);
+        if (auto quantities = OverQuantities(signature, given)) return std::move(*quantities);
         return f(given);
     });
 }

@@ -46,10 +46,19 @@ def test_the_oil_cooler_lmtd_is_a_difference_in_the_inputs_unit(unit, values, lm
 
 
 def test_the_package_functions_take_quantities():
-    assert kestrine.lmtd is ku.lmtd and kestrine.solve is ku.solve
-    assert kestrine.rate is ku.rate and kestrine.correction_factor is ku.correction_factor
+    # The compiled functions hand a call with quantities to kestrine.units; every function,
+    # by position and by keyword.
+    assert kestrine.lmtd is core.lmtd
     assert kestrine.lmtd(*temperatures("degF", (248, 158, 77, 113))).units == \
         ureg.Unit("delta_degF")
+    h1, h2, c1, c2 = temperatures("degC", (150, 90, 30, 92))
+    assert kestrine.correction_factor(h1=h1, h2=h2, c1=c1, c2=c2) == \
+        core.correction_factor(150, 90, 30, 92)
+    assert kestrine.solve(h1, h2, c1, c2).lmtd.units == ureg.Unit("delta_degC")
+    rated = kestrine.rate(ureg.Quantity(90, "degC"), ureg.Quantity(20, "degC"),
+                          ureg.Quantity(1000, "W/K"), ureg.Quantity(800, "W/K"),
+                          ureg.Quantity(1200, "W/K"))
+    assert rated.duty.to("W").magnitude == core.rate(90, 20, 1000, 800, 1200).duty
 
 
 def test_plain_numbers_are_the_compiled_functions():

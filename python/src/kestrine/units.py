@@ -8,8 +8,8 @@ U and the area are in any consistent unit of their dimension (Btu/hr, Btu/hr/del
 W/m**2/K, ft**2). Results are quantities in the units of the inputs: the outlets in the unit
 of h1, the LMTD in its difference, the duty in the unit of the UA times that difference.
 
-With plain numbers only, each function hands them to the compiled one, and pint is not
-imported. kestrine.lmtd, kestrine.rate, ... are these functions. Once a
+kestrine.lmtd, kestrine.rate, ... hand a call here when a quantity is among its arguments;
+with plain numbers they never come here, and pint is not imported. Once a
 quantity is given, every number of those calls must be one: a plain number there, or a
 quantity of the wrong dimension, raises pint's DimensionalityError, as does a temperature
 difference given as a temperature (delta_degF for h1) or a temperature given as a difference
@@ -270,28 +270,3 @@ def solve(*args, **kwargs):
             units.get(_SOLUTION_QUANTITIES.get(name))))
         for name, value in fields.items())
 
-
-_QUANTITY_DOC = """
-With pint quantities: temperatures as temperatures in any unit (degF,
-kelvin), differences as differences (delta_degF), the other quantities in any unit of their
-dimension; results are quantities in the units of the inputs, and a plain number or a
-quantity of the wrong dimension among quantities is pint's DimensionalityError."""
-
-
-def _document(wrapper, core):
-    """The core function's docstring and signature, and what quantities do."""
-    import inspect
-
-    wrapper.__doc__ = (core.__doc__ or "").rstrip() + "\n" + _QUANTITY_DOC
-    # The package's own functions, as help() lists them.
-    wrapper.__module__ = "kestrine"
-    try:
-        wrapper.__signature__ = inspect.signature(core)
-    except (TypeError, ValueError):
-        pass
-
-
-for _wrapper, _core in ((lmtd, _kestrine.lmtd), (correction_factor, _kestrine.correction_factor),
-                        (rate, _kestrine.rate), (solve, _kestrine.solve)):
-    _document(_wrapper, _core)
-del _wrapper, _core
