@@ -60,23 +60,7 @@ int RunChart(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CaseRequest request;
     BoxFormat format;
     std::string svgFile = "-";
-    std::vector<OptionRow> rows =
-        ValueOptions([&request](std::size_t i, double x) { request.values[i] = x; });
-    rows.push_back({"--known", true, [&request](const std::string& value) {
-                        const auto mask = ParseKnownList(value, ',');
-                        if (!mask) {
-                            return "takes a comma list of h1, h2, c1, c2, lmtd, not " +
-                                   Quoted(value);
-                        }
-                        request.known = *mask;
-                        return std::string();
-                    }});
-    rows.push_back(FlowOption(request.flow));
-    rows.push_back(ShellsOption(request.shells));
-    for (OptionRow& row : SizingOptions(request.sizing))
-        rows.push_back(std::move(row));
-    rows.push_back(FormatOption(format));
-    rows.push_back(FtMinOption(request.ftMin));
+    std::vector<OptionRow> rows = CaseOptions(request, format);
     rows.push_back({"--svg", true, [&svgFile](const std::string& value) {
                         if (value.empty()) return std::string("takes a file name");
                         svgFile = value;

@@ -278,11 +278,7 @@ std::string UnitSuffix(const UnitsChoice& units, Quantity q) {
     return label.empty() ? label : " " + label;
 }
 
-int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CaseRequest request;
-    BoxFormat format;
-    bool json = false;
-    bool details = false;
+std::vector<OptionRow> CaseOptions(CaseRequest& request, BoxFormat& format) {
     std::vector<OptionRow> rows =
         ValueOptions([&request](std::size_t i, double x) { request.values[i] = x; });
     rows.push_back({"--known", true, [&request](const std::string& value) {
@@ -299,6 +295,16 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     for (OptionRow& row : SizingOptions(request.sizing))
         rows.push_back(std::move(row));
     rows.push_back(FormatOption(format));
+    rows.push_back(FtMinOption(request.ftMin));
+    return rows;
+}
+
+int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    CaseRequest request;
+    BoxFormat format;
+    bool json = false;
+    bool details = false;
+    std::vector<OptionRow> rows = CaseOptions(request, format);
     rows.push_back({"--json", false, [&json](const std::string&) {
                         json = true;
                         return std::string();
@@ -307,7 +313,6 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                         details = true;
                         return std::string();
                     }});
-    rows.push_back(FtMinOption(request.ftMin));
     UnitsChoice units;
     rows.push_back(UnitsOption(units));
     const OptionsRead read = ReadOptions(args, rows);

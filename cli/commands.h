@@ -11,6 +11,7 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "entry/box_value.h"
+#include "solve/case.h"
 #include "solve/case_text.h"
 #include "solve/details.h"
 #include "solve/lmtd_state.h"
@@ -28,6 +29,9 @@ OptionRow FlowOption(FlowArrangement& flow);
 OptionRow FormatOption(BoxFormat& format);
 // --shells, --duty, --ua and --u, as solve and batch take them.
 OptionRow ShellsOption(int& shells);
+// The options of one case, as solve and chart take them: the five values, --known, --flow,
+// --shells, the sizing, --format and --ft-min.
+std::vector<OptionRow> CaseOptions(CaseRequest& request, BoxFormat& format);
 // --ft-min, as solve and batch take it.
 OptionRow FtMinOption(double& ftMin);
 std::vector<OptionRow> SizingOptions(SizingInput& sizing);
