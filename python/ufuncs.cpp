@@ -204,9 +204,14 @@ void RateCounterElements(char* const* args, const npy_intp* steps, npy_intp begi
 }
 
 // Large calls are shared out among the processors this process may run on, in chunks taken
-// in turn; between its chunks the calling thread looks for a Ctrl-C.
+// in turn; between its chunks the calling thread looks for a Ctrl-C. A chunk is a few
+// milliseconds of work: elements of the both-unmixed series take up to about 0.1 ms each (at
+// an NTU of 1e5), a thousand times those of the closed forms.
 constexpr npy_intp kChunk = 1 << 16;
-constexpr npy_intp kElementsPerThread = 1 << 16;
+
+constexpr npy_intp ChunkOf(FlowArrangement flow) {
+    return flow == faCrossUnmixed ? 256 : kChunk;
+}
 constexpr auto kSignalInterval = std::chrono::milliseconds(100);
 
 std::size_t Cpus() {
@@ -236,23 +241,23 @@ bool Interrupted() {
     return interrupted;
 }
 
-template <Part P>
+template <Part P, npy_intp Chunk>
 void Parts(char** args, npy_intp n, const npy_intp* steps) {
-    if (n < kChunk) {
+    if (n < Chunk) {
         // Buffered calls come in pieces of a few thousand: look now and then.
         if (n < 1024 || !Interrupted()) P(args, steps, 0, n);
         return;
     }
     if (Interrupted()) return;
-    const auto workers = static_cast<std::size_t>(
-        std::clamp<npy_intp>(n / kElementsPerThread, 1, static_cast<npy_intp>(Cpus())));
+    const auto workers =
+        static_cast<std::size_t>(std::clamp<npy_intp>(n / Chunk, 1, static_cast<npy_intp>(Cpus())));
     std::atomic<npy_intp> next{0};
     std::atomic<bool> stop{false};
     const auto work = [&](bool caller) {
         for (;;) {
-            const npy_intp begin = next.fetch_add(kChunk, std::memory_order_relaxed);
+            const npy_intp begin = next.fetch_add(Chunk, std::memory_order_relaxed);
             if (begin >= n || stop.load(std::memory_order_relaxed)) return;
-            P(args, steps, begin, std::min(n, begin + kChunk));
+            P(args, steps, begin, std::min(n, begin + Chunk));
             if (caller && Interrupted()) stop = true;
         }
     };
@@ -269,9 +274,9 @@ void Parts(char** args, npy_intp n, const npy_intp* steps) {
         t.join();
 }
 
-template <Part P>
+template <Part P, npy_intp Chunk = kChunk>
 void Loop(char** args, const npy_intp* dimensions, const npy_intp* steps, void*) {
-    Parts<P>(args, dimensions[0], steps);
+    Parts<P, Chunk>(args, dimensions[0], steps);
     // The vectorised formula computes lanes whose value it then discards, and a value with no
     // LMTD is NaN by the documented rules, not an error: numpy is to warn of neither.
     std::feclearexcept(FE_ALL_EXCEPT);
@@ -294,8 +299,8 @@ constexpr Loops LmtdLoops() {
         return {&Loop<FastElements<Flow == faParallelFlow>>,
                 &Loop<Elements<float, Flow, false, false>>};
     } else {
-        return {&Loop<Elements<double, Flow, Factor, kShells>>,
-                &Loop<Elements<float, Flow, Factor, kShells>>};
+        return {&Loop<Elements<double, Flow, Factor, kShells>, ChunkOf(Flow)>,
+                &Loop<Elements<float, Flow, Factor, kShells>, ChunkOf(Flow)>};
     }
 }
 
@@ -363,8 +368,8 @@ constexpr Loops RateLoops() {
     if constexpr (Flow == faCounterFlow) {
         return {&Loop<RateCounterElements>, &Loop<RateElements<float, Flow, false>>};
     } else {
-        return {&Loop<RateElements<double, Flow, kShells>>,
-                &Loop<RateElements<float, Flow, kShells>>};
+        return {&Loop<RateElements<double, Flow, kShells>, ChunkOf(Flow)>,
+                &Loop<RateElements<float, Flow, kShells>, ChunkOf(Flow)>};
     }
 }
 

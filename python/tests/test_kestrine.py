@@ -1133,10 +1133,13 @@ import numpy as np
 import kestrine
 # Seconds of work however many processors share it (a few microseconds an element each).
 cpus = min(len(os.sched_getaffinity(0)), 16)
-if sys.argv[1] == "rating":  # both unmixed at NTU 1e4: a long series per element
-    h1 = np.full(250_000 * cpus, 151.0)
+if sys.argv[1].startswith("rating"):
+    # Both unmixed at NTU 1e4, a long series per element; at 1e5, about 0.1 ms an element:
+    # two chunks of the closed forms' size a processor would be seconds of work.
+    size, ua = (250_000, 1e7) if sys.argv[1] == "rating" else (2 * 65536, 1e8)
+    h1 = np.full(size * cpus, 151.0)
     out = np.full(h1.size, -1.0)
-    call = lambda: kestrine.rate(h1, 30.0, 1e7, 1e3, 2e3, flow="cross-unmixed",
+    call = lambda: kestrine.rate(h1, 30.0, ua, 1e3, 2e3, flow="cross-unmixed",
                                  out=(out,) + tuple(np.empty(h1.size) for _ in range(7)))
 else:
     if sys.argv[1] == "contiguous":
@@ -1159,7 +1162,7 @@ except KeyboardInterrupt:
 # Cross-flow and the both-unmixed rating: calls of seconds, however many processors share
 # them. Counter- and parallel-flow run the same chunks, but a call of theirs is over too soon to
 # be caught in the middle.
-@pytest.mark.parametrize("layout", ["contiguous", "broadcast", "rating"])
+@pytest.mark.parametrize("layout", ["contiguous", "broadcast", "rating", "rating at NTU 1e5"])
 def test_ctrl_c_stops_a_long_call(layout):
     import signal
     child = subprocess.Popen([sys.executable, "-c", INTERRUPTED_CALL, layout],
@@ -1172,6 +1175,9 @@ def test_ctrl_c_stops_a_long_call(layout):
     assert out.startswith("interrupted, left "), err
     left, total = int(out.split()[-3]), int(out.split()[-1])
     assert 0 < left < total
+    if layout == "rating at NTU 1e5":
+        # Stopped within chunks of its own work, not after a processor's 65536 elements each.
+        assert left > total * 3 // 4, (left, total)
 
 
 # ---- rating: the outlets from UA ----
