@@ -109,12 +109,14 @@ PanelView ViewOf(const CaseResult& r, const PanelInputs& in) {
     PanelView v;
     const Details& d = r.details;
     const bool shellAndTube = r.flow == FlowArrangement::faCrossFlow;
-    const auto add = [&v](std::string name, std::optional<double> x) {
-        v.figures.push_back({std::move(name), Shown(x), Copied(x)});
+    const auto add = [&v](std::string name, std::optional<double> x, std::string label = {}) {
+        if (label.empty()) label = name;
+        v.figures.push_back({std::move(name), std::move(label), Shown(x), Copied(x)});
     };
     add("P", d.p);
     add("R", d.r);
-    add(shellAndTube ? "Ft" : "F", d.ft);
+    // Ft is the shell-and-tube factor; the others are F.
+    add("Ft", d.ft, shellAndTube ? "Ft" : "F");
     add("Effectiveness", d.effectiveness);
     add("NTU", d.ntu);
     add("Approach", d.approach);
@@ -144,11 +146,23 @@ PanelView ViewOf(const CaseResult& r, const PanelInputs& in) {
     return v;
 }
 
-std::vector<std::string> FigureNames(const PanelView& view) {
-    std::vector<std::string> names;
+std::vector<std::pair<std::string, std::string>> CopiedColumns(const PanelView& view,
+                                                               const PanelInputs& in,
+                                                               KnownMask marks) {
+    std::vector<std::pair<std::string, std::string>> columns;
     for (const PanelFigure& f : view.figures)
-        names.push_back(f.name);
-    return names;
+        columns.emplace_back(f.name, f.copied);
+    columns.emplace_back("Shells", std::to_string(in.shells));
+    columns.emplace_back("Ft min", Copied(in.ftMin));
+    columns.emplace_back("Rf hot", Copied(in.fouling.rfHot));
+    columns.emplace_back("Rf cold", Copied(in.fouling.rfCold));
+    columns.emplace_back("Actual area", Copied(in.fouling.actualArea));
+    constexpr const char* kMarks[] = {"Hot 1 known", "Hot 2 known", "Cold 1 known", "Cold 2 known",
+                                      "LMTD known"};
+    for (std::size_t i = 0; i < std::size(kMarks); ++i)
+        columns.emplace_back(kMarks[i], (marks >> i) & 1U ? "1" : "0");
+    columns.emplace_back("Reason", view.reason);
+    return columns;
 }
 
 }  // namespace kestrine

@@ -24,11 +24,11 @@ struct CrossFlowKind {
 };
 
 inline constexpr std::array<CrossFlowKind, 5> kCrossFlowKinds = {{
-    {FlowArrangement::faCrossFlow, "Shell and tube, N shell passes", ""},
-    {FlowArrangement::faCrossUnmixed, "Single pass, both unmixed", "unmixed"},
-    {FlowArrangement::faCrossHotMixed, "Single pass, hot mixed", "hot mixed"},
-    {FlowArrangement::faCrossColdMixed, "Single pass, cold mixed", "cold mixed"},
-    {FlowArrangement::faCrossMixed, "Single pass, both mixed", "both mixed"},
+    {FlowArrangement::faCrossFlow, "Shell and tube", ""},
+    {FlowArrangement::faCrossUnmixed, "1 pass, both unmixed", "unmixed"},
+    {FlowArrangement::faCrossHotMixed, "1 pass, hot mixed", "hot mixed"},
+    {FlowArrangement::faCrossColdMixed, "1 pass, cold mixed", "cold mixed"},
+    {FlowArrangement::faCrossMixed, "1 pass, both mixed", "both mixed"},
 }};
 
 // The index in kCrossFlowKinds of a cross-flow arrangement; none for counter- and parallel-flow.
@@ -52,6 +52,8 @@ struct PanelEntries {
     std::string rfHot;
     std::string rfCold;
     std::string actualArea;
+
+    bool operator==(const PanelEntries&) const = default;
 };
 
 // The entries read as numbers. An entry that cannot be used is left out, as if empty, and
@@ -67,10 +69,11 @@ struct PanelInputs {
 
 PanelInputs ReadEntries(const PanelEntries& entries);
 
-// One named figure of the panel: its name as the panel and the copied table show it, its text
+// One named figure of the panel: its name, its text
 // in the panel (six significant digits) and in the copied table (every digit); "" for none.
 struct PanelFigure {
-    std::string name;
+    std::string name;   // the same for every arrangement: the copied table's heading
+    std::string label;  // the name beside the figure in the panel
     std::string shown;
     std::string copied;
 };
@@ -86,7 +89,11 @@ struct PanelView {
 // The panel's figures and reason for a result run with the inputs.
 PanelView ViewOf(const CaseResult& result, const PanelInputs& inputs);
 
-// The figures' names in their order, for the copied table's headings.
-std::vector<std::string> FigureNames(const PanelView& view);
+// The columns "Copy results" adds after the window's own, a heading and a cell each: every
+// figure in full precision, the shells and the floor computed with, the fouling entries, the
+// known marks (1 or 0) and the reason.
+std::vector<std::pair<std::string, std::string>> CopiedColumns(const PanelView& view,
+                                                               const PanelInputs& inputs,
+                                                               KnownMask marks);
 
 }  // namespace kestrine

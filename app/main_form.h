@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exchanger_panel.h"
 #include "draw/bevel.h"
 #include "draw/diagram_view.h"
 #include "entry/fmt_edit.h"
@@ -77,6 +78,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     ValueSlot& Slot(SlotId id) override;
     bool IsMarkedKnown(SlotId id) const override;
     FlowArrangement Arrangement() const override;
+    int ShellPasses() const override;
     void ChooseArrangement(FlowArrangement fa) override;
     void SetCrossFlowCaption(const std::string& caption) override;
     void ShowDifferences(const Differences& d) override;
@@ -86,6 +88,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     std::string Name() const override { return "MainForm"; }
     int Left() const override;
     int Top() const override;
+    // Without the panel: the calculator's own width, which the panel adds to while open.
     int Width() const override;
     int Height() const override;
     bool Visible() const override { return isVisible(); }
@@ -108,6 +111,12 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     // The smallest client area a restored placement gives: the tool bar and the first row.
     static constexpr QSize MinimumRestoredSize{160, 80};
 
+    // The Exchanger panel beside the calculator; the window grows by its width.
+    bool PanelOpen() const { return panelOpen_; }
+    void SetPanelOpen(bool open);
+    // The panel's key: opens the panel and goes to it, or from inside it closes it.
+    void PanelKey();
+
     // The event table's handlers.
     void FormCreate();
     void FormActivate();
@@ -115,6 +124,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void ToolButton1Click();
     void ToolButton2Click();
     void ToolButton3Click();
+    void ToolButton4Click();
     void RadioButton1Click() { Recalculate(); }
     void RadioButton2Click() { Recalculate(); }
     void RadioButton3Click() { Recalculate(); }
@@ -158,6 +168,8 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void Guarded(const std::function<void()>& handler, bool holdReport = false);
     void ReportHeldError();
     void SetCaptionBold(QCheckBox& mark, bool bold);
+    // Only the chosen arrangement is a tab stop; the arrow keys move between them.
+    void ChosenArrangementTabStop();
     // What the window shows now, for "Copy results".
     ShownResults Shown() const;
     // The diagram, its description and the tooltips of a finished pass, from its result.
@@ -186,12 +198,18 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     std::optional<Differences> lastShown_;
     int shownCount_ = 0;
     bool activated_ = false;
+    bool panelOpen_ = false;
+    // Set when a pass shows the cross-flow caption of all four temperatures.
+    bool captionShown_ = false;
+    // What the status line told a screen reader last.
+    QString statusSpoken_;
     bool closed_ = false;
 
     QToolBar ToolBar1;
     QToolButton ToolButton2;
     QToolButton ToolButton3;
     QToolButton ToolButton1;
+    QToolButton ToolButton4;
     QCheckBox CheckBox1;
     QCheckBox CheckBox2;
     QCheckBox CheckBox3;
@@ -215,6 +233,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     TbwBevel bwBevel1;
     QSlider TrackBar1;
     QLabel Label1;
+    ExchangerPanel Panel;
 
     std::array<BoxSlot, 5> slots_;
     std::array<ValueRow, 5> rows_;

@@ -510,10 +510,23 @@ TEST_F(MainFormTest, KeysReachTheActionsWhereverTheFocusIs) {
         {"Ctrl+Shift+C copies the results", Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier,
          [] { QApplication::clipboard()->clear(); },
          [](int) {
-             EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
-                       "Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\titd\t"
-                       "Status\n35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t"
-                       "30.0\tSolved...\n");
+             // The window's own columns first; the panel's follow (the diagram menu's test
+             // reads them all).
+             const std::string copied = QApplication::clipboard()->text().toStdString();
+             const auto rowBreak = copied.find('\n');
+             ASSERT_NE(rowBreak, std::string::npos);
+             EXPECT_EQ(
+                 copied.substr(0, rowBreak)
+                     .rfind("Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\t"
+                            "itd\tStatus\tP\t",
+                            0),
+                 0U)
+                 << copied;
+             EXPECT_EQ(copied.rfind("35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t"
+                                    "6.0\t30.0\tSolved...\t0.2\t",
+                                    rowBreak + 1),
+                       rowBreak + 1)
+                 << copied;
          }},
         {"Ctrl+S asks where to save the picture", Qt::Key_S, Qt::ControlModifier,
          [this, &saveAsked] {

@@ -365,7 +365,7 @@ keyboard_minute() {
     # Ctrl+Shift+C copies the results; pasted into Hot 2 they reach the screen reader, and
     # Escape puts Hot 2 back.
     keys ctrl+shift+c Tab ctrl+v
-    expect_read $'35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved...'
+    expect_read $'35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved\\.\\.\\.\t0\\.2\t.*'
     keys Escape
     expect_read 'text|Hot 2|12.0'
 
@@ -382,7 +382,7 @@ keyboard_minute() {
     keys shift+F10 Down Return
     cancel_dialog
     keys Menu Down Down Return Tab ctrl+v
-    expect_read $'35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved...'
+    expect_read $'35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved\\.\\.\\.\t0\\.2\t.*'
     keys Escape
     expect_read 'text|Hot 1|35.0'
 }
