@@ -66,10 +66,8 @@ std::string SinglePassCaption(FlowArrangement flow, const Details& d) {
     if (!kind || kCrossFlowKinds[*kind].shortName.empty()) return caption;
     caption += ' ';
     caption += kCrossFlowKinds[*kind].shortName;
-    return caption + FormatText("  F(P %0.2f, R %0.2f) = %0.3f",
-                                {static_cast<long double>(d.p.value_or(0.0)),
-                                 static_cast<long double>(d.r.value_or(0.0)),
-                                 static_cast<long double>(d.ft.value_or(0.0))});
+    // P and R are in the panel; the button has room for the kind and its factor.
+    return caption + FormatText("  F = %0.3f", {static_cast<long double>(d.ft.value_or(0.0))});
 }
 
 PanelInputs ReadEntries(const PanelEntries& e) {

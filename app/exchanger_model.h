@@ -35,7 +35,7 @@ inline constexpr std::array<CrossFlowKind, 5> kCrossFlowKinds = {{
 std::optional<std::size_t> KindIndex(FlowArrangement flow);
 
 // The cross-flow choice's caption for a single-pass kind, naming its factor:
-// "Cross-flow unmixed  F(P 0.50, R 1.00) = 0.869". The shell-and-tube caption is the pass's own.
+// "Cross-flow unmixed  F = 0.869". The shell-and-tube caption is the pass's own.
 std::string SinglePassCaption(FlowArrangement flow, const Details& d);
 
 // Which sizing quantity the user gives.

@@ -102,7 +102,7 @@ ExchangerPanel::ExchangerPanel(QWidget* parent)
             grid->addWidget(&givenUa_, row, 1);
             entry(amount_, "PanelAmount", "Duty Q", "");
             grid->addWidget(&amount_, row, 3);
-            amountCaption_ = caption("Given", amount_, row++, 2);
+            amountCaption_ = caption("Duty Q", amount_, row++, 2);
             entry(u_, "PanelU", "U", "");
             caption("&U", u_, row, 0);
             grid->addWidget(&u_, row++, 1);
@@ -152,6 +152,16 @@ ExchangerPanel::ExchangerPanel(QWidget* parent)
         amountCaption_->setText(given);
         Changed();
     });
+    // Tab follows the entries as they are laid out, the figures after them.
+    std::vector<QWidget*> order(kinds_.begin(), kinds_.end());
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{&shells_, &ftMin_, &givenDuty_, &givenUa_, &amount_, &u_,
+                                         &rfHot_, &rfCold_, &actualArea_})
+        order.push_back(w);
+    order.insert(order.end(), figures_.begin(), figures_.end());
+    order.push_back(&reason_);
+    for (std::size_t i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
     lastEntries_ = Entries();
 }
 

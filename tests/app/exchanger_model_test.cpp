@@ -136,8 +136,7 @@ TEST(ExchangerModel, KindsAndShells) {
     d.p = 0.5;
     d.r = 1.0;
     d.ft = 0.8687;
-    EXPECT_EQ(SinglePassCaption(faCrossUnmixed, d),
-              "Cross-flow unmixed  F(P 0.50, R 1.00) = 0.869");
+    EXPECT_EQ(SinglePassCaption(faCrossUnmixed, d), "Cross-flow unmixed  F = 0.869");
     EXPECT_EQ(SinglePassCaption(faCrossFlow, d), "Cross-flow");
 }
 
