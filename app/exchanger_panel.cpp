@@ -221,7 +221,11 @@ void ExchangerPanel::Show(const PanelView& view) {
         ++shownIndex;
     }
     const QString reason = QString::fromStdString(view.reason);
-    if (reason_.text() != reason) reason_.setText(reason);
+    if (reason_.text() != reason) {
+        reason_.setText(reason);
+        // Its name stays "Reason"; a screen reader reads the sentences as its description.
+        reason_.setAccessibleDescription(reason);
+    }
 }
 
 void ExchangerPanel::Changed() {

@@ -31,6 +31,19 @@ void BM_RecalculateWithRedraw(benchmark::State& state) {
 }
 BENCHMARK(BM_RecalculateWithRedraw)->Unit(benchmark::kMicrosecond);
 
+// The same with the Exchanger panel open, its figures filled in on every pass.
+void BM_RecalculateWithThePanelOpen(benchmark::State& state) {
+    TMainForm form(BenchContext());
+    form.SetPanelOpen(true);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) state.SkipWithError("window not exposed");
+    for (auto _ : state) {
+        form.Recalculate();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(BM_RecalculateWithThePanelOpen)->Unit(benchmark::kMicrosecond);
+
 template <typename Window>
 void WindowToFirstExposure(benchmark::State& state,
                            const std::function<std::unique_ptr<Window>()>& make) {
