@@ -201,7 +201,9 @@ TMainForm::~TMainForm() {
 
 void TMainForm::BuildControls() {
     setObjectName("MainForm");
-    setWindowIcon(KestrineIcon());
+    // The program gives every window its icon, found and decoded once; a window made without
+    // it (a test, a benchmark) finds its own.
+    if (QApplication::windowIcon().isNull()) setWindowIcon(KestrineIcon());
     setFont(PixelFont("Tahoma", 11));
     resize(447, 529);
 
