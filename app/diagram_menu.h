@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "app/results_table.h"
 #include "app/window_logic.h"
 #include "draw/diagram_view.h"
-#include "solve/results_table.h"
 
 // The diagram's right-click menu: the picture to the clipboard or to a PNG file, and the
 // window's results to the clipboard as a tab-separated table. Saving and copying the results

@@ -323,7 +323,11 @@ int main(int argc, char** argv) {
     context.Arguments.assign(argv + 1, argv + argc);
     context.DocumentsFolder = state.Paths->MyDocumentsFolder;
     context.OpenDocument = OpenDocument;
+    // On standard error too: where nobody sees the box (a session run from a terminal, a
+    // display that is gone), the reason must not be lost.
     context.ReportError = [](const std::string& message) {
+        std::cerr << "kestrine: " << message << '\n' << std::flush;
+        if (!HasDisplay()) return;
         QMessageBox::critical(nullptr, QStringLiteral("Kestrine"), QString::fromStdString(message),
                               QMessageBox::Ok);
     };

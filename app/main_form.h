@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/exchanger_panel.h"
+#include "app/results_table.h"
+#include "app/window_presentation.h"
 #include "draw/bevel.h"
 #include "draw/diagram_view.h"
 #include "entry/fmt_edit.h"
@@ -25,7 +27,6 @@
 #include "numerics/root_finder.h"
 #include "solve/case.h"
 #include "solve/lmtd_state.h"
-#include "solve/results_table.h"
 
 // The calculator window: five value boxes with their known-value marks, the flow arrangement,
 // the differences, the diagram, the status line, the tool bar and the track bar. It is the

@@ -68,7 +68,8 @@ constexpr const char* kBatchUsage =
     "broken quoting) and the status 'error'; its reason_out is empty.\n"
     "\n"
     "Exit status: 0 every row computed, 65 a bad header or some rows not computed,\n"
-    "64 usage error, 74 standard output could not be written.\n";
+    "66 standard input could not be read (the rows before the failure are\n"
+    "written), 64 usage error, 74 standard output could not be written.\n";
 
 // The usage text with the result fields listed as the vocabulary holds them.
 std::string BatchUsage() {
@@ -181,6 +182,7 @@ std::string ReadBatchHeader(std::vector<std::string> header, BatchLayout& layout
         return "the header has no column " + columns + ", and no " + options +
                " is given: every row needs h1, h2, c1 and c2";
     }
+    if (std::string problem = UnreadNearMissProblem(layout); !problem.empty()) return problem;
     layout.results = ResultColumns(layout);
     ChooseSuffix(layout);
     return {};

@@ -14,6 +14,7 @@
 #include "cli/output_file.h"
 #include "env/ver_info.h"
 #include "solve/case.h"
+#include "solve/case_text.h"
 #include "solve/solve_pass.h"
 #include "text/ascii_case.h"
 #include "text/format_text.h"
@@ -135,43 +136,6 @@ OptionRow FormatOption(BoxFormat& format) {
             }};
 }
 
-std::optional<KnownMask> ParseKnownList(std::string_view list, char separator) {
-    KnownMask mask = 0;
-    while (!list.empty()) {
-        const auto end = list.find(separator);
-        const std::string_view name = list.substr(0, end);
-        bool found = false;
-        for (std::size_t i = 0; i < SlotNames.size(); ++i) {
-            if (SameLetters(name, SlotNames[i])) {
-                mask |= KnownMask{1} << i;
-                found = true;
-            }
-        }
-        if (!found) return std::nullopt;
-        if (end == std::string_view::npos) break;
-        list.remove_prefix(end + 1);
-        if (list.empty()) return std::nullopt;  // a trailing separator names nothing
-    }
-    return mask;
-}
-
-std::string ParseShellsInto(std::string_view text, int& shells) {
-    int n = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (ec != std::errc() || end != text.data() + text.size() || n < 1) {
-        return Quoted(text) + " is not a whole number from 1";
-    }
-    shells = n;
-    return {};
-}
-
-std::string ParseSizingInto(std::string_view text, std::optional<double>& value) {
-    const auto x = StrictNumber(text);
-    if (!x) return NotANumber(text);
-    value = *x;
-    return {};
-}
-
 std::vector<OptionRow> ValueOptions(const std::function<void(std::size_t, double)>& set) {
     std::vector<OptionRow> rows;
     for (std::size_t i = 0; i < kSlotOptions.size(); ++i) {
@@ -211,28 +175,6 @@ std::vector<OptionRow> SizingOptions(SizingInput& sizing) {
                         [value](const std::string& v) { return ParseSizingInto(v, *value); }});
     }
     return rows;
-}
-
-std::string FormatProblem(const std::string& format) {
-    // A fraction or text box holds text the pass cannot compute with.
-    if (IsStringFormat(format) || IsFractionFormat(format) ||
-        !(IsFloatFormat(format) || IsIntegerFormat(format))) {
-        return Quoted(format) + " is not a numeric display format such as %0.1f";
-    }
-    BoxFormat fmt;
-    fmt.FormatStr = format;
-    // Shown, read back and shown again, a number must keep its text; literal text around the
-    // conversion ("x%0.1fy", "%0.1fe5") makes the box unreadable or another number.
-    for (const double probe : {35.0, -12.25, 0.5, 1234.0}) {
-        const std::string shown = WriteBoxValue(Value{probe}, fmt, "");
-        const Value back = ReadBoxValue(shown, fmt);
-        if (shown.empty() || std::holds_alternative<std::string>(back) ||
-            WriteBoxValue(back, fmt, "") != shown) {
-            return "the format " + Quoted(format) + " shows " + Quoted(shown) +
-                   ", which does not read back as the number";
-        }
-    }
-    return {};
 }
 
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -11,6 +11,7 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "entry/box_value.h"
+#include "solve/case_text.h"
 #include "solve/details.h"
 #include "solve/lmtd_state.h"
 #include "solve/result_fields.h"
@@ -19,14 +20,6 @@
 // kestrine-cli: the solve pass without a window, one case at a time or a CSV batch.
 namespace kestrine::cli {
 
-// --shells or a shells cell: a whole number from 1 into shells; returns what is wrong, or "".
-std::string ParseShellsInto(std::string_view text, int& shells);
-// --duty, --ua, --u or such a cell: a plain number into value; returns what is wrong, or "".
-std::string ParseSizingInto(std::string_view text, std::optional<double>& value);
-
-// Slot names h1, h2, c1, c2, lmtd (in any case) joined by separator; std::nullopt for an
-// unknown name.
-std::optional<KnownMask> ParseKnownList(std::string_view list, char separator);
 // --h1, --h2, --c1, --c2 and --lmtd: a plain number each, handed to set with its slot.
 std::vector<OptionRow> ValueOptions(const std::function<void(std::size_t, double)>& set);
 // --flow and --format, as solve and batch take them.
@@ -37,9 +30,6 @@ OptionRow ShellsOption(int& shells);
 // --ft-min, as solve and batch take it.
 OptionRow FtMinOption(double& ftMin);
 std::vector<OptionRow> SizingOptions(SizingInput& sizing);
-// What is wrong with a display format for the boxes, or "" when numbers shown in it read
-// back as themselves.
-std::string FormatProblem(const std::string& format);
 
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

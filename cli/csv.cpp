@@ -1,5 +1,9 @@
 #include "cli/csv.h"
 
+#include <cerrno>
+#include <ios>
+#include <system_error>
+
 namespace kestrine {
 
 namespace {
@@ -8,6 +12,18 @@ constexpr int kEof = std::char_traits<char>::eof();
 
 CsvReader::CsvReader(std::istream& in, std::size_t maxRecordBytes, char separator)
     : buf_(in.rdbuf()), maxRecordBytes_(maxRecordBytes), separator_(separator) {}
+
+// A file buffer raises on a read that fails (a folder, a closed descriptor, an I/O error);
+// errno still tells why when the exception carries no system error of its own.
+void CsvReader::Failed(const std::exception& e, int error) {
+    if (const auto* failure = dynamic_cast<const std::ios_base::failure*>(&e)) {
+        const std::error_code code = failure->code();
+        if (code.category() == std::system_category() || code.category() == std::generic_category())
+            error = code.value();
+    }
+    readError_ = error != 0 ? error : -1;
+    buf_ = nullptr;
+}
 
 int CsvReader::Get() {
     return buf_ ? buf_->sbumpc() : kEof;
@@ -54,7 +70,27 @@ bool CsvReader::SkipRestOfRecord(bool quoted, bool fieldStart, std::string* rest
     return whole;
 }
 
+// The failure is caught here, once a record rather than once a character: what was read of the
+// record is returned, and the input ends there.
 bool CsvReader::NextLine(std::string& line, bool& tooLong) {
+    try {
+        return ReadLine(line, tooLong);
+    } catch (const std::exception& e) {
+        Failed(e, errno);
+        return !line.empty();
+    }
+}
+
+bool CsvReader::Next(CsvRecord& record) {
+    try {
+        return ReadRecord(record);
+    } catch (const std::exception& e) {
+        Failed(e, errno);
+        return true;
+    }
+}
+
+bool CsvReader::ReadLine(std::string& line, bool& tooLong) {
     line.clear();
     tooLong = false;
     if (Peek() == kEof) return false;
@@ -72,7 +108,7 @@ bool CsvReader::NextLine(std::string& line, bool& tooLong) {
     return true;
 }
 
-bool CsvReader::Next(CsvRecord& record) {
+bool CsvReader::ReadRecord(CsvRecord& record) {
     record.fields.assign(1, std::string());
     record.error.clear();
     record.rest.clear();

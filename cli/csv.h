@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -42,9 +43,16 @@ class CsvReader {
 
     void SetSeparator(char separator) { separator_ = separator; }
 
+    // Why the input could not be read (an errno value, or -1 where none is known); 0 while
+    // it could. A read that fails ends the input there.
+    int ReadError() const { return readError_; }
+
   private:
+    bool ReadRecord(CsvRecord& record);
+    bool ReadLine(std::string& line, bool& tooLong);
     int Get();
     int Peek();
+    void Failed(const std::exception& e, int error);
     bool SkipRestOfRecord(bool quoted, bool fieldStart, std::string* rest);
     void EndLine(int c);
 
@@ -52,6 +60,7 @@ class CsvReader {
     std::size_t maxRecordBytes_;
     char separator_;
     std::size_t line_ = 1;
+    int readError_ = 0;
 };
 
 // Appends one field, quoted when it holds the separator, a quote or a line break.

@@ -11,6 +11,7 @@
 #include "cli/exit_status.h"
 #include "solve/result_fields.h"
 #include "text/ascii_case.h"
+#include "text/utf8.h"
 
 namespace kestrine::cli {
 namespace {
@@ -26,14 +27,27 @@ char DetectSeparator(std::string_view line) {
     return tabs > semicolons ? '\t' : ';';
 }
 
-// A header name as a typo may have made it: no case, blanks, control bytes, '_' or '-', and
-// the letters that look like 1 and 0 taken as those digits.
+// Characters a name can hold unseen: blanks, controls, a byte-order mark (a second one, or one
+// that an editor put before a later field), zero-width and bidirectional formatting ones.
+bool IsUnseen(char32_t cp) {
+    return cp <= ' ' || (cp >= 0x7f && cp <= 0xa0) || cp == 0xad || IsBidiControl(cp) ||
+           (cp >= 0x200b && cp <= 0x200d) || cp == 0x2060 || cp == 0xfeff;
+}
+
+// A header name as a typo may have made it: no case, unseen characters, '_' or '-', and the
+// letters that look like 1 and 0 taken as those digits. Bytes that are no UTF-8 stay.
 std::string Folded(std::string_view name) {
     std::string out;
-    for (const char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c <= ' ' || c == 0x7f || c == '_' || c == '-') continue;
-        char f = AsciiLower(ch);
+    for (std::size_t i = 0; i < name.size();) {
+        const std::size_t at = i;
+        char32_t cp = 0;
+        const bool valid = NextUtf8(name, i, cp);
+        if (valid && (IsUnseen(cp) || cp == '_' || cp == '-')) continue;
+        if (!valid || cp >= 0x80) {
+            out += name.substr(at, i - at);
+            continue;
+        }
+        char f = AsciiLower(static_cast<char>(cp));
         if (f == 'l' || f == 'i' || f == '|') f = '1';
         if (f == 'o') f = '0';
         out += f;
@@ -86,7 +100,11 @@ int ReadHeader(std::string_view command, CsvReader& reader, CsvRows& rows, CsvOp
     bool tooLong = false;
     do {
         headerLine = reader.Line();
-        if (!reader.NextLine(line, tooLong)) {
+        const bool read = reader.NextLine(line, tooLong);
+        // A header cut short by the failure is no header.
+        if (reader.ReadError() != 0)
+            return InputError(err, command, "standard input", reader.ReadError());
+        if (!read) {
             err << "kestrine-cli: " << command << ": no header line on standard input\n";
             return ExitDataErr;
         }
@@ -115,7 +133,8 @@ int ReadHeader(std::string_view command, CsvReader& reader, CsvRows& rows, CsvOp
 }
 
 // Computes and writes every data row after the header. Returns ExitSolved, ExitDataErr when
-// some rows were not computed, or ExitIoErr after reporting that out could not be written.
+// some rows were not computed, ExitIoErr after reporting that out could not be written, or
+// ExitNoInput after reporting that the input could not be read to its end.
 int WriteRows(std::string_view command, CsvReader& reader, CsvRows& rows,
               std::optional<char> decimal, std::ostream& out, std::ostream& err) {
     CsvLayout& layout = rows.Layout();
@@ -167,6 +186,8 @@ int WriteRows(std::string_view command, CsvReader& reader, CsvRows& rows,
     if (decimal) layout.decimal = *decimal;
     CsvRecord record;
     while (reader.Next(record)) {
+        // A record the failure cut short is not the row its writer meant.
+        if (reader.ReadError() != 0) break;
         if (record.Blank()) continue;
         if (!decimal) {
             const std::optional<char> mark = DecimalMarkOf(record.fields, rows, layout);
@@ -185,6 +206,9 @@ int WriteRows(std::string_view command, CsvReader& reader, CsvRows& rows,
     if (!writeChunk()) return OutputError(out, err);
     out.flush();
     if (!out) return OutputError(out, err);
+    // The rows read before the failure are written; what follows it is lost, so the run fails.
+    if (reader.ReadError() != 0)
+        return InputError(err, command, "standard input", reader.ReadError());
     return status;
 }
 
@@ -256,6 +280,22 @@ std::optional<std::string> NearMiss(const CsvLayout& layout, std::size_t k) {
         if (!recognised && WithinOneEdit(Folded(layout.header[i]), wanted)) return layout.header[i];
     }
     return std::nullopt;
+}
+
+std::string UnreadNearMissProblem(const CsvLayout& layout) {
+    std::vector<std::string> inputs;
+    for (const char* input : layout.inputs)
+        inputs.push_back(Folded(input));
+    for (std::size_t i = 0; i < layout.header.size(); ++i) {
+        if (std::find(layout.columns.begin(), layout.columns.end(), i) != layout.columns.end())
+            continue;
+        const auto k = std::find(inputs.begin(), inputs.end(), Folded(layout.header[i]));
+        if (k == inputs.end()) continue;
+        const std::string input = layout.inputs[static_cast<std::size_t>(k - inputs.begin())];
+        return "column " + Quoted(layout.header[i]) + " may be meant as " + input +
+               ", but only a column named " + input + " is read as it";
+    }
+    return {};
 }
 
 std::string MissingColumn(const CsvLayout& layout, std::size_t k) {

@@ -54,6 +54,11 @@ std::string InputNameList(const CsvLayout& layout, std::size_t count);
 std::string ColumnName(const CsvLayout& layout, std::size_t k);
 // The first header name not recognised that is probably a typo for input k.
 std::optional<std::string> NearMiss(const CsvLayout& layout, std::size_t k);
+// What is wrong with a header column not read that looks like an input's name but for case,
+// blanks, unseen characters, '_', '-' and the letters that look like 1 and 0 ("c_1", "C1\0",
+// "cl" for c1): its values would be carried through unread while every row took the input from
+// elsewhere. "" when there is none.
+std::string UnreadNearMissProblem(const CsvLayout& layout);
 // "c1 ('cl' may be meant)": input k with the first header name not recognised that is
 // probably a typo for it.
 std::string MissingColumn(const CsvLayout& layout, std::size_t k);
@@ -121,7 +126,8 @@ class CsvRows {
 // Reads the header and every row from in, writes the output to out and reports the rows not
 // computed on err ("kestrine-cli: <command>: line N: ..."). Returns ExitSolved when every row
 // was computed, ExitDataErr for a bad header or some rows not computed, ExitUsage for a decimal
-// comma under commas, ExitIoErr when out could not be written.
+// comma under commas, ExitNoInput when in could not be read, ExitIoErr when out could not be
+// written.
 int RunCsvRows(std::string_view command, CsvRows& rows, CsvOptions options, std::istream& in,
                std::ostream& out, std::ostream& err);
 

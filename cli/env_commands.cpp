@@ -1,5 +1,11 @@
 #include "cli/env_commands.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 
 #include "cli/exit_status.h"
@@ -26,7 +32,8 @@ constexpr const char* kVersionInfoUsage =
     "\n"
     "Prints the version information of FILE: an executable of this system, a Windows\n"
     "executable or library, or a bare version block.\n"
-    "Exit status: 0, 1 when FILE has no readable version information, 64 usage error,\n"
+    "Exit status: 0, 1 when FILE has no readable version information, 66 when FILE\n"
+    "does not exist, cannot be opened or is a folder, 64 usage error,\n"
     "74 standard output could not be written.\n";
 
 // The calculator's view: its executable sits beside this one.
@@ -53,6 +60,19 @@ bool IsHelp(const std::vector<std::string>& args) {
 // A name and its value, which may come from a file: nothing in it may drive the terminal.
 void Line(std::ostream& out, std::string_view name, std::string_view value) {
     out << Escaped(name) << ": " << Escaped(value) << '\n';
+}
+
+// Why file cannot be read as an input at all (its errno value): it does not exist, cannot be
+// opened or is a folder; 0 for a file that can be opened, whose contents are left to the reader.
+int UnreadableFile(const std::string& file) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) != 0) return errno;
+    if (S_ISDIR(st.st_mode)) return EISDIR;
+    if (!S_ISREG(st.st_mode)) return 0;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::close(fd);
+    return 0;
 }
 
 std::string FileState(const std::filesystem::path& file) {
@@ -136,6 +156,11 @@ int RunVersionInfo(const std::vector<std::string>& args, std::ostream& out, std:
         return ExitSolved;
     }
     if (args.size() != 1) return Usage(err, "version-info takes one FILE");
+    if (const int reason = UnreadableFile(args[0]); reason != 0) {
+        err << "kestrine-cli version-info: " << Escaped(args[0]) << ": " << std::strerror(reason)
+            << '\n';
+        return ExitNoInput;
+    }
     try {
         const TVerInfoRes info(args[0]);
         Line(out, "file", args[0]);

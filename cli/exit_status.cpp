@@ -34,4 +34,11 @@ int OutputError(const std::ostream& out, std::ostream& err) {
     return ExitIoErr;
 }
 
+int InputError(std::ostream& err, std::string_view command, std::string_view what, int reason) {
+    err << "kestrine-cli: " << command << ": cannot read " << what;
+    if (reason > 0) err << ": " << std::strerror(reason);
+    err << '\n';
+    return ExitNoInput;
+}
+
 }  // namespace kestrine::cli

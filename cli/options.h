@@ -6,7 +6,10 @@
 #include <string_view>
 #include <vector>
 
-// The command-line tool's option table and the strict reading of values given to it.
+#include "text/message_text.h"
+
+// The command-line tool's option table (the strict reading of values given to it is in
+// text/message_text.h).
 namespace kestrine::cli {
 
 // One option of a command. A value may start with "-" (--h1 -5) and may be joined with "="
@@ -23,19 +26,5 @@ struct OptionsRead {
 };
 
 OptionsRead ReadOptions(const std::vector<std::string>& args, const std::vector<OptionRow>& rows);
-
-// A plain decimal number: optional sign, digits with at most one decimal point, an optional
-// exponent, and finite as a double. No blanks, no "inf", "nan", hex, grouping or "5,5".
-std::optional<double> StrictNumber(std::string_view text);
-
-// text as it may reach a terminal: control characters (C0, DEL and the C1 controls such as
-// CSI, U+009B) and bytes that are not UTF-8 as \xNN, one per byte; the rest as it is.
-std::string Escaped(std::string_view text);
-
-// 'text' for a one-line message: escaped as above, a long text shortened.
-std::string Quoted(std::string_view text);
-
-// "'abc' is not a number"; empty text is named as such.
-std::string NotANumber(std::string_view text);
 
 }  // namespace kestrine::cli

@@ -170,8 +170,9 @@ constexpr const char* kRateUsage =
     "@CSV@"
     "\n"
     "Exit status: 0 Solved, 1 Impossible, 2 Bad data; with --csv 0 every row\n"
-    "computed (whatever its status), 65 a bad header or some rows not computed;\n"
-    "64 usage error, 74 standard output could not be written.\n";
+    "computed (whatever its status), 65 a bad header or some rows not computed,\n"
+    "66 standard input could not be read (the rows before the failure are\n"
+    "written); 64 usage error, 74 standard output could not be written.\n";
 
 constexpr const char* kExample =
     "    h1: 90\n"
@@ -339,6 +340,7 @@ class RateRows : public CsvRows {
                    JoinedNames(names, "or") +
                    " is given: every row needs h1, c1, the UA (or U and area), ch and cc";
         }
+        if (std::string problem = UnreadNearMissProblem(layout_); !problem.empty()) return problem;
         layout_.results.clear();
         for (const OutputField& field : OutputFields({}, {}, true))
             layout_.results.emplace_back(field.name);

@@ -8,6 +8,7 @@
 
 #include "entry/units.h"
 #include "text/format_text.h"
+#include "text/message_text.h"
 #include "text/number_text.h"
 
 namespace kestrine {
@@ -161,6 +162,28 @@ bool BoxTextReadsBack(const std::string& text, const BoxFormat& format) {
     // The tool's boxes have no unit: the display value is the value.
     const Value read = ReadBoxValue(text, format);
     return !std::holds_alternative<std::string>(read) && ValueToDouble(read) == denoted;
+}
+
+std::string FormatProblem(const std::string& format) {
+    // A fraction or text box holds text the pass cannot compute with.
+    if (IsStringFormat(format) || IsFractionFormat(format) ||
+        !(IsFloatFormat(format) || IsIntegerFormat(format))) {
+        return Quoted(format) + " is not a numeric display format such as %0.1f";
+    }
+    BoxFormat fmt;
+    fmt.FormatStr = format;
+    // Shown, read back and shown again, a number must keep its text; literal text around the
+    // conversion ("x%0.1fy", "%0.1fe5") makes the box unreadable or another number.
+    for (const double probe : {35.0, -12.25, 0.5, 1234.0}) {
+        const std::string shown = WriteBoxValue(Value{probe}, fmt, "");
+        const Value back = ReadBoxValue(shown, fmt);
+        if (shown.empty() || std::holds_alternative<std::string>(back) ||
+            WriteBoxValue(back, fmt, "") != shown) {
+            return "the format " + Quoted(format) + " shows " + Quoted(shown) +
+                   ", which does not read back as the number";
+        }
+    }
+    return {};
 }
 
 }  // namespace kestrine

@@ -50,4 +50,8 @@ std::string WriteBoxValue(const Value& v, const BoxFormat& fmt, std::string_view
 // without a unit, whose display value is the value.
 bool BoxTextReadsBack(const std::string& text, const BoxFormat& format);
 
+// What is wrong with a display format for boxes the tool computes with, or "" when numbers
+// shown in it read back as themselves.
+std::string FormatProblem(const std::string& format);
+
 }  // namespace kestrine

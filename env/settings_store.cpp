@@ -251,16 +251,20 @@ SettingsStore::SettingsStore(fs::path file, std::string rootName, bool readOnly,
             hive_ = ReadLocked(target, rootName_, diag);
         }
     } catch (const ERegistryException& e) {
-        diag << e.Message() << "; the settings start empty." << std::endl;
+        // Told once: every save would meet the same file, and replacing what could not be read
+        // (a file this user may not read, a device) could destroy it.
+        diag << e.Message() << "; the settings start empty"
+             << (readOnly_ ? "." : ", and the settings of this run are not saved.") << std::endl;
         hive_ = Hive();
+        unread_ = true;
     }
 }
 
 void SettingsStore::Save() {
-    if (readOnly_ || !hive_.HasChanges()) return;
+    if (readOnly_ || unread_ || !hive_.HasChanges()) return;
     const fs::path target = LinkTarget(file_);
-    // Reported at load; replacing a FIFO or a device (or /dev/null, put there to keep no
-    // settings) would destroy what the user put there.
+    // Replacing a FIFO or a device (or /dev/null, put there to keep no settings) would destroy
+    // what the user put there; one that was there at load has been reported then.
     if (struct stat st; ::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         *diag_ << "Settings file '" << file_.string()
                << "' is not a regular file; the settings of this run are not saved." << std::endl;

@@ -14,11 +14,12 @@ namespace kestrine {
 
 // A hive backed by a file. Loading never fails: an absent file is an empty hive; a file that
 // cannot be parsed or is larger than MaxFileBytes is renamed aside ("<name>.corrupt-<UTC
-// time>") with a message on diag, leaving an empty hive; anything but a regular file (a
-// folder, a FIFO, a device) is reported, read as an empty hive and never written. Save locks
-// the file (an advisory lock on "<file>.lock"), re-reads it, replays this run's changes onto
-// it and replaces it atomically, keeping the file's mode; it raises ERegistryException when
-// the file cannot be written. A save whose file would be larger than MaxFileBytes leaves the
+// time>") with a message on diag, leaving an empty hive; a file that cannot be read (anything
+// but a regular file: a folder, a FIFO, a device; one this user may not read) is reported once,
+// read as an empty hive and never written: its saves do nothing. Save locks the file (an
+// advisory lock on "<file>.lock"), re-reads it, replays this run's changes onto it and
+// replaces it atomically, keeping the file's mode; it raises ERegistryException when the file
+// cannot be written. A save whose file would be larger than MaxFileBytes leaves the
 // file as it is and says so on diag, once a store. A symbolic link is followed: the file it leads
 // to is the one locked, moved aside and replaced, and the link stays.
 class SettingsStore {
@@ -52,6 +53,7 @@ class SettingsStore {
     Hive hive_;
     std::function<void()> beforeReplace_;
     bool reportedTooLarge_ = false;
+    bool unread_ = false;  // the file could not be read at load
 };
 
 // The two hives of a run: the user's settings (read and written) and the machine's (read

@@ -1,6 +1,7 @@
 #include "numerics/arrangements.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "numerics/brent_root.h"
@@ -39,7 +40,11 @@ double ParallelEps(double ntu, double cr) {
 std::optional<double> ParallelNtu(double eps, double cr) {
     const double reach = eps * (1.0 + cr);
     if (reach >= 1.0) return std::nullopt;
-    return -std::log1p(-reach) / (1.0 + cr);
+    if (reach < 0.5) return -std::log1p(-reach) / (1.0 + cr);
+    // 1 - eps (1 + cr) from 1 - eps, kept exact, rather than from the rounded product.
+    const double shortfall = (1.0 - eps) - eps * cr;
+    if (!(shortfall > 0.0)) return std::nullopt;
+    return -std::log(shortfall) / (1.0 + cr);
 }
 
 // ---- 1-2N shell and tube ----
@@ -110,10 +115,27 @@ double CmaxMixedEps(double ntu, double cr) {
     return cr == 0.0 ? a : -std::expm1(-cr * a) / cr;
 }
 
+// -(ln(1 - w) + w) = w^2/2 + w^3/3 + ..., without the cancellation of small w.
+double LogShortfall(double w) {
+    if (w >= 0.25) return -(std::log1p(-w) + w);
+    double power = w * w, sum = 0.0;
+    for (int k = 2; k < 40; ++k) {
+        const double term = power / k;
+        sum += term;
+        if (term <= 0x1p-56 * sum) break;
+        power *= w;
+    }
+    return sum;
+}
+
 std::optional<double> CmaxMixedNtu(double eps, double cr) {
     const double u = cr == 0.0 ? -eps : (eps * cr < 1.0 ? std::log1p(-eps * cr) / cr : -2.0);
     if (!(u > -1.0)) return std::nullopt;
-    return -std::log1p(u);
+    if (u > -0.5 || cr == 0.0) return -std::log1p(u);
+    // Near eps = 1, 1 + u from u loses the digits of 1 - eps: 1 + u = (1 - eps) - L(eps cr)/cr.
+    const double onePlusU = (1.0 - eps) - LogShortfall(eps * cr) / cr;
+    if (!(onePlusU > 0.0)) return std::nullopt;
+    return -std::log(onePlusU);
 }
 
 double CminMixedEps(double ntu, double cr) {
@@ -224,16 +246,72 @@ double CrossUnmixedEps(double ntu, double cr) {
 
 // ---- roots ----
 
-// The smallest NTU in [lo, hi] where eps(NTU) = target, eps increasing there.
-std::optional<double> NtuBetween(double (*eps)(double, double), double cr, double target, double lo,
-                                 double hi) {
-    // One pointer in the closure: small enough for std::function to keep it without allocating.
-    struct Goal {
-        double (*eps)(double, double);
-        double cr, target;
-    } goal{eps, cr, target};
-    const auto f = [g = &goal](double ntu) { return g->eps(ntu, g->cr) - g->target; };
-    return BrentRootClosest(f, lo, hi, 2.0 * kUnitRoundoff * target, 400);
+// 1 - eps of neither stream mixed, where that is small. With X and Y Poisson of means N and
+// crN, the series above is E[min(X, Y)] / (crN), so 1 - eps = E[(Y - X)+] / (crN): a sum of
+// positive terms, which keeps its digits however close eps comes to 1. Up to
+// kShortfallNtuMax, where e^-N is still a normal number.
+constexpr double kShortfallNtuMax = 700.0;
+
+double CrossUnmixedShortfall(double ntu, double cr) {
+    const double x = ntu;
+    const double y = cr * ntu;
+    if (y < 1e-18) return std::exp(-x);
+    // E[(Y - X)+] = sum_{m>=1} Pr(Y = m) S_m, S_m = E[(m - X)+], S_{m+1} = S_m + Pr(X <= m).
+    double pX = std::exp(-x);  // Pr(X = m)
+    double cdf = pX;           // Pr(X <= m)
+    double S = pX;             // S_m
+    double pY = std::exp(-y);  // Pr(Y = m) / y
+    double sum = 0.0;
+    for (long m = 1;; ++m) {
+        const double term = pY * S;
+        sum += term;
+        // Past both bounds each term is at most half the one before.
+        const double dm = static_cast<double>(m);
+        if (term <= 1e-20 * sum && dm + 1.0 > 4.0 * y && dm * (dm + 1.0) > 4.0 * x * y) break;
+        pY *= y / (dm + 1.0);
+        pX *= x / dm;
+        cdf += pX;
+        S += cdf;
+    }
+    return sum;
+}
+
+// 1 - eps of both streams mixed: h(N) + h(crN) - 1 - N = N/(e^N - 1) + (h(crN) - 1), both
+// parts positive.
+double BothMixedShortfall(double ntu, double cr) {
+    if (ntu == 0.0) return 1.0;
+    const double hm = HMinusOne(cr * ntu);
+    const double below = ntu * std::exp(-ntu) / -std::expm1(-ntu);
+    return (below + hm) / (1.0 + HMinusOne(ntu) + hm);
+}
+
+// A curve of the effectiveness over the NTU, or of its shortfall 1 - eps (falling), and the
+// value sought on it.
+struct Curve {
+    double (*value)(double, double);
+    double cr, target;
+    bool falling;
+    // Below 0 short of the root, above it beyond.
+    double operator()(double ntu) const {
+        const double v = value(ntu, cr);
+        return falling ? target - v : v - target;
+    }
+};
+
+// The smallest NTU in [lo, hi] where the curve meets its target, rising (or, for a shortfall,
+// falling) there, with lo at or below the root in exact arithmetic: counter-flow's NTU.
+std::optional<double> NtuBetween(const Curve& curve, double lo, double hi) {
+    if (!(lo <= hi)) return std::nullopt;
+    const auto f = [c = &curve](double ntu) { return (*c)(ntu); };
+    const double tolerance = 2.0 * kUnitRoundoff * curve.target;
+    if (const auto root = BrentRootClosest(f, lo, hi, tolerance, 400)) return root;
+    // At a small NTU or capacity ratio that bound is within rounding of the root, and the
+    // curve as computed may already be past it there: the bracket starts a little below.
+    if (!(curve(lo) >= 0.0)) return std::nullopt;
+    double step = 64.0 * kUnitRoundoff;
+    while (step < 1.0 && curve(lo * (1.0 - step)) >= 0.0)
+        step *= 16.0;
+    return BrentRootClosest(f, step < 1.0 ? lo * (1.0 - step) : 0.0, hi, tolerance, 400);
 }
 
 // The NTU where the both-mixed effectiveness peaks: golden sections over ln NTU.
@@ -326,8 +404,15 @@ std::optional<double> NtuOfEffectiveness(FlowModel model, double eps, double cr,
             const auto parallel = ParallelNtu(eps, cr);
             const double hi = parallel ? std::min(*parallel * 1.01 + 1e-300, CrossUnmixedNtuLimit)
                                        : CrossUnmixedNtuLimit;
-            if (lo > hi || CrossUnmixedEps(hi, cr) < eps) return std::nullopt;
-            ntu = NtuBetween(CrossUnmixedEps, cr, eps, lo, hi);
+            // Near eps = 1 the NTU follows from 1 - eps, which the effectiveness holds to an
+            // absolute, not a relative, rounding. Beyond a factor of 1/32 the root's own
+            // conditioning is the larger loss, and the effectiveness is the shorter sum.
+            const double shortHi = std::min({hi, kShortfallNtuMax, 32.0 * lo});
+            if (eps > 0.5 && lo <= shortHi) {
+                ntu = NtuBetween({CrossUnmixedShortfall, cr, 1.0 - eps, true}, lo, shortHi);
+                if (ntu) break;
+            }
+            ntu = NtuBetween({CrossUnmixedEps, cr, eps, false}, lo, hi);
             break;
         }
         case FlowModel::fmCrossMixed: {
@@ -336,7 +421,8 @@ std::optional<double> NtuOfEffectiveness(FlowModel model, double eps, double cr,
             const double lo = *CounterNtu(eps, cr);
             const double peak = BothMixedPeak(cr);
             if (lo > peak || BothMixedEps(peak, cr) < eps) return std::nullopt;
-            ntu = NtuBetween(BothMixedEps, cr, eps, lo, peak);
+            ntu = eps > 0.5 ? NtuBetween({BothMixedShortfall, cr, 1.0 - eps, true}, lo, peak)
+                            : NtuBetween({BothMixedEps, cr, eps, false}, lo, peak);
             break;
         }
     }
@@ -364,6 +450,239 @@ double FlowCorrectionFactor(FlowModel model, double P, double R, int shells) {
     } catch (const EMathError&) {
         return 0.0;
     }
+}
+
+bool FactorBeyondNtuLimit(FlowModel model, double P, double R) {
+    if (model != FlowModel::fmCrossUnmixed) return false;
+    if (!(P > 0.0 && P < 1.0 && R > 0.0 && std::isfinite(R))) return false;
+    const bool coldMin = R <= 1.0;
+    const double eps = coldMin ? P : P * R;
+    if (!(eps < 1.0)) return false;
+    try {
+        return CrossUnmixedEps(CrossUnmixedNtuLimit, coldMin ? R : 1.0 / R) < eps;
+    } catch (const EMathError&) {
+        return false;
+    }
+}
+
+// ---- 1 - eps, as -ln(1 - eps) ----
+
+namespace {
+
+constexpr double kLn2 = 0.6931471805599453;
+// Below this a product of the models would lose digits as a subnormal: their logarithms instead.
+constexpr double kTiny = 1e-280;
+
+// ln(e^a + e^b).
+double LogAddExp(double a, double b) {
+    const double hi = std::max(a, b);
+    return hi + std::log1p(std::exp(std::min(a, b) - hi));
+}
+
+// ln(1 + e^t).
+double LogOnePlusExp(double t) {
+    return t > 36.0 ? t + std::exp(-t) : std::log1p(std::exp(t));
+}
+
+// ln n! - (n + 1/2) ln n + n - ln sqrt(2 pi), and m ln(m / lambda) + lambda - m: the two parts of
+// a Poisson weight's logarithm (Loader's saddle-point form), each to a few ulps where the
+// weight's own terms are far larger than it.
+double StirlingError(double n) {
+    if (n <= 15.0) return std::lgamma(n + 1.0) - (n + 0.5) * std::log(n) + n - 0.9189385332046728;
+    const double nn = n * n;
+    constexpr double s0 = 1.0 / 12, s1 = 1.0 / 360, s2 = 1.0 / 1260, s3 = 1.0 / 1680,
+                     s4 = 1.0 / 1188;
+    if (n > 500) return (s0 - s1 / nn) / n;
+    if (n > 80) return (s0 - (s1 - s2 / nn) / nn) / n;
+    if (n > 35) return (s0 - (s1 - (s2 - s3 / nn) / nn) / nn) / n;
+    return (s0 - (s1 - (s2 - (s3 - s4 / nn) / nn) / nn) / nn) / n;
+}
+
+double Deviance(double m, double lambda) {
+    // The series's terms are all positive; the closed form's cancel (by 6 binary digits at
+    // m / lambda = 1.5, by 2 at 1.86, where the series's ratio v^2 is 0.09).
+    if (std::fabs(m - lambda) < 0.3 * (m + lambda)) {
+        const double v = (m - lambda) / (m + lambda);
+        const double v2 = v * v;
+        double s = (m - lambda) * v;
+        double ej = 2.0 * m * v;
+        // 1 / (2j + 1) without a division a term; v^2 <= 0.09 needs fewer terms than these.
+        static constexpr auto kOdd = [] {
+            std::array<double, 40> r{};
+            for (std::size_t j = 0; j < r.size(); ++j)
+                r[j] = 1.0 / static_cast<double>(2 * j + 1);
+            return r;
+        }();
+        for (std::size_t j = 1; j < kOdd.size(); ++j) {
+            ej *= v2;
+            const double next = s + ej * kOdd[j];
+            if (next == s) break;
+            s = next;
+        }
+        return s;
+    }
+    return m * std::log(m / lambda) + lambda - m;
+}
+
+// ln(e^-lambda lambda^m / m!).
+double LogPoisson(long m, double lambda) {
+    if (m == 0) return -lambda;
+    const double dm = static_cast<double>(m);
+    return -StirlingError(dm) - Deviance(dm, lambda) - 0.5 * std::log(2.0 * M_PI * dm);
+}
+
+// 1 - eps = (1 - c) e^-x(1-c) / ((1 - c) - c (e^-x(1-c) - 1)).
+double CounterL(double x, double c) {
+    if (c == 1.0) return std::log1p(x);
+    const double em = std::expm1(-x * (1.0 - c));
+    return x * (1.0 - c) + std::log1p(-c * em / (1.0 - c));
+}
+
+// 1 - eps = (c + e^-(x + y)) / (1 + c).
+double ParallelL(double x, double c, double y, double logC) {
+    const double s = x + y;
+    const double sum = c + std::exp(-s);
+    return std::log1p(c) - (sum >= kTiny ? std::log(sum) : LogAddExp(logC, -s));
+}
+
+// 1 - eps = e^-a, a = (1 - e^-y) / c = x (1 - e^-y) / y.
+double CminMixedL(double x, double y) {
+    return y == 0.0 ? x : x * (-std::expm1(-y) / y);
+}
+
+// (t + e^-t - 1) / t, its series where the difference cancels.
+double HalfSecondOrder(double t) {
+    if (t >= 0.5) return (t + std::expm1(-t)) / t;
+    double term = 0.5 * t, sum = 0.0;
+    for (int k = 3; term != 0.0 && std::fabs(term) > 1e-18 * sum; ++k) {
+        sum += term;
+        term *= -t / k;
+    }
+    return sum;
+}
+
+// 1 - eps = e^-x + b (t + e^-t - 1) / t, b = 1 - e^-x, t = c b: two parts above 0.
+double CmaxMixedL(double x, double c, double logC) {
+    const double b = -std::expm1(-x);
+    const double t = c * b;
+    if (t >= kTiny) {
+        const double q = std::exp(-x) + b * HalfSecondOrder(t);
+        if (q >= kTiny) return -std::log(q);
+        return -LogAddExp(-x, std::log(b * HalfSecondOrder(t)));
+    }
+    // There (t + e^-t - 1) / t is t / 2 to the last digit.
+    return -LogAddExp(-x, 2.0 * std::log(b) + logC - kLn2);
+}
+
+// 1 - eps = (N / (e^N - 1) + h(y)) / (1 + h(N) + h(y)), h = HMinusOne, y = cN.
+double BothMixedL(double ntu, double y, double logC) {
+    const double den = 1.0 + HMinusOne(ntu) + HMinusOne(y);
+    const double num = ntu / std::expm1(ntu) + HMinusOne(y);
+    if (num >= kTiny) {
+        const double ratio = den / num;
+        return std::isfinite(ratio) ? std::log(ratio) : std::log(den) - std::log(num);
+    }
+    const double logLone = std::log(ntu) - (ntu > 700.0 ? ntu : std::log(std::expm1(ntu)));
+    // h(y) is y / 2 to the last digit there.
+    const double logH = y >= kTiny ? std::log(HMinusOne(y)) : logC + std::log(ntu) - kLn2;
+    return std::log(den) - LogAddExp(logLone, logH);
+}
+
+// 1 - eps1 = g2 / (g2 + 2) a shell; N shells (1 - c) / (((1 - eps1 c) / (1 - eps1))^N - c).
+double ShellL(double ntu, double c, double logC, int shells) {
+    const double x1 = ntu / shells;
+    const double S = std::sqrt(1.0 + c * c);
+    const double g2 = ShellG2(x1, c);
+    double logG2;
+    if (g2 >= kTiny) {
+        logG2 = std::log(g2);
+    } else {
+        const double logOfC = logC + std::log1p(c / (S + 1.0));
+        const double logOfCoth = std::log(2.0 * S) - x1 * S - std::log1p(-std::exp(-x1 * S));
+        logG2 = LogAddExp(logOfC, logOfCoth);
+    }
+    if (shells == 1) return LogOnePlusExp(kLn2 - logG2);
+    if (c == 1.0) return LogOnePlusExp(std::log(2.0 * shells) - logG2);
+    const double nl = shells * LogOnePlusExp(std::log(2.0 * (1.0 - c)) - logG2);
+    return nl + std::log1p(-c * std::expm1(-nl) / (1.0 - c));
+}
+
+// 1 - eps = E[(N_y - N_x)^+] / y for independent Poisson counts N_x, N_y (as eps y =
+// E[min(N_x, N_y)]): (1/y) sum_m p_m(x) D_m, D_m = sum_{k>m} (k - m) p_k(y), every sum of positive
+// terms. D is summed from the top down (D_{m-1} = D_m + sum_{k>=m} p_k(y)); the products
+// p_m(x) p_m(y) are those of a Poisson weight at z = sqrt(xy) squared, so the terms that count
+// lie around z. Weights on scales of their own, rescaled by powers of 2 and their logarithms
+// kept, since 1 - eps may be far below the range of doubles.
+double CrossUnmixedL(double x, double y) {
+    // Below this the cr-correction is beyond a double's digits (as in CrossUnmixedEps).
+    if (y < 1e-18) return x;
+    const double z = std::sqrt(x * y);
+    // As in FindTop: past there a weight at z has fallen by 1e-17, and so has D's share of the
+    // weights of y above (which fall faster, y <= z).
+    constexpr double kLn = 39.1439;  // ln 1e17
+    const double zz = std::max(z, 1.0);
+    const double k = std::ceil(
+        0.5 * ((1.0 + kLn) + std::sqrt((1.0 + kLn) * (1.0 + kLn) + 4.0 * kLn * (2.0 * zz - 1.0))));
+    const long top = static_cast<long>(std::floor(z)) + static_cast<long>(k);
+    double logScale = LogPoisson(top, x) + LogPoisson(top, y);
+    constexpr double kBig = 0x1p332, kSmall = 0x1p-332, kLnBig = 332 * kLn2;
+    double wx = 1.0, wy = 1.0, ty = 0.0, d = 0.0, sum = 0.0;
+    for (long m = top; m >= 0; --m) {
+        const double term = wx * d;
+        sum += term;
+        // Below z the terms only fall.
+        if (static_cast<double>(m) < z && term <= 1e-17 * sum) break;
+        ty += wy;
+        d += ty;
+        const double dm = static_cast<double>(m);
+        wx *= dm / x;
+        wy *= dm / y;
+        if (d > kBig) {
+            d *= kSmall;
+            ty *= kSmall;
+            wy *= kSmall;
+            sum *= kSmall;
+            logScale += kLnBig;
+        }
+        if (wx < kSmall && wx > 0.0) {
+            wx *= kBig;
+            sum *= kBig;
+            logScale -= kLnBig;
+        }
+    }
+    return std::log(y) - std::log(sum) - logScale;
+}
+
+}  // namespace
+
+double LogOneMinusEffectiveness(FlowModel model, double ntu, double cr, double ntuCr, double logCr,
+                                MinStream minStream, int shells) {
+    CheckArguments(ntu, cr, shells, model);
+    if (!(ntu > 0.0)) OutOfRange();
+    double L = 0.0;
+    switch (model) {
+        case FlowModel::fmCounter:
+            L = CounterL(ntu, cr);
+            break;
+        case FlowModel::fmParallel:
+            L = ParallelL(ntu, cr, ntuCr, logCr);
+            break;
+        case FlowModel::fmCross:
+            L = ShellL(ntu, cr, logCr, shells);
+            break;
+        case FlowModel::fmCrossUnmixed:
+            if (ntu > CrossUnmixedNtuLimit) OutOfRange();
+            L = CrossUnmixedL(ntu, ntuCr);
+            break;
+        case FlowModel::fmCrossHotMixed:
+        case FlowModel::fmCrossColdMixed:
+            L = CminMixed(model, minStream) ? CminMixedL(ntu, ntuCr) : CmaxMixedL(ntu, cr, logCr);
+            break;
+        case FlowModel::fmCrossMixed:
+            L = BothMixedL(ntu, ntuCr, logCr);
+            break;
+    }
+    return L;
 }
 
 }  // namespace kestrine

@@ -33,6 +33,14 @@ double Effectiveness(FlowModel model, double ntu, double cr, MinStream minStream
 
 inline constexpr double CrossUnmixedNtuLimit = 1e5;
 
+// -ln(1 - eps) of Effectiveness's arrangement, from a form of 1 - eps of its own: exact where
+// 1 - eps is far below what eps's rounding leaves, and where it is below the range of doubles.
+// ntuCr is ntu cr and logCr ln cr, each computed from the capacity rates themselves, so that
+// both hold where cr underflows. The arguments as Effectiveness's, ntu above 0; raises for
+// others as it does.
+double LogOneMinusEffectiveness(FlowModel model, double ntu, double cr, double ntuCr, double logCr,
+                                MinStream minStream, int shells = 1);
+
 // The NTU that gives effectiveness eps, the smaller one where two do (both streams mixed: its
 // effectiveness passes through a maximum). Nothing where the arrangement cannot reach eps.
 // eps = 0 gives 0. Raises EMathError for arguments outside the ranges of Effectiveness.
@@ -45,5 +53,10 @@ std::optional<double> NtuOfEffectiveness(FlowModel model, double eps, double cr,
 // negative arguments), 1 where one stream keeps its temperature (P = 0, R = 0, R infinite).
 // Never raises.
 double FlowCorrectionFactor(FlowModel model, double P, double R, int shells = 1);
+
+// Whether the model reaches P at R, but only at an NTU above CrossUnmixedNtuLimit, where
+// FlowCorrectionFactor gives none: both unmixed reaches every effectiveness below 1 in the
+// end. False wherever a factor exists or none ever would. Never raises.
+bool FactorBeyondNtuLimit(FlowModel model, double P, double R);
 
 }  // namespace kestrine

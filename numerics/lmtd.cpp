@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
 
 #include "numerics/checked_math.h"
 
@@ -69,7 +70,8 @@ double OnePassFactor(const ShellPass& pass) {
     const double denominator = std::log1p(Div(2.0 * s, den));
     const double d = a - b;
     const double lmtd = d == 0.0 ? a : Div(d, LogOfRatio(a, b, d));
-    return Div(Div(s, lmtd), denominator);
+    // Where the factor is within rounding of 1 the quotient may land past it.
+    return std::min(Div(Div(s, lmtd), denominator), 1.0);
 }
 
 // The single-pass equivalent of N shell passes in series: P1 = (1-X)/(R-X) with
@@ -103,7 +105,125 @@ ShellPass PerShellPass(int N, double P, double R, double oneMinusP, double oneMi
     return {a, b, c, dh, e, direct ? std::fabs(XR) + 1.0 : b + c, 3.0 + std::fabs(t)};
 }
 
+// u^2 (G_2 + G_3 u + ... + G_11 u^9), G_n Gregory's coefficients: u / ln(1 + u) less 1 + u/2,
+// so that the LMTD of ends b (1 + u) and b is (a + b)/2 + b times this.
+long double MeetingRemainder(long double u) {
+    static constexpr long double kGregory[] = {
+        -1.0L / 12,          1.0L / 24,         -19.0L / 720,
+        3.0L / 160,          -863.0L / 60480,   275.0L / 24192,
+        -33953.0L / 3628800, 8183.0L / 1036800, -3250433.0L / 479001600,
+        4671.0L / 788480};
+    long double series = 0.0L;
+    for (auto it = std::rbegin(kGregory); it != std::rend(kGregory); ++it)
+        series = series * u + *it;
+    return u * u * series;
+}
+
+// A number as the unevaluated sum hi + lo of two long doubles with |lo| <= ulp(hi)/2: twice
+// the precision of one, whatever that is (64 bits on x86-64, 113 where long double is binary128).
+// The classic error-free transformations, which need nothing but rounding to nearest.
+struct Twice {
+    long double hi, lo;
+};
+
+Twice TwoSum(long double a, long double b) {
+    const long double s = a + b;
+    const long double bb = s - a;
+    return {s, (a - (s - bb)) + (b - bb)};
+}
+Twice QuickTwoSum(long double a, long double b) {  // |a| >= |b|
+    const long double s = a + b;
+    return {s, b - (s - a)};
+}
+// Veltkamp's split into two halves of the significand.
+Twice Split(long double a) {
+    static const long double kSplitter = std::ldexp(1.0L, (LDBL_MANT_DIG + 1) / 2) + 1.0L;
+    const long double t = kSplitter * a;
+    const long double hi = t - (t - a);
+    return {hi, a - hi};
+}
+Twice TwoProduct(long double a, long double b) {
+    const long double p = a * b;
+    const auto [ah, al] = Split(a);
+    const auto [bh, bl] = Split(b);
+    return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+}
+Twice operator+(Twice x, Twice y) {
+    Twice s = TwoSum(x.hi, y.hi);
+    const Twice t = TwoSum(x.lo, y.lo);
+    s = QuickTwoSum(s.hi, s.lo + t.hi);
+    return QuickTwoSum(s.hi, s.lo + t.lo);
+}
+Twice operator-(Twice x) {
+    return {-x.hi, -x.lo};
+}
+Twice operator-(Twice x, Twice y) {
+    return x + -y;
+}
+Twice operator*(Twice x, Twice y) {
+    Twice p = TwoProduct(x.hi, y.hi);
+    p.lo += x.hi * y.lo + x.lo * y.hi;
+    return QuickTwoSum(p.hi, p.lo);
+}
+Twice operator/(Twice x, Twice y) {
+    const long double q1 = x.hi / y.hi;
+    Twice r = x - y * Twice{q1, 0.0L};
+    const long double q2 = r.hi / y.hi;
+    r = r - y * Twice{q2, 0.0L};
+    const long double q3 = r.hi / y.hi;
+    return QuickTwoSum(q1, q2) + Twice{q3, 0.0L};
+}
+Twice Scaled(Twice x, int k) {
+    return {std::ldexp(x.hi, k), std::ldexp(x.lo, k)};
+}
+
+// ln x for x > 0: x = 2^k m with m within sqrt(1/2) and sqrt(2), and
+// ln m = 2 atanh(z) = 2 (z + z^3/3 + z^5/5 + ...) with z = (m - 1)/(m + 1), |z| < 0.172.
+Twice Log(Twice x) {
+    int k = std::ilogb(x.hi);
+    Twice m = Scaled(x, -k);
+    if (m.hi > 1.4142135623730950488L) {
+        m = Scaled(m, -1);
+        ++k;
+    }
+    const Twice one{1.0L, 0.0L};
+    const Twice z = (m - one) / (m + one);
+    const Twice z2 = z * z;
+    Twice term = z;
+    Twice sum = z;
+    const long double small = std::ldexp(std::fabs(z.hi), -2 * LDBL_MANT_DIG - 4);
+    for (int n = 1; n < 200 && std::fabs(term.hi) > small; ++n) {
+        term = term * z2;
+        sum = sum + term / Twice{2.0L * n + 1.0L, 0.0L};
+    }
+    // ln 2 as three doubles, good to 2^-160.
+    const Twice ln2 = Twice{0x1.62e42fefa39efp-1L, 0.0L} + Twice{0x1.abc9e3b39803fp-56L, 0.0L} +
+                      Twice{0x1.7b57a079a1934p-111L, 0.0L};
+    return Scaled(sum, 1) + ln2 * Twice{static_cast<long double>(k), 0.0L};
+}
+
 }  // namespace
+
+int LmtdShortfallSign(long double dt, long double a1, long double a2, long double b1,
+                      long double b2) {
+    const Twice a = TwoSum(a1, a2);
+    const Twice b = TwoSum(b1, b2);
+    Twice lmtd{0.0L, 0.0L};
+    if (a.hi > 0.0L && b.hi > 0.0L) {
+        const Twice d = a - b;
+        const long double u = d.hi / b.hi;
+        // Where the ends nearly meet, the logarithm of a / b would lose the digits of u that
+        // (a + b)/2 keeps; the remainder beside it is below 2^-40 of the LMTD.
+        if (std::fabs(u) <= 0x1p-20L) {
+            lmtd = Scaled(a + b, -1) + Twice{b.hi * MeetingRemainder(u), 0.0L};
+        } else {
+            lmtd = d / Log(a / b);
+        }
+    }
+    const Twice shortfall = Twice{dt, 0.0L} - lmtd;
+    const long double s = shortfall.hi != 0.0L ? shortfall.hi : shortfall.lo;
+    return (s > 0.0L) - (s < 0.0L);
+}
 
 double LmtdCounterFlow(double H1, double H2, double C1, double C2) {
     using namespace checked;
@@ -174,6 +294,24 @@ long double LmtdOfEndsExtended(long double a, long double b) {
         logRatio = LogExtended(std::fabs(a)) - LogExtended(std::fabs(b));
     }
     return d / logRatio;
+}
+
+long double LmtdShortfallExtended(long double dt, long double a, long double b) {
+    if (a > 0.0L && b > 0.0L) {
+        const long double u = (a - b) / b;
+        // u / ln(1 + u) = 1 + u/2 + sum of G_n u^n from n = 2 (Gregory's coefficients), so the
+        // LMTD is (a + b)/2 + b u^2 (G_2 + G_3 u + ...); the first term left out is below
+        // 2^-79 of the LMTD for |u| <= 2^-6.
+        // The series is cut for a 64-bit significand; a wider long double takes the logarithm.
+        if (LDBL_MANT_DIG <= 64 && std::fabs(u) <= 0x1p-6L)
+            return (dt - (a + b) / 2) - b * MeetingRemainder(u);
+        // As LmtdOfEndsExtended, with the quotient at hand: a / b = 1 + u, rounded once more
+        // than that division would, far below what the result needs.
+        if (u >= -0.5L && u <= 0x1p60L) {
+            return dt - (a - b) / (u <= 1.0L ? Log1pExtended(u) : LogExtended(1.0L + u));
+        }
+    }
+    return dt - LmtdOfEndsExtended(a, b);
 }
 
 double LmtdParallelFlow(double H1, double H2, double C1, double C2) {

@@ -26,6 +26,19 @@ double LmtdCounterFlow(double H1, double H2, double C1, double C2);
 // LmtdCounterFlow.
 long double LmtdOfEndsExtended(long double a, long double b);
 
+// dt less the LMTD of the end differences a and b, in extended precision. Where the ends
+// nearly meet, the LMTD is (a + b) / 2 and a small remainder from its series, and dt less
+// the first keeps the digits that dt - LmtdOfEndsExtended(a, b) rounds away: near a value
+// for which the residual of a solve is 0, it is what tells on which side the root lies.
+long double LmtdShortfallExtended(long double dt, long double a, long double b);
+
+// The sign (-1, 0 or 1) of dt less the LMTD of the end differences a = a1 + a2 and
+// b = b1 + b2, each given exactly as a sum of two long doubles, computed in twice extended
+// precision: for a residual so near 0 that LmtdShortfallExtended cannot tell its sign, as
+// choosing between two doubles on either side of a root needs now and then. Slow.
+int LmtdShortfallSign(long double dt, long double a1, long double a2, long double b1,
+                      long double b2);
+
 // LMTD of co-current streams: LmtdCounterFlow(H1, H2, C2, C1).
 double LmtdParallelFlow(double H1, double H2, double C1, double C2);
 

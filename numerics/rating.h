@@ -17,14 +17,15 @@ struct Rating {
     double ntu = 0.0;            // UA / Cmin
     double cr = 0.0;             // Cmin / Cmax
     double lmtd = 0.0;           // duty / UA: the counter-flow LMTD of the outlets times ft
-    std::optional<double> ft;    // NTU of counter-flow at the same duty over ntu; none where
-                                 // counter-flow cannot reach the effectiveness in doubles
+    std::optional<double> ft;    // NTU of counter-flow at the same duty over ntu, from 1 - eps
+                                 // (which holds where eps rounds to 1); none where no double
+                                 // holds it
     MinStream minStream = MinStream::msHot;
 };
 
 // What is wrong with rating these inputs, or nullptr: inlets finite, UA and both capacity
-// rates finite and above 0, shells from 1 (other than 1 only for fmCross), and for
-// fmCrossUnmixed an NTU within CrossUnmixedNtuLimit. A text for the user, in lower case.
+// rates finite and at least the least normal double, shells from 1 (other than 1 only for fmCross),
+// and for fmCrossUnmixed an NTU within CrossUnmixedNtuLimit. A text for the user, in lower case.
 const char* RatingProblem(FlowModel model, double h1, double c1, double ua, double ch, double cc,
                           int shells = 1);
 

@@ -17,10 +17,13 @@ fi
 # 35/12/5/11 in counter-flow: (24 - 7) / ln(24 / 7).
 cd "$folder"
 env -u PYTHONPATH "$venv/bin/python" - "$venv" <<'PY'
-import math, sys
+import math, os, sys
 import kestrine, numpy
 venv = sys.argv[1]
 assert kestrine.__file__.startswith(venv + "/lib/"), kestrine.__file__
+# The whole package: the compiled core and the helpers beside it.
+import kestrine._core, kestrine._pandas, kestrine._dask
+assert kestrine._core.__file__.startswith(os.path.dirname(kestrine.__file__)), kestrine._core
 assert not numpy.__file__.startswith(venv), numpy.__file__
 got = kestrine.lmtd(35.0, 12.0, 5.0, 11.0)
 want = 17 / math.log(24 / 7)

@@ -102,8 +102,8 @@ Rating
     ndarray of float64 in the broadcast shape. pandas Series give Series
     paired by index label (a label one of them lacks gives NaN), each named
     after its field; a nullable Float64 or Int64 column gives Float64,
-    missing where an input is. dask arrays give lazy dask arrays (then
-    without out= and where=).
+    missing where an input is. dask arrays give lazy dask arrays, a dask
+    DataFrame's columns lazy dask Series (both without out= and where=).
 
 )";
 
@@ -127,7 +127,8 @@ Raises
 ------
 TypeError
     An input that is not real numbers (text, None, complex), a flow that is
-    not a str, shells that is not an int; out= or where= with dask arrays.
+    not a str, shells that is not an int; out= or where= with dask arrays or
+    a dask DataFrame's columns.
 ValueError
     Shapes that do not broadcast, an unknown flow, shells < 1, or shells
     other than 1 without flow='cross'.
@@ -153,8 +154,8 @@ nan
 constexpr std::string_view kRatingHead =
     R"(The outcome of kestrine.rate: a named tuple of the rated fields.
 
-Each field is a numpy.float64, an ndarray, a pandas Series or a dask array,
-as the inputs were; NaN where it has no value (ft's "none"). As any named
+Each field is a numpy.float64, an ndarray, a pandas Series, a dask array or
+a dask Series, as the inputs were; NaN where it has no value (ft's "none"). As any named
 tuple it unpacks and pickles, and has _asdict() and _replace().
 
 )";
@@ -258,7 +259,8 @@ Returns
 numpy.ndarray of float64 in the broadcast shape, or numpy.float64 when every
 temperature is a scalar. pandas Series give a Series, paired by index label
 (a label one of them lacks gives NaN); a nullable Float64 or Int64 column
-gives Float64, missing where an input is. dask arrays give a lazy dask array.
+gives Float64, missing where an input is. dask arrays give a lazy dask array,
+a dask DataFrame's columns a lazy dask Series.
 A long call stops at Ctrl-C with KeyboardInterrupt (within about 0.1 s;
 with out=, the elements not yet reached keep their values).
 
@@ -272,7 +274,8 @@ Raises
 ------
 TypeError
     A temperature that is not real numbers (text, None, complex), a flow that
-    is not a str, shells that is not an int.
+    is not a str, shells that is not an int; out= or where= with a dask
+    DataFrame's columns.
 ValueError
     Shapes that do not broadcast, an unknown flow, shells < 1, or shells other
     than 1 without flow='cross' (as kestrine-cli solve refuses --shells 2

@@ -7,6 +7,9 @@
 
 namespace kestrine::python {
 
+// The package the compiled module lives in, whose names its classes and functions carry.
+inline constexpr const char* PackageName = "kestrine";
+
 extern const char* const ModuleDoc;
 extern const char* const FactorDoc;
 extern const char* const SolutionDoc;

@@ -1,7 +1,5 @@
 #include "functions.h"
 
-#include <pybind11/eval.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -64,33 +62,15 @@ bool AnyGiven(std::span<const py::handle> keywords) {
     return std::any_of(keywords.begin(), keywords.end(), [](py::handle h) { return bool(h); });
 }
 
-// pandas 1.5 refuses a ufunc of two Series and anything else ("mixed DataFrame and Series
-// inputs"), which every call with a scalar or shells is. Series are aligned here as pandas
-// aligns them, on the union of their labels, and all but the first handed on as their bare
-// arrays (masks and all), so pandas sees one Series; the result takes the name they share.
-constexpr const char* kAlignSource = R"(
-def align(args):
-    import pandas
-    series = [i for i, x in enumerate(args) if isinstance(x, pandas.Series)]
-    if len(series) < 2:
-        return None
-    index = args[series[0]].index
-    for i in series[1:]:
-        if not index.equals(args[i].index):
-            index = index.union(args[i].index)
-    names = {args[i].name for i in series}
-    for n, i in enumerate(series):
-        s = args[i] if args[i].index is index else args[i].reindex(index)
-        args[i] = s if n == 0 else s.array
-    return args, names.pop() if len(names) == 1 else None
-)";
+// A function of the package's Python helpers, kept for the life of the process.
+py::handle HelperFunction(const char* module, const char* name) {
+    return py::object(py::module_::import(module).attr(name)).release();
+}
 
+// pandas 1.5 refuses a ufunc of several operands that are not all Series: kestrine._pandas
+// aligns them first. Imported on the first call with two Series.
 py::handle AlignSeries() {
-    static const py::handle align = [] {
-        py::dict scope;
-        py::exec(kAlignSource, scope);
-        return py::object(scope["align"]).release();
-    }();
+    static const py::handle align = HelperFunction("kestrine._pandas", "align");
     return align;
 }
 
@@ -243,40 +223,19 @@ bool AnyDaskArray(std::span<const py::handle> operands) {
     return false;
 }
 
-// dask wraps numpy's own ufuncs of several outputs by name and no others: the rate ufunc is
-// mapped over the blocks as a generalized ufunc of scalars, one lazy array per field.
+// The rate ufunc mapped over dask arrays' blocks by kestrine._dask: one lazy array per field.
 py::object RateOverDask(PyObject* ufunc, std::span<const py::handle> operands,
                         std::span<const py::handle> keywords, std::optional<int> shells) {
-    for (std::string_view refused : {"out"sv, "where"sv}) {
-        const auto i = static_cast<std::size_t>(
-            std::find(kUfuncKeywords.begin(), kUfuncKeywords.end(), refused) -
-            kUfuncKeywords.begin());
-        if (keywords[i]) {
-            throw py::type_error("rate takes no " + std::string(refused) +
-                                 "= with dask arrays: its results are new lazy arrays");
-        }
-    }
-    std::string signature;
-    for (std::size_t k = 0; k < operands.size() + (shells ? 1 : 0); ++k)
-        signature += k == 0 ? "()" : ",()";
-    signature += "->";
-    for (std::size_t k = 0; k < RatingFieldCount; ++k)
-        signature += k == 0 ? "()" : ",()";
     py::list args;
-    args.append(py::handle(ufunc));
-    args.append(py::str(signature));
     for (py::handle o : operands)
         args.append(o);
     if (shells) args.append(py::int_(*shells));
-    py::dict options;
-    // Blocks of the operands are lined up as for dask's own ufuncs: the scalar core
-    // dimensions need no single chunk.
-    options["allow_rechunk"] = true;
+    py::dict given;
     for (std::size_t i = 0; i < kKeywords; ++i) {
-        if (keywords[i]) options[py::str(std::string(kUfuncKeywords[i]))] = keywords[i];
+        if (keywords[i]) given[py::str(std::string(kUfuncKeywords[i]))] = keywords[i];
     }
-    const py::object applyGufunc = py::module_::import("dask.array").attr("apply_gufunc");
-    return RatingOfTuple(applyGufunc(*py::tuple(args), **options));
+    static const py::handle rate = HelperFunction("kestrine._dask", "rate");
+    return RatingOfTuple(rate(py::handle(ufunc), args, RatingFieldCount, given));
 }
 
 // Series in a rating take their field's name: the inputs' name would label every field alike.
@@ -359,12 +318,45 @@ py::object Solve(const std::array<py::handle, 11>& a) {
     return py::cast(SolutionOf(result.View(), result.sized));
 }
 
+// True when an argument is a dask DataFrame or one of its columns. Asked on every call: plain
+// numbers are passed over first, without a look at the type's name.
+bool AnyDaskFrame(std::span<const py::handle> operands) {
+    for (py::handle o : operands) {
+        if (PyFloat_CheckExact(o.ptr()) || PyLong_CheckExact(o.ptr())) continue;
+        const std::string_view type = Py_TYPE(o.ptr())->tp_name;
+        if (type != "Series" && type != "DataFrame") continue;
+        const py::object dask = ImportedModule("dask.dataframe");
+        if (!dask.is_none() && py::isinstance(o, dask.attr(std::string(type).c_str()))) return true;
+    }
+    return false;
+}
+
+// A function called with dask DataFrames' columns, mapped over their partitions by
+// kestrine._dask (as pandas Series there), or std::nullopt for other operands.
+std::optional<py::object> OverDaskFrames(const Signature& signature,
+                                         std::span<const py::handle> given) {
+    const auto operands = given.first(signature.required);
+    if (operands.empty() || !AnyDaskFrame(operands)) return std::nullopt;
+    py::list args;
+    for (py::handle o : operands)
+        args.append(o);
+    py::dict keywords;
+    for (std::size_t i = operands.size(); i < given.size(); ++i) {
+        if (given[i]) keywords[py::str(std::string(signature.names[i]))] = given[i];
+    }
+    static const py::handle over = HelperFunction("kestrine._dask", "over_frames");
+    py::object result = over(py::str(std::string(signature.function)), args, keywords);
+    if (py::isinstance<py::tuple>(result)) return RatingOfTuple(result);
+    return result;
+}
+
 template <std::size_t N, typename F>
 PyObject* Call(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
                PyObject* kwnames, const F& f) {
     return CallingFromPython([&] {
         std::array<py::handle, N> given;
         BindArguments(signature, args, nargs, kwnames, given);
+        if (auto frames = OverDaskFrames(signature, given)) return std::move(*frames);
         return f(given);
     });
 }

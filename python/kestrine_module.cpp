@@ -1,4 +1,5 @@
-// `import kestrine`: the calculator's formulas over numpy arrays, and its solve pass.
+// kestrine._core: the calculator's formulas over numpy arrays, and its solve pass. The package
+// kestrine (python/src/kestrine/) shows its names as its own.
 #include <pybind11/pybind11.h>
 
 #include "docs.h"
@@ -9,7 +10,7 @@
 
 namespace py = pybind11;
 
-PYBIND11_MODULE(kestrine, m) {
+PYBIND11_MODULE(_core, m) {
     using namespace kestrine::python;
     // The docstrings give the signatures, as Python's own functions show them.
     py::options options;
@@ -28,8 +29,10 @@ PYBIND11_MODULE(kestrine, m) {
         {"rate", method(&RateFunction), METH_FASTCALL | METH_KEYWORDS, RateDoc()},
         {"solve", method(&SolveFunction), METH_FASTCALL | METH_KEYWORDS, SolveDoc()},
     };
+    // The package's names, as help(kestrine) lists and pickle finds them.
+    const py::str package(PackageName);
     for (PyMethodDef& def : functions) {
-        PyObject* function = PyCFunction_NewEx(&def, nullptr, m.attr("__name__").ptr());
+        PyObject* function = PyCFunction_NewEx(&def, nullptr, package.ptr());
         if (!function) throw py::error_already_set();
         m.add_object(def.ml_name, py::reinterpret_steal<py::object>(function));
     }

@@ -1,10 +1,11 @@
-// One exchanger's rated numbers as the module gives them, and the same over runs of
-// counter-flow exchangers.
+// One exchanger's rated numbers as the module gives them; runs of counter-flow exchangers go
+// through numerics/rating_runs.h.
 #pragma once
 
 #include <array>
 #include <cstddef>
 
+#include "numerics/rating_runs.h"
 #include "solve/rating_fields.h"
 
 namespace kestrine::python {
@@ -17,11 +18,5 @@ using RatedNumbers = std::array<double, RatingFieldCount>;
 // gets the doubles it gets in an array.
 RatedNumbers RateOne(FlowArrangement flow, int shells, double h1, double c1, double ua, double ch,
                      double cc) noexcept;
-
-// RateExchanger of counter-flow for j < n, field k into out[k][j], from in[0..4][j] (h1, c1,
-// ua, ch, cc), without a call per element: Rate's operations with its rounding, but where the
-// processor has AVX2 libmvec's expm1, four at a time, within an ulp or two of std::expm1's.
-void RateCounterRun(const std::array<const double*, 5>& in, std::size_t n,
-                    const std::array<double*, RatingFieldCount>& out);
 
 }  // namespace kestrine::python

@@ -19,7 +19,7 @@ void DefineRating(py::module_& m) {
         names.append(py::str(std::string(field.name)));
     // module= makes pickle find the class as kestrine.Rating.
     py::object cls = py::module_::import("collections")
-                         .attr("namedtuple")("Rating", names, py::arg("module") = "kestrine");
+                         .attr("namedtuple")("Rating", names, py::arg("module") = PackageName);
     cls.attr("__doc__") = RatingDoc();
     for (const RatingField& field : RatingFields())
         cls.attr(std::string(field.name).c_str()).attr("__doc__") = Wrapped(field.doc);

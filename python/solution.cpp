@@ -93,6 +93,7 @@ Solution SolutionOf(const PassView& pass, bool sized) {
 
 void DefineSolution(py::module_& m) {
     py::class_<Solution> cls(m, "Solution", SolutionDoc);
+    cls.attr("__module__") = PackageName;  // kestrine.Solution, not kestrine._core's
     cls.def(
         py::init([](const py::args& args, const py::kwargs& kwargs) {
             if (args.size() == 1 && kwargs.empty()) return FromFields(py::dict(args[0]));

@@ -22,7 +22,7 @@
 
 #include "arguments.h"
 #include "forward.h"
-#include "lmtd_rows.h"
+#include "numerics/lmtd_runs.h"
 #include "rating_rows.h"
 #include "text/wrapped.h"
 
@@ -368,10 +368,12 @@ constexpr Loops RateLoops() {
     }
 }
 
-std::array<Loops, kArrangements> rateLoops = {
-    RateLoops<faCounterFlow>(),  RateLoops<faParallelFlow>(),  RateLoops<faCrossFlow>(),
-    RateLoops<faCrossUnmixed>(), RateLoops<faCrossHotMixed>(), RateLoops<faCrossColdMixed>(),
-    RateLoops<faCrossMixed>()};
+template <std::size_t... I>
+constexpr std::array<Loops, sizeof...(I)> RateLoopTable(std::index_sequence<I...>) {
+    return {RateLoops<AllArrangements[I]>()...};
+}
+std::array<Loops, kArrangements> rateLoops =
+    RateLoopTable(std::make_index_sequence<kArrangements>());
 constexpr std::size_t kMaxRateOperands = 6 + kRated;
 std::array<std::array<char, 2 * kMaxRateOperands>, AllArrangements.size()> rateTypes;
 

@@ -157,6 +157,10 @@ std::string NoFactorReason(const DetailsInput& in, const Details& d, double h1, 
 std::string NoSinglePassFactorReason(const DetailsInput& in, const Details& d) {
     std::string text = "No correction factor exists for " + std::string(FlowName(in.flow));
     if (d.p && d.r) text += " at P " + Number(*d.p) + ", R " + Number(*d.r);
+    if (d.p && d.r && FactorBeyondNtuLimit(ModelOf(in.flow), *d.p, *d.r)) {
+        return text + ": the arrangement reaches that effectiveness only at an NTU above " +
+               Number(CrossUnmixedNtuLimit) + ", beyond the reach of its series.";
+    }
     return text + ": the arrangement cannot reach that effectiveness at any NTU.";
 }
 
@@ -242,19 +246,6 @@ std::string FactorSummary(const Details& d, double ftMin) {
            (d.shellsMin ? std::to_string(*d.shellsMin) : std::string("none"));
 }
 
-std::string_view DifferenceMeaning(std::size_t i) {
-    constexpr std::array<std::string_view, 5> kMeanings = {
-        "dta: the difference at the hot inlet end, Hot 1 - Cold 2 (parallel-flow: Hot 1 - "
-        "Cold 1)",
-        "dtb: the difference at the hot outlet end, Hot 2 - Cold 1 (parallel-flow: Hot 2 - "
-        "Cold 2)",
-        "dth: the hot stream's drop, Hot 1 - Hot 2",
-        "dtc: the cold stream's rise, Cold 2 - Cold 1",
-        "itd: the inlet temperature difference, Hot 1 - Cold 1",
-    };
-    return i < kMeanings.size() ? kMeanings[i] : std::string_view();
-}
-
 std::string FtMinProblem(double ftMin) {
     if (ftMin >= 0.0 && ftMin <= 1.0) return {};
     return "takes a number from 0 to 1";
@@ -271,26 +262,21 @@ Details ComputeDetails(const DetailsInput& in) {
         const double itd = h1 - c1;
         d.p = Ratio(dtc, itd);
         d.r = Ratio(dth, dtc);
-        switch (in.flow) {
-            case faCounterFlow:
-                d.ft = 1.0;
-                break;
-            case faParallelFlow:
-                try {
-                    d.ft = Ratio(LmtdParallelFlow(h1, h2, c1, c2), LmtdCounterFlow(h1, h2, c1, c2));
-                } catch (const std::exception&) {
-                }
-                break;
-            case faCrossFlow:
-            case faCrossUnmixed:
-            case faCrossHotMixed:
-            case faCrossColdMixed:
-            case faCrossMixed:
-                if (const double f = ArrangementFactor(in.flow, in.shells, {h1, h2, c1, c2});
-                    f > 0.0)
-                    d.ft = f;
-                if (in.flow == faCrossFlow) d.shellsMin = FewestShells(in.ftMin, h1, h2, c1, c2);
-                break;
+        if (in.flow == faCounterFlow) {
+            d.ft = 1.0;
+        } else if (!HasFactor(in.flow)) {
+            // Parallel-flow: its LMTD over counter-flow's, never above 1, though the two
+            // roundings may say so.
+            try {
+                const auto ft =
+                    Ratio(LmtdParallelFlow(h1, h2, c1, c2), LmtdCounterFlow(h1, h2, c1, c2));
+                if (ft) d.ft = std::min(*ft, 1.0);
+            } catch (const std::exception&) {
+            }
+        } else {
+            if (const double f = ArrangementFactor(in.flow, in.shells, {h1, h2, c1, c2}); f > 0.0)
+                d.ft = f;
+            if (HasShells(in.flow)) d.shellsMin = FewestShells(in.ftMin, h1, h2, c1, c2);
         }
         const double change = std::max(dth, dtc);
         d.effectiveness = Ratio(change, itd);

@@ -52,9 +52,6 @@ std::optional<int> FewestShells(double ftMin, double h1, double h2, double c1, d
 // no value: the correction factor at a glance.
 std::string FactorSummary(const Details& d, double ftMin = kDefaultFtMin);
 
-// What the window's difference label i (dta, dtb, dth, dtc, itd) measures.
-std::string_view DifferenceMeaning(std::size_t i);
-
 // What ftMin is wrong with, or "": a number from 0 to 1.
 std::string FtMinProblem(double ftMin);
 

@@ -44,13 +44,7 @@ inline constexpr const char* CrossFlowCaption = "Cross-flow";
 
 enum class PassOutcome { poSolved, poImpossible, poBadData, poNoTarget };
 
-struct Rgb {
-    std::uint8_t red, green, blue;
-    bool operator==(const Rgb&) const = default;
-};
-
 std::string_view StatusText(PassOutcome outcome);
-Rgb StatusColour(PassOutcome outcome);
 
 // The five characteristic temperature differences of a pass.
 struct Differences {

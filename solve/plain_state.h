@@ -17,15 +17,26 @@ class TextSlot : public ValueSlot {
   public:
     explicit TextSlot(BoxFormat format = {}) : format_(std::move(format)) {}
 
-    Value GetValue() const override { return ReadBoxValue(text_, format_); }
-    void SetValue(const Value& v) override { text_ = WriteBoxValue(v, format_, text_); }
+    // A text is read once: passes over boxes that keep their texts parse none of them again.
+    Value GetValue() const override {
+        if (!read_) read_ = ReadBoxValue(text_, format_);
+        return *read_;
+    }
+    void SetValue(const Value& v) override {
+        text_ = WriteBoxValue(v, format_, text_);
+        read_.reset();
+    }
 
     const std::string& Text() const { return text_; }
-    void SetText(std::string text) { text_ = std::move(text); }
+    void SetText(std::string text) {
+        text_ = std::move(text);
+        read_.reset();
+    }
 
   private:
     BoxFormat format_;
     std::string text_ = "0.0";
+    mutable std::optional<Value> read_;  // the value text_ reads as, once read
 };
 
 class PlainLmtdState : public LmtdState {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "numerics/rating.h"
+#include "numerics/rating_runs.h"
 #include "solve/lmtd_state.h"
 
 // The rating problem as the hosts offer it: kestrine-cli rate (one exchanger or CSV rows) and
@@ -60,7 +61,7 @@ void AppendRatingNumber(std::string& out, double x);
 
 // How many RatingFields gives: where a host lays the fields out at compile time (the module's
 // ufuncs have one output each).
-inline constexpr std::size_t RatingFieldCount = 8;
+inline constexpr std::size_t RatingFieldCount = kRatedNumbers;
 
 // The input names in the order the module's rate takes them: h1, c1, ua, ch, cc.
 inline constexpr std::string_view RatingInputNames[] = {"h1", "c1", "ua", "ch", "cc"};

@@ -30,6 +30,13 @@ inline void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+// Unicode's bidirectional formatting characters (ALM, LRM, RLM, the embeddings and overrides
+// U+202A-U+202E, the isolates U+2066-U+2069): invisible, they reorder the text around them.
+constexpr bool IsBidiControl(char32_t cp) {
+    return cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+           (cp >= 0x2066 && cp <= 0x2069);
+}
+
 // One code point at i, advancing past it; false (advancing one byte) on a malformed sequence.
 bool NextUtf8(std::string_view s, std::size_t& i, char32_t& cp);
 // Offset of the first malformed byte, if any.

@@ -340,6 +340,26 @@ def test_single_pass_cross_flow_by_name(flow, expected):
     assert kestrine.solve(100, 50, 0, 50, flow=flow).ft == pytest.approx(expected / 50, rel=1e-12)
 
 
+# Where P or R is tiny the factor is within rounding of 1 (mpmath at 50 digits: 1 - 2.3e-25
+# for the first, 0.99999999999999991432 for each arrangement at the second), and the LMTD is
+# counter-flow's (0.99999999999879656269 for the first): a factor exists, and none is above 1.
+@pytest.mark.parametrize("h, flow, ft", [
+    ((1.0, 0.9999999999985931, 0.0, 1e-12), "cross-hot-mixed", 1.0),
+    ((1.0, 0.9999999999985931, 0.0, 1e-12), "cross-unmixed", 1.0),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-unmixed", 0.99999999999999991432),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-hot-mixed", 0.99999999999999991432),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-cold-mixed", 0.99999999999999991432),
+    ((172.3, 172.2999986, 24.7, 24.700008), "cross-mixed", 0.99999999999999991432),
+])
+def test_single_pass_factor_within_rounding_of_1(h, flow, ft):
+    s = kestrine.solve(*h, flow=flow)
+    assert s.status == "Solved..." and s.reason == ""
+    assert s.ft <= 1.0 and abs(s.ft - ft) <= 2 * np.spacing(1.0)
+    if ft == 1.0:
+        assert s.ft == 1.0 and s.lmtd == kestrine.lmtd(*h)
+        assert s.lmtd == pytest.approx(0.99999999999879656269, rel=1e-15)
+
+
 def test_arguments_by_position_or_name():
     by_name = kestrine.lmtd(c2=11, c1=5, h2=12, h1=35, shells=2, flow="cross")
     assert kestrine.lmtd(35, 12, 5, 11, "cross", 2) == by_name
@@ -543,6 +563,10 @@ SOLVE_CASES = [
     ("sized, impossible", dict(h1=30, h2=40, c1=5, c2=11, ua=7)),
     ("sized, no factor", dict(h1=100, h2=60, c1=30, c2=75, flow="cross", duty=10, u=2)),
     ("sized, a duty too large", dict(h1=35, h2=12, c1=5, c2=11, ua=1e308)),
+    ("a single-pass factor within rounding of 1",
+     dict(h1=1.0, h2=0.9999999999985931, c1=0.0, c2=1e-12, flow="cross-hot-mixed")),
+    ("both unmixed at P 5.4e-8",
+     dict(h1=172.3, h2=172.2999986, c1=24.7, c2=24.700008, flow="cross-unmixed")),
 ]
 
 DIFFERENCES = ("dta", "dtb", "dth", "dtc", "itd")
@@ -701,6 +725,15 @@ ROOTS = [
     (dict(h1=35, c1=5, c2=11, lmtd=11), "h2", "8.83913995646885383682920969348"),
     (dict(h1=35, h2=12, c2=11, lmtd=10), "c1", "9.0862996745785831130648564729"),
     (dict(h1=35, h2=12, c1=5, lmtd=10), "c2", "21.2452840706789225011728731731"),
+    # The ends nearly meet: the LMTD is within 1e-6 of both.
+    (dict(h2=42.05586775959084, c1=26.794, c2=28.839, lmtd=15.261879107905688), "h1",
+     "44.1008904562261621395267344727522546588"),
+    # The end difference 0.59 ulps of the cold inlet: one ulp above it, where the LMTD is not 0.
+    (dict(h1=1005.1507504896007, c1=816.8752614345079, c2=818.0766541331234,
+          lmtd=5.261294917548193), "h2", "816.8752614345080013005445481188321458566"),
+    # The bracket's first bound, 2 LMTD^2 / 0.01, overflows; so does 2 (1e300)^2 / 7.
+    (dict(h2=0.01, c1=0, c2=0, lmtd=1e153), "h1", "3.627945260441229875440104938636225113169e155"),
+    (dict(h2=12, c1=5, c2=11, lmtd=1e300), "h1", "6.953740676768041883121053965422115554635e302"),
 ]
 
 
@@ -709,6 +742,26 @@ def test_a_solved_temperature_is_the_root(case, name, root):
     s = kestrine.solve(**case)
     assert s.status == "Solved..."
     assert getattr(s, name) == float(root)
+
+
+# Roots within half an ulp of the temperature that makes their end difference 0 (mpmath at 40
+# digits): that temperature gives an LMTD of 0, so the answer is the first double beyond it.
+# An LMTD of 5e-324 is one like any other: its root is 11 + 3 exp(-6e323).
+NEAR_ZERO_ENDS = [
+    (dict(h1=1005.1507504896007, c1=816.8752614345079, c2=818.0766541331234,
+          lmtd=5.161973897072684), "h2", 816.8752614345079, 1),
+    (dict(h1=60.5, h2=-40.25, c2=-38.0, lmtd=2.5401385769325255), "c1", -40.25, -1),
+    (dict(h2=8, c1=5, c2=11, lmtd=5e-324), "h1", 11.0, 1),
+    (dict(h2=8, c1=5, c2=11, lmtd=1e-300), "h1", 11.0, 1),
+]
+
+
+@pytest.mark.parametrize("case,name,end,side", NEAR_ZERO_ENDS,
+                         ids=[f"{r[1]} lmtd {r[0]['lmtd']:g}" for r in NEAR_ZERO_ENDS])
+def test_a_root_at_a_zero_end_is_the_first_double_beyond_it(case, name, end, side):
+    s = kestrine.solve(**case)
+    assert getattr(s, name) == np.nextafter(end, side * np.inf)
+    assert s.status == "Solved..." and min(s.dta, s.dtb) > 0
 
 
 def test_an_lmtd_of_zero_beside_temperatures_that_give_another():
@@ -980,6 +1033,85 @@ def test_dask_arrays_stay_lazy():
     np.testing.assert_array_equal(factor.compute(), kestrine.correction_factor(h1, 60, 20, 50))
 
 
+# Each call on a dask DataFrame's columns, and the same call on the pandas frame it was made
+# from.
+DASK_FRAME_CALLS = [
+    ("counter-flow", lambda f: kestrine.lmtd(f.h1, f.h2, f.c1, f.c2)),
+    ("cross-flow, two shells, numbers among the columns",
+     lambda f: kestrine.lmtd(f.h1, f.h2, 30.0, f.c2, flow="cross", shells=2)),
+    ("both unmixed", lambda f: kestrine.lmtd(f.h1, f.h2, f.c1, f.c2, flow="cross-unmixed")),
+    ("correction factor", lambda f: kestrine.correction_factor(f.h1, f.h2, f.c1, f.c2, shells=2)),
+    ("float32", lambda f: kestrine.lmtd(f.h1, f.h2, f.c1, f.c2, dtype=np.float32)),
+    ("rating", lambda f: kestrine.rate(f.h1, f.c1, 800.0, f.ch, f.cc)),
+    ("rating in cross-flow", lambda f: kestrine.rate(f.h1, f.c1, f.ua, 1000.0, f.cc, "cross", 2)),
+]
+
+
+@pytest.mark.parametrize("label, call", DASK_FRAME_CALLS, ids=[c[0] for c in DASK_FRAME_CALLS])
+def test_dask_frame_columns_as_pandas_series(label, call):
+    pd = pytest.importorskip("pandas")
+    dd = pytest.importorskip("dask.dataframe")
+    rng = np.random.default_rng(7)
+    n = 1_000
+    frame = pd.DataFrame({"h1": rng.uniform(140, 160, n), "h2": rng.uniform(80, 100, n),
+                          "c1": rng.uniform(20, 40, n), "c2": rng.uniform(60, 80, n),
+                          "ua": rng.uniform(100, 3000, n), "ch": rng.uniform(500, 1500, n),
+                          "cc": rng.uniform(500, 1500, n)}, index=np.arange(n) * 3 + 100)
+    got, expected = call(dd.from_pandas(frame, npartitions=3)), call(frame)
+    if isinstance(expected, tuple):
+        assert type(got) is kestrine.Rating
+        pairs = list(zip(got, expected))
+    else:
+        pairs = [(got, expected)]
+    for lazy, want in pairs:
+        assert isinstance(lazy, dd.Series), label
+        assert lazy.dtype == want.dtype and lazy.name == want.name, label
+        computed = lazy.compute()
+        assert computed.index.equals(want.index), label
+        assert same_bits(computed.to_numpy(), want.to_numpy()), f"{label}: {want.name}"
+
+
+def test_dask_frame_columns_refuse_as_for_pandas():
+    pd = pytest.importorskip("pandas")
+    dd = pytest.importorskip("dask.dataframe")
+    f = dd.from_pandas(pd.DataFrame({"h1": [35.0, 150.0], "h2": [12.0, 90.0]}), npartitions=1)
+    # At the call, in the module's own words, not later inside dask's metadata.
+    with pytest.raises(ValueError, match="^flow must be 'counter', "):
+        kestrine.lmtd(f.h1, f.h2, 5, 11, flow="sideways")
+    with pytest.raises(ValueError, match="shells"):
+        kestrine.rate(f.h1, 5, 500, 1000, 2000, shells=2)
+    with pytest.raises(TypeError, match="^c1 must be a real number"):
+        kestrine.lmtd(f.h1, f.h2, "5", 11)
+    with pytest.raises(TypeError, match="^correction_factor takes no out= with dask DataFrames"):
+        kestrine.correction_factor(f.h1, f.h2, 5, 11, out=np.empty(2))
+
+
+def test_dask_arrays_of_unknown_chunk_sizes():
+    # Rows chosen by a mask: dask knows the blocks' lengths only once computed.
+    da = pytest.importorskip("dask.array")
+    rng = np.random.default_rng(17)
+    h1, ch = rng.uniform(100.0, 200.0, 10_000), rng.uniform(500.0, 1500.0, 10_000)
+    keep = h1 > 130.0
+    lazy_h1, lazy_ch = (da.from_array(x, chunks=3_000) for x in (h1, ch))
+    mask = da.from_array(keep, chunks=3_000)
+    unknown_h1, unknown_ch = lazy_h1[mask], lazy_ch[mask]
+    assert math.isnan(unknown_h1.shape[0])
+    got = kestrine.lmtd(unknown_h1, 60.0, 20.0, 50.0, flow="cross", shells=2)
+    np.testing.assert_array_equal(got.compute(), kestrine.lmtd(h1[keep], 60.0, 20.0, 50.0,
+                                                               flow="cross", shells=2))
+    for flow, shells in (("counter", 1), ("cross", 2)):
+        got = kestrine.rate(unknown_h1, 20.0, 800.0, unknown_ch, 1500.0, flow=flow, shells=shells)
+        expected = kestrine.rate(h1[keep], 20.0, 800.0, ch[keep], 1500.0, flow=flow,
+                                 shells=shells)
+        for name, field, want in zip(RATING_FIELDS, got, expected):
+            assert isinstance(field, da.Array)
+            assert same_bits(field.compute(), want), f"{flow} {name}"
+    # Broadcast against a column of UAs, as numpy's ufuncs broadcast.
+    ua = np.array([[300.0], [3000.0]])
+    got = kestrine.rate(unknown_h1, 20.0, ua, unknown_ch, 1500.0)
+    assert same_bits(got.duty.compute(), kestrine.rate(h1[keep], 20.0, ua, ch[keep], 1500.0).duty)
+
+
 def test_dask_distributed_workers_in_other_processes():
     # The ufuncs travel to worker processes by name, as numpy's own do.
     distributed = pytest.importorskip("dask.distributed")
@@ -1047,6 +1179,43 @@ def test_ctrl_c_stops_a_long_call(layout):
 RATING_FIELDS = ("h2", "c2", "duty", "effectiveness", "ntu", "cr", "lmtd", "ft")
 FLOWS = ("counter", "parallel", "cross", "cross-unmixed", "cross-hot-mixed", "cross-cold-mixed",
          "cross-mixed")
+
+
+def test_rate_gives_the_tools_doubles_in_every_arrangement():
+    # Random exchangers rated by the module (one at a time and as arrays) and by
+    # kestrine-cli rate, --json and --csv: the same doubles, every field.
+    rng = np.random.default_rng(20270104)
+    rows = []
+    for flow in FLOWS:
+        for _ in range(12):
+            shells = int(rng.integers(1, 4)) if flow == "cross" else 1
+            rows.append((flow, shells, float(rng.uniform(-50, 400)), float(rng.uniform(-50, 400)),
+                         float(10 ** rng.uniform(-2, 4)), float(10 ** rng.uniform(-1, 4)),
+                         float(10 ** rng.uniform(-1, 4))))
+    csv = "h1,c1,ua,ch,cc,flow,shells\n" + "".join(
+        f"{h1!r},{c1!r},{ua!r},{ch!r},{cc!r},{flow},{shells}\n"
+        for flow, shells, h1, c1, ua, ch, cc in rows)
+    batch = subprocess.run([cli_program(), "rate", "--csv"], input=csv, capture_output=True,
+                           text=True)
+    lines = batch.stdout.splitlines()
+    header = lines[0].split(",")
+    for (flow, shells, h1, c1, ua, ch, cc), line in zip(rows, lines[1:]):
+        one = kestrine.rate(h1, c1, ua, ch, cc, flow=flow, shells=shells)
+        array = kestrine.rate(np.full(5, h1), c1, ua, ch, cc, flow=flow, shells=shells)
+        tool = json.loads(subprocess.run(
+            [cli_program(), "rate", "--json", "--flow", flow, "--shells", str(shells),
+             "--h1", repr(h1), "--c1", repr(c1), "--ua", repr(ua), "--ch", repr(ch),
+             "--cc", repr(cc)], capture_output=True, text=True).stdout)
+        cells = dict(zip(header, line.split(",")))
+        for name, value in zip(RATING_FIELDS, one):
+            want = float("nan") if tool[name] in (None, "") else float(tool[name])
+            got = float(value)
+            assert (got == want) or (math.isnan(got) and math.isnan(want)), (flow, name, got, want)
+            cell = cells[name + "_out"]
+            assert (float(cell) if cell else float("nan")) == want or math.isnan(want), \
+                (flow, name, cell, want)
+            assert np.array_equal(getattr(array, name), np.full(5, got), equal_nan=True), \
+                (flow, name)
 
 
 def mp_effectiveness(flow, shells, N, c, hot_min):
@@ -1278,6 +1447,9 @@ NO_RATING = [
     ("duty overflows", "cross", 1e10, -1e10, 1e300, 1e300, 1e300),
     ("NTU overflows", "counter", 100, 20, 1e308, 1e-308, 1),
     ("NTU underflows to 0", "parallel", 100, 20, 5e-324, 1e10, 1e10),
+    ("UA below the normal doubles", "counter", 90, 20, 1e-320, 800, 1200),
+    ("least subnormal UA", "cross", 90, 20, 4.9e-324, 800, 1200),
+    ("capacity rate below the normal doubles", "counter", 90, 20, 1e-300, 800, 1e-310),
 ]
 
 
@@ -1293,11 +1465,12 @@ def test_no_rating_is_nan_in_every_field(flow, h1, c1, ua, ch, cc):
 
 
 def test_rating_below_the_limits_is_given():
-    # Both unmixed at NTU 1e5 exactly, beside the NaN just beyond. Counter-flow cannot reach
-    # an effectiveness that rounds to 1: ft alone has no value.
+    # Both unmixed at NTU 1e5 exactly, beside the NaN just beyond. The effectiveness rounds to
+    # 1, but ft comes from 1 - eps = 3.8e-3733: the Skellam sum of Bessel functions,
+    # E[(N_y - N_x)^+] / y for Poisson counts of means 1e5 and 5e4, mpmath at 40 digits.
     r = kestrine.rate(100, 20, 1e8, 2000, 1000, flow="cross-unmixed")
     assert r.ntu == 1e5 and r.effectiveness == 1.0 and (r.h2, r.c2) == (60.0, 100.0)
-    assert math.isnan(r.ft) and not np.isnan(r[:-1]).any()
+    assert r.ft == pytest.approx(0.1718701987711873061480, rel=1e-12)
     # Shells as an operand of the ufunc: NaN where it is no whole number from 1.
     got = kestrine.rate_cross(180, 40, 5000, 1800, 1000, [2, 1, 0, 2.5, NAN, -1])
     assert [x[0] for x in got] == list(kestrine.rate(180, 40, 5000, 1800, 1000, "cross", 2))
@@ -1327,6 +1500,35 @@ def test_solve_sizes_the_rated_outlets_back_to_the_duty(case):
     assert s.status == "Solved..."
     assert abs(s.duty - r.duty) <= 1e-12 * r.duty
     assert abs(s.lmtd - r.lmtd) <= 1e-12 * r.lmtd
+
+
+# (what the row shows, flow, h1, c1, ua, ch, cc, lmtd, duty, ft): mpmath at 40 digits and
+# more. Where 1 - eps is far below eps's last digit ft comes from 1 - eps (both unmixed: the
+# series at 450 digits, 1 - eps 5.8e-356; co-current flow: (cr + e^-NTU(1+cr)) / (1 + cr) with
+# cr 1e-400, which underflows). An NTU below the normal doubles: eps / NTU = 1 to the last
+# digit, the LMTD is h1 - c1, in the arrays' counter-flow vectors as in one exchanger.
+RATINGS_OF_FEW_DIGITS = [
+    ("co-current, cr underflows", "parallel", 100.0, 0.0, 1e-195, 1e200, 1e-200, 1e-3, 1e-198,
+     0.009210340371976181708279354697),
+    ("both unmixed, 1 - eps 6e-356", "cross-unmixed", 90, 20, 1e5, 100, 1e4, 0.07, 7000.0,
+     0.8262184053475274540924867),
+    ("counter, NTU 1.25e-309", "counter", 90, 20, 1e-306, 800, 1200, 70.0, 7e-305, 1.0),
+    ("shell and tube, NTU 1.25e-309", "cross", 90, 20, 1e-306, 800, 1200, 70.0, 7e-305, 1.0),
+    ("co-current, NTU 1e-9", "parallel", 90, 20, 1e-9, 1, 3.1, 69.99999995370967743976,
+     6.999999995370967743976e-8, 1.0),
+]
+
+
+@pytest.mark.parametrize("case", RATINGS_OF_FEW_DIGITS, ids=[case[0] for case in RATINGS_OF_FEW_DIGITS])
+def test_rating_where_digits_run_out(case):
+    _, flow, h1, c1, ua, ch, cc, lmtd, duty, ft = case
+    r = kestrine.rate(h1, c1, ua, ch, cc, flow=flow)
+    assert r.lmtd == pytest.approx(lmtd, rel=1e-12) and r.duty == pytest.approx(duty, rel=1e-12)
+    assert r.ft == pytest.approx(ft, rel=1e-12)
+    # An array of them gives the same doubles.
+    got = kestrine.rate(np.full(5, float(h1)), c1, ua, ch, cc, flow=flow)
+    for field, one in zip(got, r):
+        assert (field == one).all()
 
 
 def test_rating_numpy_keywords_out_where_dtype():

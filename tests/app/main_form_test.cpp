@@ -8,6 +8,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -492,6 +493,23 @@ TEST_F(MainFormTest, CtrlAReplacesAndTabReachesOnlyTheChosenArrangement) {
     Box("edDT").setFocus(Qt::TabFocusReason);
     Key(Qt::Key_Tab);
     EXPECT_TRUE(Find<QWidget>(*form, "RadioButton2").hasFocus());
+}
+
+// A settings file that cannot be read is told once, by the store as it loads; the first run's
+// save at creation and the save on closing used to report it again, each in a box of its own.
+TEST_F(MainFormTest, SettingsFileThatCannotBeReadIsToldOnce) {
+    TempFolder temp;
+    std::filesystem::create_symlink("b.reg", temp / "a.reg");
+    std::filesystem::create_symlink("a.reg", temp / "b.reg");
+    std::ostringstream diag;
+    store = std::make_unique<SettingsStore>(temp / "a.reg", "HKEY_CURRENT_USER", false, diag);
+    Start();
+    form->SetLeft(120);
+    form->close();
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    const std::string said = diag.str();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("the settings of this run are not saved."), std::string::npos) << said;
 }
 
 TEST_F(MainFormTest, EachBoxIsEnteredAndLeftOnceWhateverTheActivationOrder) {

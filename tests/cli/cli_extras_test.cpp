@@ -127,6 +127,10 @@ TEST(CliSizing, DutyUaAndAreaBeforeTheStatus) {
          {"--duty", "0", "--u", "5"},
          ExitSolved,
          "itd: 30.0\nduty: 0\nua: 0\nu: 5\narea: 0\nstatus: Solved...\n"},
+        {"duty -0 is 0",
+         {"--duty", "-0", "--u", "5"},
+         ExitSolved,
+         "itd: 30.0\nduty: 0\nua: 0\nu: 5\narea: 0\nstatus: Solved...\n"},
         {"impossible",
          {"--h1", "30", "--h2", "40", "--ua", "7"},
          ExitImpossible,
@@ -282,6 +286,18 @@ TEST(CliBatch, SizingOptionsAreDefaultsForEveryRow) {
               std::string::npos)
         << u.out;
     EXPECT_EQ(u.err, "kestrine-cli: batch: line 3: U gives an area only with a duty or a UA\n");
+    // Both from the options, in the order duty, UA, U, area; a duty cell of -0 is the duty 0.
+    const CliRun both = Cli({"batch", "--duty", "1000", "--u", "50"},
+                            "h1,h2,c1,c2,duty\n35,12,5,11,\n35,12,5,11,-0\n");
+    EXPECT_EQ(both.status, ExitSolved) << both.err;
+    EXPECT_NE(both.out.find(",,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,30.0,"
+                            "1000,72.4790400760372,50,1.4495808015207439,,Solved...\n"),
+              std::string::npos)
+        << both.out;
+    EXPECT_NE(both.out.find(",-0,35.0,12.0,5.0,11.0,13.8,counter,Cross-flow,24.0,7.0,23.0,6.0,"
+                            "30.0,0,0,50,0,,Solved...\n"),
+              std::string::npos)
+        << both.out;
 }
 
 }  // namespace

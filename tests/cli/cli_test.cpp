@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <ios>
 #include <optional>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -17,6 +22,13 @@
 
 namespace kestrine::cli {
 namespace {
+
+std::string Repeated(const std::string& line, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += line;
+    return text;
+}
 
 // The window's start-up temperatures, which batch takes only as options.
 const std::vector<std::string> kStartUpOptions = {"--h1", "35", "--h2", "12",
@@ -190,6 +202,18 @@ INSTANTIATE_TEST_SUITE_P(
                    "--ft-min=0.5"},
                   ExitSolved,
                   {"shells_min: 1", "reason: The streams cross: Cold 2 is 10 above Hot 2."}},
+        // Within rounding of 1 the factor exists and is never above it: counter-flow's LMTD
+        // (mpmath: 0.99999999999879656269) where the factor is 1 - 2.3e-25.
+        SolveCase{"SinglePassFactorWithinRoundingOfOne",
+                  {"--h1=1", "--h2=0.9999999999985931", "--c1=0", "--c2=1e-12",
+                   "--flow=cross-hot-mixed", "--details", "--format=%0.17g"},
+                  ExitSolved,
+                  {"lmtd: 0.99999999999879652", "ft: 1", "reason: ", "status: Solved..."}},
+        SolveCase{"SinglePassFactorAtATinyP",
+                  {"--h1=172.3", "--h2=172.2999986", "--c1=24.7", "--c2=24.700008",
+                   "--flow=cross-unmixed", "--details", "--format=%0.10f"},
+                  ExitSolved,
+                  {"lmtd: 147.5999953000", "reason: ", "status: Solved..."}},
         // mpmath: no factor for 1 to 5 shells (complex), Ft 0.742286 for 7, 0.817073 for 8.
         SolveCase{"FewestShellsBeyondSeven",
                   {"--h1=100", "--h2=1", "--c1=0", "--c2=62", "--flow=cross", "--details"},
@@ -314,6 +338,36 @@ const std::vector<std::pair<std::string, std::string>> kNotNumbers = {
      "5",
      "'\xc2\xb0"
      "5'"},  // a degree sign is text
+    // A UTF-8 form of a surrogate is no UTF-8: escaped byte by byte.
+    {"\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
+    // Bidirectional controls reorder what follows them on the line (U+202E shows it reversed):
+    // U+202E and U+202A at the ends of the embeddings and overrides, both marks, Arabic's
+    // letter mark and both ends of the isolates.
+    {"\xe2\x80\xae"
+     "5",
+     "'\\xe2\\x80\\xae5'"},
+    {"\xe2\x80\xaa"
+     "5",
+     "'\\xe2\\x80\\xaa5'"},
+    {"\xe2\x80\x8e"
+     "5",
+     "'\\xe2\\x80\\x8e5'"},
+    {"\xe2\x80\x8f"
+     "5",
+     "'\\xe2\\x80\\x8f5'"},
+    {"\xd8\x9c"
+     "5",
+     "'\\xd8\\x9c5'"},
+    {"\xe2\x81\xa6"
+     "5",
+     "'\\xe2\\x81\\xa65'"},
+    {"\xe2\x81\xa9"
+     "5",
+     "'\\xe2\\x81\\xa95'"},
+    {"\xe2\x80\xaf"
+     "5",
+     "'\xe2\x80\xaf"
+     "5'"},  // a narrow no-break space, just past the overrides, is text
     {std::string("5\0", 2), "'5\\x00'"},
     {"5\n", "'5\\x0a'"},
     {std::string(131000, '9'), "'" + std::string(40, '9') + "... (131000 bytes)'"},
@@ -679,10 +733,15 @@ TEST(CliBatch, SizedRowsReadAsThePlainPassGivesThem) {
 }
 
 // A value the pass uses comes from a column or an option, never from the window's start-up
-// values: a header typo used to make c1 silently 5. Reference: 90, 40, 20, 35 counter-flow
-// gives LMTD 35 / ln(55 / 20) = 34.60.
+// values: a header typo used to make c1 silently 5. Nor is a column that looks like a value's
+// carried through unread while an option gives the value: c_1's 3 used to be ignored for
+// --c1 5. Reference: 90, 40, 20, 35 counter-flow gives LMTD 35 / ln(55 / 20) = 34.60.
 TEST(CliBatch, ATemperatureNeitherColumnNorOptionGivesStopsTheRun) {
     const std::string every = ", and no --c1 is given: every row needs h1, h2, c1 and c2";
+    const auto unread = [](const std::string& column, const std::string& input) {
+        return "column " + column + " may be meant as " + input + ", but only a column named " +
+               input + " is read as it";
+    };
     const struct {
         std::string input;
         std::vector<std::string> options;
@@ -717,7 +776,22 @@ TEST(CliBatch, ATemperatureNeitherColumnNorOptionGivesStopsTheRun) {
         {std::string("h1,h2,c1\0,c2\n90,40,20,35\n", 21),
          {},
          "the header has no column c1 ('c1\\x00' may be meant)" + every},
-        {"h1,h2,cl,c2\n90,40,20,35\n", {"--c1", "20"}, ""},
+        {"h1,h2,cl,c2\n90,40,20,35\n", {"--c1", "20"}, unread("'cl'", "c1")},
+        {"h1,h2,c_1,c2\n90,40,20,35\n", {"--c1", "5"}, unread("'c_1'", "c1")},
+        {std::string("h1,h2,c\0"
+                     "1,c2\n90,40,20,35\n",
+                     21),
+         {"--c1", "5"},
+         unread("'c\\x001'", "c1")},
+        // The first byte-order mark is skipped; a second one is part of the name.
+        {"\xEF\xBB\xBF\xEF\xBB\xBFh1,h2,c1,c2\n90,40,20,35\n",
+         {"--h1", "90"},
+         unread("'\\xef\\xbb\\xbfh1'", "h1")},
+        {"h1,h2,c1,c2,H_2\n90,40,20,35,7\n", {}, unread("'H_2'", "h2")},
+        {"h1,h2,c1,c2,lmtd-\n90,40,20,35,7\n", {"--lmtd", "9"}, unread("'lmtd-'", "lmtd")},
+        {"h1,h2,c1,c2,DUTY \u200b\n90,40,20,35,7\n", {}, unread("'DUTY \u200b'", "duty")},
+        // Another name, if one edit away, is another column.
+        {"h1,h2,c1,c2,h3,c\n90,40,20,35,7,8\n", {}, ""},
         {"h1,h2\n90,40\n",
          {},
          "the header has no column c1 or c2, and no --c1 or --c2 is given: every row needs h1, "
@@ -745,6 +819,64 @@ TEST(CliBatch, ATemperatureNeitherColumnNorOptionGivesStopsTheRun) {
 // Rows that cannot be computed among rows that can: each an error row of the header's width
 // with its message, the others computed. References: 41 against 12, 5 and 11 gives LMTD
 // 23 / ln(30 / 7) = 15.80; 40 gives 22 / ln(29 / 7) = 15.48.
+// Input whose read fails after the text given, as a file buffer's does: with an exception.
+class FailingInput : public std::streambuf {
+  public:
+    FailingInput(std::string text, std::error_code why) : text_(std::move(text)), why_(why) {
+        setg(text_.data(), text_.data(), text_.data() + text_.size());
+    }
+
+  protected:
+    int_type underflow() override { throw std::ios_base::failure("read failed", why_); }
+
+  private:
+    std::string text_;
+    std::error_code why_;
+};
+
+// The rows read before the failure are written; the run then fails, saying it was the input
+// and why, as the system tells it.
+TEST(CliCsv, InputThatCannotBeReadToItsEndEndsTheRun) {
+    const std::error_code eio(EIO, std::system_category());
+    const struct {
+        std::vector<std::string> args;
+        std::string text;
+        std::error_code why;
+        std::string out;  // its first field on each line
+        std::string err;
+    } cases[] = {
+        {{"batch"},
+         "h1,h2,c1,c2\n40,12,5,11\n41,",
+         eio,
+         "h1\n40\n",
+         "kestrine-cli: batch: cannot read standard input: " + eio.message() + "\n"},
+        {{"rate", "--csv", "--ua", "1000", "--ch", "800", "--cc", "1200"},
+         "h1,c1\n90,20\n",
+         eio,
+         "h1\n90\n",
+         "kestrine-cli: rate: cannot read standard input: " + eio.message() + "\n"},
+        {{"batch"},
+         "h1,h2",
+         std::error_code(EISDIR, std::generic_category()),
+         "",
+         "kestrine-cli: batch: cannot read standard input: " + std::string(std::strerror(EISDIR)) +
+             "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        FailingInput buffer(c.text, c.why);
+        std::istream in(&buffer);
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(RunCli(c.args, in, out, err), ExitNoInput);
+        std::string firsts;
+        for (const std::string& line : Lines(out.str()))
+            firsts += line.substr(0, line.find(',')) + "\n";
+        EXPECT_EQ(firsts, c.out);
+        EXPECT_EQ(err.str(), c.err);
+    }
+}
+
 TEST(CliBatch, ErrorRowsAmongComputedRows) {
     const std::string solved40 =
         "40.0,12.0,5.0,11.0,15.5,counter,Cross-flow,29.0,7.0,28.0,6.0,35.0,";
@@ -978,6 +1110,27 @@ TEST(CliBatch, DecimalCommasUnderAnotherSeparator) {
          "h1;h2\n40;12\n40,5;12\n",
          {"40;12;40,0;12,0;5,0;11,0;15,5;counter;Cross-flow;29,0;7,0;28,0;6,0;35,0;;Solved...",
           "40,5;12;40,5;12,0;5,0;11,0;15,6;counter;Cross-flow;29,5;7,0;28,5;6,0;35,5;;Solved..."},
+         ""},
+        // A cell that is no number tells no mark, however it looks.
+        {"MarkNotTakenFromACellThatIsNoNumber",
+         {},
+         "h1;h2\nx,y;12\n35.5;12\n",
+         {"x,y;12;;;;;;;;;;;;;column 'h1': 'x,y' is not a number;error",
+          "35.5;12;35.5;12.0;5.0;11.0;14.0;counter;Cross-flow;24.5;7.0;23.5;6.0;30.5;;Solved..."},
+         "kestrine-cli: batch: line 2: column 'h1': 'x,y' is not a number\n"},
+        // The last of the rows held may still set the mark for all of them.
+        {"MarkOnTheThousandthRow",
+         {},
+         "h1;h2\n" + Repeated("35;12\n", 999) + "35,5;12\n",
+         [] {
+             std::vector<std::string> rows(999,
+                                           "35;12;35,0;12,0;5,0;11,0;13,8;counter;Cross-flow;24,0;"
+                                           "7,0;23,0;6,0;30,0;;Solved...");
+             rows.push_back(
+                 "35,5;12;35,5;12,0;5,0;11,0;14,0;counter;Cross-flow;24,5;7,0;23,5;6,0;30,5;;"
+                 "Solved...");
+             return rows;
+         }(),
          ""},
         {"PointsFirst",
          {},

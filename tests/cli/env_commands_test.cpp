@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -107,12 +109,19 @@ TEST(VersionInfoCommand, ReportsAFileWithoutABlockAndUsage) {
     const std::string plain = temp.Write("plain.txt", "hello").string();
     EXPECT_EQ(RunVersionInfo({plain}, out, err), 1);
     EXPECT_EQ(err.str(), "kestrine-cli version-info: " + plain + ": No Version Info Available.\n");
-    // The size query gives 0 for a file it cannot read, as for one without a block.
+    // A file that is not there or no file at all is no file without a block: it says so.
     const std::string missing = (temp / "missing").string();
-    err.str("");
-    EXPECT_EQ(RunVersionInfo({missing}, out, err), 1);
-    EXPECT_EQ(err.str(),
-              "kestrine-cli version-info: " + missing + ": No Version Info Available.\n");
+    const std::string folder = temp.Path().string();
+    const std::pair<std::string, std::string> unreadable[] = {
+        {missing, std::strerror(ENOENT)},
+        {folder, std::strerror(EISDIR)},
+        {plain + "/inside", std::strerror(ENOTDIR)},
+    };
+    for (const auto& [file, reason] : unreadable) {
+        err.str("");
+        EXPECT_EQ(RunVersionInfo({file}, out, err), ExitNoInput) << file;
+        EXPECT_EQ(err.str(), "kestrine-cli version-info: " + file + ": " + reason + "\n");
+    }
     EXPECT_EQ(RunVersionInfo({}, out, err), ExitUsage);
 }
 
@@ -133,9 +142,9 @@ TEST(VersionInfoCommand, FileNameIsEscaped) {
         out.str().starts_with("file: " + folder + "/" + escaped + "\nfile version: 2.10.0.300\n"))
         << out.str();
     const std::string missing = path + "\x9b" + "x";
-    EXPECT_EQ(RunVersionInfo({missing}, out, err), 1);
+    EXPECT_EQ(RunVersionInfo({missing}, out, err), ExitNoInput);
     EXPECT_EQ(err.str(), "kestrine-cli version-info: " + folder + "/" + escaped +
-                             "\\x9bx: No Version Info Available.\n");
+                             "\\x9bx: No such file or directory\n");
 }
 
 }  // namespace

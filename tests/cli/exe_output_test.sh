@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# kestrine-cli as a script sees it when standard output cannot take the output: a full disk,
-# a closed descriptor, a reader that goes away.
+# kestrine-cli as a script sees it when standard output cannot take the output (a full disk,
+# a closed descriptor, a reader that goes away) or standard input cannot be read.
 # Usage: exe_output_test.sh path/to/kestrine-cli
 set -u
 cli=$1
@@ -59,6 +59,18 @@ else
   grep -q 'Broken pipe' "$work/err" || fail "batch | head -1: '$(cat "$work/err")'"
 fi
 grep -q '^id,h1,h1_out,' "$work/head" || fail "batch | head -1: '$(cat "$work/head")'"
+
+# Standard input that cannot be read: a folder, a closed descriptor. The reason is the
+# system's, and the status says it was the input.
+for args in "batch --h2 12 --c1 5 --c2 11" "rate --csv --ua 1000 --ch 800 --cc 1200"; do
+  # shellcheck disable=SC2086
+  expect 66 "^kestrine-cli: ${args%% *}: cannot read standard input: Is a directory\$" -- \
+    sh -c '"$0" "$@" </' "$cli" $args
+  # shellcheck disable=SC2086
+  expect 66 "^kestrine-cli: ${args%% *}: cannot read standard input: Bad file descriptor\$" -- \
+    sh -c '"$0" "$@" <&-' "$cli" $args
+  [ "$(grep -c . "$work/err")" -eq 1 ] || fail "$args <&-: more than one message"
+done
 
 # Written in full: the ordinary statuses.
 expect 0 '' -- sh -c '"$0" batch --h2 12 --c1 5 --c2 11 >/dev/null' "$cli"

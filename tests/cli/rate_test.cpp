@@ -186,6 +186,27 @@ TEST(CliRate, ExitStatusAndFields) {
          {"--ua", "1e9", "--flow", "cross-unmixed"},
          ExitBadData,
          {"ntu: ", "reason: NTU above 1e5 is beyond the both-unmixed cross-flow series."}},
+        // Below the normal doubles: an NTU is rated, a UA that has lost digits is refused.
+        {"NtuBelowTheNormalDoubles",
+         {"--ua", "1e-306", "--flow", "cross"},
+         ExitSolved,
+         {"effectiveness: 1.25e-309", "lmtd: 70", "ft: 1", "status: Solved..."}},
+        {"UaBelowTheNormalDoubles",
+         {"--ua", "1e-320", "--flow", "cross"},
+         ExitBadData,
+         {"lmtd: ",
+          "reason: UA is too small to compute with: below 2.2250738585072014e-308, the least "
+          "normal double.",
+          "status: Bad data..."}},
+        {"LeastSubnormalUa",
+         {"--ua", "4.9e-324"},
+         ExitBadData,
+         {"reason: UA is too small to compute with: below 2.2250738585072014e-308, the least "
+          "normal double."}},
+        {"CoCurrentAtATinyNtu",
+         {"--flow", "parallel", "--ua", "1e-9", "--ch", "1", "--cc", "3.1"},
+         ExitSolved,
+         {"ft: 1"}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -201,6 +222,37 @@ TEST(CliRate, ExitStatusAndFields) {
                                "--ch", "800", "--cc", "1200"});
     EXPECT_EQ(byArea.status, ExitSolved) << byArea.err;
     EXPECT_EQ(byArea.out, Cli(kExample).out);
+}
+
+// Where 1 - eps is far below eps's last digit (eps prints as 1) ft still has its digits, and
+// an NTU below the normal doubles keeps the duty's. References: mpmath, both unmixed from the
+// series at 450 digits (1 - eps 9.5e-42 and 5.8e-356), ft = ln((1 - cr eps) / (1 - eps)) / ((1 -
+// cr) NTU); the duty UA (h1 - c1) eps / NTU, eps / NTU 1 - 8e-310.
+TEST(CliRate, NumbersWhereTheDigitsOfADoubleRunOut) {
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        const char* field;
+        double expected;
+    } rows[] = {
+        {"BothUnmixedNtu1000",
+         {"rate", "--h1", "100", "--c1", "0", "--ua", "500", "--ch", "1", "--cc", "0.5", "--flow",
+          "cross-unmixed"},
+         "ft",
+         0.187524169202223192443203},
+        {"BothUnmixedCr001",
+         {"rate", "--h1", "90", "--c1", "20", "--ua", "1e5", "--ch", "100", "--cc", "1e4", "--flow",
+          "cross-unmixed"},
+         "ft",
+         0.8262184053475274540924867},
+        {"DutyAtAnNtuBelowTheNormalDoubles", With(kExample, {"--ua", "1e-306"}), "duty", 7e-305},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const CliRun r = Cli(row.args);
+        EXPECT_EQ(r.status, ExitSolved) << r.err;
+        ExpectRelative(Number(FieldMap(r.out), row.field), row.expected, 1e-12, row.field);
+    }
 }
 
 // With the inlets exchanged the same exchanger gives the mirror image: each temperature T
@@ -430,7 +482,23 @@ TEST(CliRateCsv, AHeaderThatLeavesAValueToNeitherStopsTheRun) {
         {"h1,cl,ua,ch,cc",
          {},
          "the header has no column c1 ('cl' may be meant), and no --c1 is given" + needs},
-        {"h1,cl,ua,ch,cc", {"--c1", "20"}, ""},
+        // A column that looks like a value's is never carried through unread.
+        {"h1,cl,ua,ch,cc",
+         {"--c1", "20"},
+         "column 'cl' may be meant as c1, but only a column named c1 is read as it"},
+        {"h1,c_1,ua,ch,cc",
+         {"--c1", "5"},
+         "column 'c_1' may be meant as c1, but only a column named c1 is read as it"},
+        {std::string("h1,c1,ua,ch,cc,U\0A", 18),
+         {},
+         "column 'U\\x00A' may be meant as ua, but only a column named ua is read as it"},
+        // The first byte-order mark is skipped; a second one is part of the name.
+        {"\xEF\xBB\xBF\xEF\xBB\xBFh1,c1,ua,ch,cc",
+         {"--h1", "90"},
+         "column '\\xef\\xbb\\xbfh1' may be meant as h1, but only a column named h1 is read "
+         "as it"},
+        // Another name, if one edit away (n for u), is another column.
+        {"h1,c1,ua,ch,n", {"--cc", "1200"}, ""},
         {"h1,c1,uaa,ch,cc",
          {},
          "the header has no column ua ('uaa' may be meant; or u and area), and no --ua (or --u "
@@ -441,6 +509,7 @@ TEST(CliRateCsv, AHeaderThatLeavesAValueToNeitherStopsTheRun) {
         {"h1,c1,area,ch",
          {"--u", "50"},
          "the header has no column cc, and no --cc is given" + needs},
+        {"h1,c1,area,ch,cc", {}, "the header has no column u, and no --u is given" + needs},
         {"h1,c1,area,ch,cc", {"--u", "50"}, ""},
         {"h1,Cp_h",
          {},

@@ -73,7 +73,7 @@ window_run() {
     # Until the first save has made the program's key (or said it cannot).
     for ((i = 0; i < 100; i++)); do
         [ -f "$user" ] && grep -qs 'Marrowfield\\kestrine\]' "$user" && break
-        grep -qs "not a regular file" "$tmp/err" && break
+        grep -qs "not a regular file\|Cannot open lock file\|Cannot read settings file" "$tmp/err" && break
         sleep 0.2
     done
     sleep 1
@@ -88,6 +88,22 @@ for user in /dev/zero "$tmp/fifo.reg"; do
 done
 [ -p "$tmp/fifo.reg" ] || fail "the FIFO was replaced"
 ls "$tmp" | grep -q '^fifo\.reg\.' && fail "files made beside the FIFO: $(ls "$tmp")"
+# A file that cannot be opened (a loop of links) is told once, not again by each save.
+ln -s loop-b.reg "$tmp/loop-a.reg"
+ln -s loop-a.reg "$tmp/loop-b.reg"
+window_run "$tmp/loop-a.reg"
+status=$?
+[ "$status" -eq 0 ] || fail "window with a loop of links: status $status: $(cat "$tmp/err")"
+[ "$(grep -c "loop-a.reg" "$tmp/err")" -eq 1 ] || fail "window with a loop of links: $(cat "$tmp/err")"
+grep -q "the settings of this run are not saved" "$tmp/err" || fail "window with a loop of links: $(cat "$tmp/err")"
+# A save that fails says why on standard error, not only in a box nobody may see.
+printf 'Windows Registry Editor Version 5.00\r\n' >"$tmp/locked.reg"
+mkdir "$tmp/locked.reg.lock"
+window_run "$tmp/locked.reg"
+status=$?
+[ "$status" -eq 0 ] || fail "window with an unusable lock: status $status: $(cat "$tmp/err")"
+grep -q "^kestrine: Cannot open lock file '$tmp/locked.reg.lock': Is a directory\.$" "$tmp/err" ||
+    fail "window with an unusable lock: $(cat "$tmp/err")"
 window_run "$tmp/deep.reg"
 status=$?
 [ "$status" -eq 0 ] || fail "window with the deep key: status $status"

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "env/reg_file.h"
@@ -243,9 +245,10 @@ TEST_F(SettingsStoreTest, FailedWriteRaisesAndLeavesTheFileAlone) {
     EXPECT_TRUE(FilesStartingWith(folder_.Path(), "user.reg.tmp-").empty());
 }
 
+// The folder was not there at load; a file has taken its place since.
 TEST_F(SettingsStoreTest, FolderThatCannotBeMadeRaises) {
-    folder_.Write("blocker", "a file, not a folder");
     SettingsStore store(folder_ / "blocker" / "user.reg", std::string(kRoot), false, diag_);
+    folder_.Write("blocker", "a file, not a folder");
     WriteText(store.Root(), kKey, "x", "1");
     try {
         store.Save();
@@ -384,17 +387,18 @@ TEST_F(SettingsStoreTest, WhatIsNoRegularFileIsReportedAndNeitherMovedNorReplace
         const int status = RunChildWithTimeout([&] {
             std::ostringstream diag;
             SettingsStore store(file, std::string(kRoot), false, diag);
-            if (diag.str().find("not a regular file; the settings start empty.") ==
-                std::string::npos) {
-                throw std::runtime_error(diag.str());
-            }
             if (!store.Root().SubKeyNames("").empty()) throw std::runtime_error("not empty");
+            // Said once, at load: a save has nothing to add.
+            const std::string atLoad = diag.str();
+            if (atLoad.find("not a regular file; the settings start empty, and the settings of "
+                            "this run are not saved.") == std::string::npos ||
+                std::count(atLoad.begin(), atLoad.end(), '\n') != 1) {
+                throw std::runtime_error(atLoad);
+            }
             WriteText(store.Root(), kKey, "Left", "1");
             store.Save();
-            if (diag.str().find("is not a regular file; the settings of this run are not saved.") ==
-                std::string::npos) {
-                throw std::runtime_error(diag.str());
-            }
+            store.Save();
+            if (diag.str() != atLoad) throw std::runtime_error(diag.str());
         });
         EXPECT_TRUE(ExitedCleanly(status)) << "wait status " << status;
     }
@@ -404,6 +408,39 @@ TEST_F(SettingsStoreTest, WhatIsNoRegularFileIsReportedAndNeitherMovedNorReplace
     for (const char* prefix : {"fifo.reg.", "folder.reg.", "zero.reg."}) {
         EXPECT_TRUE(FilesStartingWith(folder_.Path(), prefix).empty()) << prefix;
     }
+}
+
+// A file that cannot be opened is reported once, at load, and never replaced: each save met
+// the same file and said so again, and a replacement would take the place of settings this
+// run never read. A loop of links and (where permissions hold) a file this user may not read.
+TEST_F(SettingsStoreTest, FileThatCannotBeOpenedIsReportedOnceAndNeverWritten) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "Node.js's file system follows no link loop and keeps no permissions";
+#endif
+    fs::create_symlink("b.reg", folder_ / "a.reg");
+    fs::create_symlink("a.reg", folder_ / "b.reg");
+    std::vector<std::pair<fs::path, int>> files = {{folder_ / "a.reg", ELOOP}};
+    const fs::path closed = folder_.Write("closed.reg", "Windows Registry Editor Version 5.00\r\n");
+    fs::permissions(closed, fs::perms::none);
+    if (::access(closed.c_str(), R_OK) != 0) files.emplace_back(closed, EACCES);
+    for (const auto& [file, error] : files) {
+        SCOPED_TRACE(file.filename().string());
+        std::ostringstream diag;
+        SettingsStore store(file, std::string(kRoot), false, diag);
+        EXPECT_EQ(diag.str(), "Cannot read settings file '" + file.string() +
+                                  "': " + std::strerror(error) +
+                                  "; the settings start empty, and the settings of this run are "
+                                  "not saved.\n");
+        WriteText(store.Root(), kKey, "Left", "1");
+        EXPECT_NO_THROW(store.Save());
+        EXPECT_NO_THROW(store.Save());
+        const std::string said = diag.str();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        EXPECT_TRUE(FilesStartingWith(folder_.Path(), file.filename().string() + ".").empty());
+    }
+    EXPECT_TRUE(fs::is_symlink(folder_ / "a.reg") && fs::is_symlink(folder_ / "b.reg"));
+    fs::permissions(closed, fs::perms::owner_all);
+    EXPECT_EQ(TempFolder::Read(closed), "Windows Registry Editor Version 5.00\r\n");
 }
 
 TEST_F(SettingsStoreTest, FileAboveTheSizeCapIsMovedAsideUnread) {

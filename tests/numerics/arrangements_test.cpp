@@ -579,6 +579,7 @@ struct FactorCase {
     int shells;
     double P, R;
     long double expected;
+    double tolerance = kBound;  // relative
 };
 
 // F = NTU_counter / NTU_model at eps = P, c = R (cold stream Cmin) or eps = P R, c = 1/R
@@ -641,14 +642,56 @@ const FactorCase kFactor[] = {
     {FlowModel::fmCrossHotMixed, 1, 1e-7, 1.5, 9.999999999999974999994687e-1},
     {FlowModel::fmCrossColdMixed, 1, 1e-7, 1.5, 9.999999999999974999994375e-1},
     {FlowModel::fmCrossMixed, 1, 1e-7, 1.5, 9.99999999999997499999375e-1},
+    // Within rounding of 1, where counter-flow's NTU is within rounding of the root, and near
+    // P = 1 with R tiny or R = 1/tiny, where every NTU is ill-conditioned but their ratio is
+    // not: mpmath at 90 digits, each tolerance 16 u (1 + k) but at least 4e-15, k the
+    // factor's own condition number, max(|d ln F / d ln P|, |d ln F / d ln R|), in the
+    // comment.
+    {FlowModel::fmCrossUnmixed, 1, 5.420054201299609e-08, 0.17500000024424905,
+     9.999999999999999143171154e-1, 4e-15},                                          // k 1.7e-16
+    {FlowModel::fmCrossMixed, 1, 1e-09, 3.0, 9.999999999999999995e-1, 4e-15},        // k 1e-18
+    {FlowModel::fmCrossMixed, 1, 0.1, 1e-15, 9.999999999999999981488331e-1, 4e-15},  // k 3.9e-18
+    {FlowModel::fmCrossUnmixed, 1, 0.999999, 1e-07, 9.999994019871224805949309e-1,
+     4e-15},  // k 0.049
+    {FlowModel::fmCrossUnmixed, 1, 0.9999999999, 1e-07, 9.99998944369056863372185e-1,
+     9e-13},  // k 500
+    {FlowModel::fmCrossUnmixed, 1, 9.99999e-08, 1e7, 9.999994019871224775383241e-1,
+     4e-15},  // k 0.049
+    {FlowModel::fmCrossHotMixed, 1, 0.99999999, 1e-15, 9.999999972856604405122993e-1,
+     4e-15},  // k 0.26
+    {FlowModel::fmCrossColdMixed, 1, 9.99999999e-16, 1e15, 9.999999758725252621350922e-1,
+     5e-14},  // k 23
+    {FlowModel::fmCrossMixed, 1, 0.99999999, 1e-15, 9.999999972856604405122914e-1,
+     4e-15},  // k 0.26
+    {FlowModel::fmCrossMixed, 1, 9.99999e-12, 1e11, 9.999996380971579321709584e-1,
+     4e-15},                                                                              // k 0.34
+    {FlowModel::fmParallel, 1, 0.99999999, 1e-15, 9.999999945713207600428497e-1, 4e-15},  // k 0.51
+    // 1 - 2.3e-25: rounding must not take it past 1.
+    {FlowModel::fmCrossHotMixed, 1, 1e-12, 1.4068746168049984, 1.0, 4e-15},
+    // Both unmixed reaches P 0.99999 at R 1 only beyond its series' reach.
+    {FlowModel::fmCrossUnmixed, 1, 0.99999, 1, 0},
 };
 
 TEST(Arrangements, CorrectionFactorAgreesWithHighPrecision) {
     for (const auto& c : kFactor) {
-        EXPECT_TRUE(RelClose(FlowCorrectionFactor(c.model, c.P, c.R, c.shells), c.expected, kBound))
-            << "model " << static_cast<int>(c.model) << " shells " << c.shells << " P " << c.P
-            << " R " << c.R;
+        const double F = FlowCorrectionFactor(c.model, c.P, c.R, c.shells);
+        const auto where = ::testing::Message()
+                           << "model " << static_cast<int>(c.model) << " shells " << c.shells
+                           << " P " << c.P << " R " << c.R;
+        EXPECT_TRUE(RelClose(F, c.expected, c.tolerance)) << where;
+        EXPECT_LE(F, 1.0) << where;
     }
+}
+
+// Only both unmixed has a reach of its own, and only where its factor is missing.
+TEST(Arrangements, FactorBeyondTheSeriesReach) {
+    EXPECT_TRUE(FactorBeyondNtuLimit(FlowModel::fmCrossUnmixed, 0.99999, 1.0));
+    EXPECT_TRUE(FactorBeyondNtuLimit(FlowModel::fmCrossUnmixed, 0.99999 / 1.0000001, 1.0000001));
+    EXPECT_FALSE(FactorBeyondNtuLimit(FlowModel::fmCrossUnmixed, 0.5, 1.0));
+    EXPECT_FALSE(FactorBeyondNtuLimit(FlowModel::fmCrossUnmixed, 1.0, 1.0));
+    EXPECT_FALSE(FactorBeyondNtuLimit(FlowModel::fmCrossUnmixed, kNaN, 1.0));
+    EXPECT_FALSE(FactorBeyondNtuLimit(FlowModel::fmCrossMixed, 0.99999, 1.0));
+    EXPECT_FALSE(FactorBeyondNtuLimit(FlowModel::fmParallel, 0.7, 1.0));
 }
 
 TEST(Arrangements, ShellFactorIsTheWindowsCrossFlowFactor) {

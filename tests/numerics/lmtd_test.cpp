@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -234,6 +235,66 @@ TEST(LmtdPrecision, EndRatioBeyondDoubleRange) {
     }
 }
 
+// DT less the LMTD beyond a double's precision, as pinning a root down to the closest double
+// needs: DT the double closest to the LMTD, so that only the digits past it are left. The
+// series where the ends nearly meet, log1p, the logarithm of the quotient, and ends whose
+// quotient leaves the range of doubles. mpmath at 50 digits.
+TEST(LmtdShortfall, ExtendedKeepsTheDigitsBeyondADouble) {
+    const struct {
+        const char* name;
+        double dt, a, b;
+        long double shortfall, lmtd;
+    } rows[] = {
+        {"ends 1e-4 apart (the series)", 100.00004999999167, 100.0001, 100.0,
+         5.768304114206903902088049e-15L, 100.0000499999916683306606L},
+        {"ends 1 % apart", 50.24958540356526, 50.5, 50.0, -1.691552885263641561421125e-15L,
+         50.24958540356526440053318L},
+        {"ends 3 to 1", 45.51196133134187, 75.0, 25.0, 2.813537392628772657667427e-15L,
+         45.51196133134186968071201L},
+        {"ends 1 to 5", 2.4853397382384474, 1.0, 5.0, 2.061636766119750512844284e-16L,
+         2.485339738238447242828798L},
+        {"ends 1e300 to 1e-300", 7.238241365054197e+296, 1e+300, 1e-300,
+         -2.241505304412701727312079e+280L, 7.238241365054197507417149e+296L},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const long double got = LmtdShortfallExtended(row.dt, row.a, row.b);
+        EXPECT_LE(std::fabs(got - row.shortfall), 16 * LDBL_EPSILON * row.lmtd) << got;
+    }
+}
+
+// The sign of DT less the LMTD of ends given as sums of two numbers, where that difference is
+// 1e-20 to 1e-35 of DT: beyond extended precision. The second end part moves the LMTD by about
+// 1e-3 of itself either side of DT (mpmath at 80 digits gives each sign).
+TEST(LmtdShortfall, SignBeyondExtendedPrecision) {
+    const struct {
+        const char* name;
+        double dt, a1, a2, b;
+        int sign;
+    } rows[] = {
+        {"ends nearly meeting, below", 156.4187581617522, 156.41875816175224, 0x1.170bba97f7ce7p-98,
+         156.41875816175218, 1},
+        {"ends nearly meeting, above", 156.4187581617522, 156.41875816175224, 0x1.1797635f75a9dp-98,
+         156.41875816175218, -1},
+        {"ends 3 to 1, below", 45.51196133134187, 75.0, 0x1.1af7e9e456969p-47, 25.0, 1},
+        {"ends 3 to 1, above", 45.51196133134187, 75.0, 0x1.1b8589411ff43p-47, 25.0, -1},
+        {"ends 1e6 to 1, below", 72382.34126812832, 1e6, 0x1.dc8cecb4e06b8p-36, 1.0, 1},
+        {"ends 1e6 to 1, above", 72382.34126812832, 1e6, 0x1.dd7b6ecbc093cp-36, 1.0, -1},
+        {"a small end beside a large one, above", 6.20420626391148, 1e-05, -0x1.c3357fed441b6p-68,
+         100.0, -1},
+        {"a small end beside a large one, below", 6.20420626391148, 1e-05, -0x1.c417532207ee6p-68,
+         100.0, 1},
+        {"a zero end: the LMTD is 0", 1.0, 0.0, 0.0, 5.0, 1},
+        {"the LMTD itself: ends that meet", 5.0, 5.0, 0.0, 5.0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(LmtdShortfallSign(row.dt, row.a1, row.a2, row.b, 0.0L), row.sign);
+        // The same end split the other way round, and the other end split too.
+        EXPECT_EQ(LmtdShortfallSign(row.dt, row.a2, row.a1, row.b / 2, row.b / 2), row.sign);
+    }
+}
+
 TEST(LmtdFaults, OverflowAndNonFiniteInputsRaise) {
     const Temperatures rows[] = {
         {"hot inlet end overflows", 1e308, 0.0, 0.0, -1e308},
@@ -353,11 +414,15 @@ TEST(CrossFlowFactorPrecision, NearlyIsothermalColdStream) {
         // RP = 1/2 as P -> 0: Ft = 1 - O(P).
         {"rise too small for R to be finite", 1, 2e10, 1e10, 0, 1e-300, 1.0L},
         {"R squared overflows", 1, 1, 0.5, 0, 1e-160, 1.0L},
+        // Within rounding of 1 the quotient of the two logarithms rounds past it.
+        {"N=1 rise 1e-9 drop 5e-9", 1, 100, 100 - 5e-9, 20, 20 + 1e-9, 1.0L},
+        {"N=2 rise 1e-6 drop 1e-8", 2, 100, 100 - 1e-8, 20, 20 + 1e-6, 1.0L},
     };
     for (const FactorCase& c : rows) {
         SCOPED_TRACE(c.name);
-        EXPECT_TRUE(
-            RelClose(CrossFlowFactor(c.N, c.H1, c.H2, c.C1, c.C2), c.expected, kFactorBound));
+        const double f = CrossFlowFactor(c.N, c.H1, c.H2, c.C1, c.C2);
+        EXPECT_TRUE(RelClose(f, c.expected, kFactorBound));
+        EXPECT_LE(f, 1.0);
     }
 }
 

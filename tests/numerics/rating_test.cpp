@@ -29,9 +29,12 @@ struct RatingCase {
 // has Cmin decides), duty = eps Cmin (h1 - c1), h2 = h1 - duty / Ch, c2 = c1 + duty / Cc,
 // LMTD = duty / UA, ft = ln((1 - c eps) / (1 - eps)) / ((1 - c) x), eps / ((1 - eps) x) at
 // c = 1. The rows cover the hot and the cold stream as Cmin, c = 1, c = 1e-9 (a stream close
-// to condensing), NTU 1e-6 and 500, and a hot inlet below the cold one. At NTU 500 both-
-// unmixed cross-flow is within 1e-150 of its effectiveness 1, where no double tells the
-// counter-flow NTU: that ft is none.
+// to condensing), NTU 1e-6 and 500, and a hot inlet below the cold one. Where 1 - eps is far
+// below eps's last digit (both unmixed at NTU 500 and 1000, 1 - eps 5e-43 and 6e-356; co-
+// current flow with cr 1e-400, which underflows, and 1 - eps 1e-400), ft comes from 1 - eps:
+// for both unmixed the series at 450 digits, checked by 1 - eps = E[(N_y - N_x)^+] / y for
+// Poisson counts of means x and y = c x (a Skellam sum of Bessel functions). An NTU below the
+// normal doubles (1.25e-309) gives eps / NTU = 1 to the last digit: the LMTD is h1 - c1.
 const RatingCase kCases[] = {
     {fmCounter,
      1,
@@ -156,7 +159,49 @@ const RatingCase kCases[] = {
      5e5,
      1000,
      3000,
-     {20.0L, 43.33333333333333333333333L, 70000.0L, 1.0L, 500.0L, 0.14L, -1}},
+     {20.0L, 43.33333333333333333333333L, 70000.0L, 1.0L, 500.0L, 0.14L,
+      0.2909072825489417945931027L}},
+    {fmCrossUnmixed,
+     1,
+     100,
+     0,
+     500,
+     1,
+     0.5,
+     {50.0L, 100.0L, 50.0L, 1.0L, 1000.0L, 0.1L, 0.187524169202223192443203L}},
+    {fmCrossUnmixed,
+     1,
+     90,
+     20,
+     1e5,
+     100,
+     1e4,
+     {20.0L, 20.7L, 7000.0L, 1.0L, 1000.0L, 0.07L, 0.8262184053475274540924867L}},
+    {fmParallel,
+     1,
+     100,
+     0,
+     1e-195,
+     1e200,
+     1e-200,
+     {100.0L, 100.0L, 1e-198L, 1.0L, 1.0000000000000000111578e5L, 1e-3L,
+      0.009210340371976181708279354697L}},
+    {fmCross,
+     1,
+     90,
+     20,
+     1e-306,
+     800,
+     1200,
+     {90.0L, 20.0L, 7e-305L, 1.25e-309L, 1.25e-309L, 70.0L, 1.0L}},
+    {fmCounter,
+     1,
+     90,
+     20,
+     1e-306,
+     1200,
+     800,
+     {90.0L, 20.0L, 7e-305L, 1.25e-309L, 1.25e-309L, 70.0L, 1.0L}},
     {fmCrossUnmixed,
      1,
      90,
@@ -284,6 +329,15 @@ TEST(Rate, RefusesWhatCannotBeRated) {
          "UA over the smaller capacity rate is too large to compute with"},
         {fmCrossUnmixed, 90, 20, 2e8, 1000, 1200, 1,
          "NTU above 1e5 is beyond the both-unmixed cross-flow series"},
+        {fmCross, 90, 20, 4.9e-324, 800, 1200, 1,
+         "UA is too small to compute with: below 2.2250738585072014e-308, the least normal "
+         "double"},
+        {fmParallel, 90, 20, 1e-320, 800, 1200, 1,
+         "UA is too small to compute with: below 2.2250738585072014e-308, the least normal "
+         "double"},
+        {fmCounter, 90, 20, 1e-300, 800, 1e-310, 1,
+         "a capacity rate is too small to compute with: below 2.2250738585072014e-308, the "
+         "least normal double"},
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.problem);

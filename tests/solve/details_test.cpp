@@ -7,6 +7,7 @@
 #include <string>
 
 #include "solve/case.h"
+#include "solve/forward_case.h"
 #include "solve/plain_state.h"
 
 namespace kestrine {
@@ -271,6 +272,11 @@ TEST(Details, ReasonsNameTheCause) {
         {"bad data names the box",
          {{1.0, 2.0, 3.0, kNone, 0.0}, 15, faCounterFlow, 1, poBadData},
          "Cold 2 holds no number."},
+        {"both unmixed reaches P only beyond its series",
+         {{100.0, 0.001, 0.0, 99.999, 0.0}, AllTemperaturesKnown, faCrossUnmixed, 1, poImpossible},
+         "No correction factor exists for cross-unmixed at P 0.99999, R 1: the arrangement "
+         "reaches that effectiveness only at an NTU above 100000, beyond the reach of its "
+         "series."},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -287,6 +293,35 @@ TEST(Details, SinglePassCrossFlowHasItsFactorAndNoShells) {
     EXPECT_NEAR(*d.ft, 0.89459115099100615577, 1e-12);
     EXPECT_EQ(d.shellsMin, kNoShells);
     EXPECT_EQ(d.reason, "");
+}
+
+// Where P or R is tiny the factor is within rounding of 1: it exists, and no rounding takes it
+// past 1. mpmath at 50 digits: 0.99999999999999991431711 for the 1-2 shell and every
+// single-pass arrangement at the first temperatures (P 5.42e-8, R 0.175),
+// 0.99999999999999999992 for parallel-flow's ratio of LMTDs at the second.
+TEST(Details, FactorsWithinRoundingOfOne) {
+    const Temperatures tiny = {172.3, 172.2999986, 24.7, 24.700008};
+    const Temperatures parallel = {12.258252397913836, 12.258252397913655, 10.993194344466172,
+                                   10.993196561095782};
+    const struct {
+        FlowArrangement flow;
+        Temperatures t;
+    } rows[] = {
+        {faCrossUnmixed, tiny}, {faCrossHotMixed, tiny},    {faCrossColdMixed, tiny},
+        {faCrossMixed, tiny},   {faParallelFlow, parallel}, {faCrossFlow, tiny},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.flow));
+        const Details d = ComputeDetails({{row.t.h1, row.t.h2, row.t.c1, row.t.c2, 0.0},
+                                          AllTemperaturesKnown,
+                                          row.flow,
+                                          1,
+                                          poSolved});
+        ASSERT_TRUE(d.ft);
+        EXPECT_LE(*d.ft, 1.0);
+        EXPECT_GE(*d.ft, 1.0 - 4e-16);
+        EXPECT_EQ(d.reason, "");
+    }
 }
 
 // Ft rises with the shells: the fewest that reach the floor, searched one by one and then by

@@ -491,7 +491,9 @@ TEST(SolvePass, LmtdNotPositiveSolvesNothing) {
 // converged or the bracket took over, and where the temperature is small beside the end
 // difference it sets. Roots of DT = LMTD (DT as the double the text gives) with mpmath at 50
 // digits, none within a fifth of a unit in the last place of a tie; boxes that show every
-// digit.
+// digit. Where the root lies within half an ulp of the temperature that makes its end
+// difference 0, the closest double is that temperature, whose LMTD is 0: the answer is the
+// next one beyond it (`beyond`).
 TEST(SolvePass, SolvedTemperatureIsTheClosestDoubleToTheRoot) {
     const struct {
         const char* name;
@@ -499,6 +501,7 @@ TEST(SolvePass, SolvedTemperatureIsTheClosestDoubleToTheRoot) {
         Start values;
         const char* lmtd;
         const char* root;
+        const char* beyond = nullptr;
     } rows[] = {
         {"hot inlet", H1, {}, "10", "24.7547159293210774988271268269"},
         {"hot inlet to 13.8", H1, {}, "13.8", "35.0084281202795480862381185046"},
@@ -521,6 +524,43 @@ TEST(SolvePass, SolvedTemperatureIsTheClosestDoubleToTheRoot) {
          {"100", "-50", "-60", "0"},
          "39",
          "0.326869136148424994812271454373"},
+        // The end difference 0.59 ulps of the cold inlet: one ulp above it, not at it.
+        {"hot outlet 0.59 ulps above the cold inlet",
+         H2,
+         {"1005.1507504896007", "0", "816.8752614345079", "818.0766541331234"},
+         "5.261294917548193",
+         "816.8752614345080013005445481188321458566"},
+        {"hot outlet 0.3 ulps above the cold inlet",
+         H2,
+         {"1005.1507504896007", "0", "816.8752614345079", "818.0766541331234"},
+         "5.161973897072684",
+         "816.8752614345079678059846628456337034465",
+         "816.87526143450805"},
+        {"cold inlet 0.2 ulps below the hot outlet",
+         C1,
+         {"60.5", "-40.25", "0", "-38"},
+         "2.5401385769325255",
+         "-40.25000000000000142108547152020137242085",
+         "-40.250000000000007"},
+        // The root is 11 + 3 exp(-3e300): no double but 11 is closer.
+        {"an LMTD far below any the ends can give",
+         H1,
+         {"35", "8", "5", "11"},
+         "1e-300",
+         "11",
+         "11.000000000000002"},
+        // The ends nearly meet: the LMTD is within 1e-6 of both.
+        {"hot inlet where the ends nearly meet",
+         H1,
+         {"0", "42.05586775959084", "26.794", "28.839"},
+         "15.261879107905688",
+         "44.1008904562261621395267344727522546588"},
+        // Its bracket's first bound, 2 DT^2 / o, overflows.
+        {"hot inlet for an LMTD of 1e153 beside an end of 0.01",
+         H1,
+         {"0", "0.01", "0", "0"},
+         "1e153",
+         "3.627945260441229875440104938636225113169e+155"},
     };
     BoxFormat allDigits;
     allDigits.FormatStr = "%0.17g";
@@ -531,8 +571,52 @@ TEST(SolvePass, SolvedTemperatureIsTheClosestDoubleToTheRoot) {
         s.SetMarks((AllTemperaturesKnown & ~KnownBit(row.target)) | kLmtdKnown);
         s.Box(DT).SetValue(std::string(row.lmtd));
         EXPECT_EQ(s.Recalculate(), poSolved);
-        EXPECT_EQ(std::stod(s.Box(row.target).Text()), std::strtod(row.root, nullptr))
+        EXPECT_EQ(std::stod(s.Box(row.target).Text()),
+                  std::strtod(row.beyond ? row.beyond : row.root, nullptr))
             << s.Box(row.target).Text();
+    }
+}
+
+// A solved temperature as its box shows it is what the pass reports on: rounded to one
+// decimal onto the end it sets, its LMTD is 0, not the LMTD asked for; a box whose text reads
+// the root back as another number (it cuts an exponent beyond 300) holds no answer at all.
+// Roots with mpmath at 50 digits: 5.0199077130939918 for an LMTD of 3.38 beside an end of 24,
+// 6.9537406767680419e302 for 1e300 beside 7.
+TEST(SolvePass, WhatTheSolvedBoxShowsDecides) {
+    const struct {
+        const char* name;
+        const char* format;
+        SlotId target;
+        Start values;
+        const char* lmtd;
+        PassOutcome outcome;
+        const char* shown;
+    } rows[] = {
+        {"hot outlet rounded onto the cold inlet",
+         "%0.1f",
+         H2,
+         {"35", "0", "5", "11"},
+         "3.38",
+         poImpossible,
+         "5.0"},
+        {"hot inlet beyond what the box reads back",
+         "%0.17g",
+         H1,
+         {"0", "12", "5", "11"},
+         "1e300",
+         poBadData,
+         "6.9537406767680423e+302"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        BoxFormat format;
+        format.FormatStr = row.format;
+        PlainLmtdState s(format);
+        Fill(s, row.values);
+        s.SetMarks((AllTemperaturesKnown & ~KnownBit(row.target)) | kLmtdKnown);
+        s.Box(DT).SetValue(std::string(row.lmtd));
+        EXPECT_EQ(s.Recalculate(), row.outcome);
+        EXPECT_EQ(s.Box(row.target).Text(), row.shown);
     }
 }
 
@@ -791,15 +875,11 @@ TEST(SolvePass, EveryArrangementByItsName) {
               "cross-mixed");
 }
 
-TEST(SolvePass, StatusTextsAndColours) {
+TEST(SolvePass, StatusTexts) {
     EXPECT_EQ(StatusText(poSolved), "Solved...");
     EXPECT_EQ(StatusText(poImpossible), "Impossible...");
     EXPECT_EQ(StatusText(poBadData), "Bad data...");
     EXPECT_EQ(StatusText(poNoTarget), "What do you want to calculate?...");
-    EXPECT_EQ(StatusColour(poSolved), (Rgb{60, 179, 113}));
-    EXPECT_EQ(StatusColour(poImpossible), (Rgb{255, 99, 71}));
-    EXPECT_EQ(StatusColour(poBadData), (Rgb{205, 38, 38}));
-    EXPECT_EQ(StatusColour(poNoTarget), (Rgb{188, 143, 143}));
 }
 
 }  // namespace

@@ -1,11 +1,11 @@
-#include "lmtd_rows.h"
+#include "numerics/lmtd_runs.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GLIBC__)
 #include <immintrin.h>
 
 // glibc's libmvec: the logarithms of four doubles at once (AVX2).
@@ -13,9 +13,9 @@ extern "C" __attribute__((target("avx2"))) __m256d _ZGVdN4v_log(__m256d);
 
 #endif
 
-namespace kestrine::python {
+namespace kestrine {
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && defined(__GLIBC__)
 namespace {
 
 // Short enough for the block's scratch to stay in the first-level cache.
@@ -109,15 +109,18 @@ void LmtdRun(bool parallel, const double* h1, const double* h2, const double* c1
     }
 }
 
-#else  // elsewhere every array goes through the scalar core
+#else  // elsewhere every element goes through the scalar core
 
 bool FastLmtdAvailable() {
     return false;
 }
 
-void LmtdRun(bool, const double*, const double*, const double*, const double*, std::size_t, double*,
-             ScalarLmtd) {}
+void LmtdRun(bool, const double* h1, const double* h2, const double* c1, const double* c2,
+             std::size_t n, double* out, ScalarLmtd exceptional) {
+    for (std::size_t j = 0; j < n; ++j)
+        out[j] = exceptional(h1[j], h2[j], c1[j], c2[j]);
+}
 
 #endif
 
-}  // namespace kestrine::python
+}  // namespace kestrine

@@ -1,4 +1,4 @@
-#include "solve/results_table.h"
+#include "app/results_table.h"
 
 #include <string_view>
 

@@ -1,9 +1,18 @@
-#include "solve/results_table.h"
+#include "app/window_presentation.h"
 
 #include <gtest/gtest.h>
 
+#include "app/results_table.h"
+
 namespace kestrine {
 namespace {
+
+TEST(WindowPresentation, StatusColours) {
+    EXPECT_EQ(StatusColour(PassOutcome::poSolved), (Rgb{60, 179, 113}));
+    EXPECT_EQ(StatusColour(PassOutcome::poImpossible), (Rgb{255, 99, 71}));
+    EXPECT_EQ(StatusColour(PassOutcome::poBadData), (Rgb{205, 38, 38}));
+    EXPECT_EQ(StatusColour(PassOutcome::poNoTarget), (Rgb{188, 143, 143}));
+}
 
 TEST(ResultsTable, NamesAndValuesAsTwoTabSeparatedRows) {
     ShownResults shown;
