@@ -459,6 +459,32 @@ TEST_F(MainFormTest, ThePanelShowsWhatTheEngineerDecidesBy) {
     EXPECT_TRUE(errors.empty());
 }
 
+// A screen reader hears why from the status line's description, which follows the outcome.
+// (The change events it is sent need a platform's accessibility bridge: the end-to-end test
+// reads the description through one.)
+TEST_F(MainFormTest, TheStatusLinesDescriptionCarriesTheReason) {
+    Start();
+    QAccessibleInterface* status =
+        QAccessible::queryAccessibleInterface(&Find<QWidget>(*form, "Label1"));
+    ASSERT_NE(status, nullptr);
+    const auto described = [status] {
+        return status->text(QAccessible::Description).toStdString();
+    };
+    EXPECT_EQ(described(), "Status");
+    Box("edH1").setText("abc");
+    Key(Qt::Key_F5);
+    EXPECT_EQ(status->text(QAccessible::Name).toStdString(), "Bad data...");
+    EXPECT_EQ(described(), "Hot 1 holds no number.");
+    Box("edH1").setText("35");
+    Find<QCheckBox>(*form, "CheckBox1").setChecked(false);
+    Key(Qt::Key_F5);
+    EXPECT_EQ(status->text(QAccessible::Name).toStdString(), "What do you want to calculate?...");
+    EXPECT_EQ(described().rfind("Nothing to calculate", 0), 0U) << described();
+    Find<QCheckBox>(*form, "CheckBox1").setChecked(true);
+    Key(Qt::Key_F5);
+    EXPECT_EQ(described(), "Status");
+}
+
 // Ctrl+A selects the box's text, so that a number typed replaces it; only the chosen
 // arrangement is a tab stop, from either side.
 TEST_F(MainFormTest, CtrlAReplacesAndTabReachesOnlyTheChosenArrangement) {
