@@ -182,7 +182,6 @@ TMainForm::TMainForm(MainFormContext context, QWidget* parent)
       bwBevel1(this),
       TrackBar1(Qt::Vertical, this),
       Label1(this),
-      Panel(this),
       slots_{BoxSlot(edH1), BoxSlot(edH2), BoxSlot(edC1), BoxSlot(edC2), BoxSlot(edDT)},
       rows_{ValueRow{&edH1, &CheckBox1}, ValueRow{&edH2, &CheckBox2}, ValueRow{&edC1, &CheckBox3},
             ValueRow{&edC2, &CheckBox4}, ValueRow{&edDT, &CheckBox5}} {
@@ -348,11 +347,29 @@ void TMainForm::BuildControls() {
     QWidget::setTabOrder(&edC2, &edDT);
     QWidget::setTabOrder(&edDT, &RadioButton1);
     ChosenArrangementTabStop();
+}
 
-    // Beside the calculator, hidden until opened; after the track bar in the tab order.
-    Panel.setFont(PixelFont("Tahoma", 11));
-    Panel.setGeometry(447, 30, ExchangerPanel::PanelWidth, 529 - 30);
-    Panel.hide();
+ExchangerPanel& TMainForm::Panel() {
+    // Made when first needed, so that a window that never opens it does not pay for it; after
+    // the calculator's controls in the tab order.
+    if (!panel_) {
+        panel_ = std::make_unique<ExchangerPanel>(this);
+        panel_->setFont(PixelFont("Tahoma", 11));
+        panel_->setGeometry(447, 30, ExchangerPanel::PanelWidth,
+                            std::max(QWidget::height() - 30, 0));
+        panel_->hide();
+        panel_->OnChange = [this] { Guarded([this] { Recalculate(); }); };
+        panel_->Show(lastView_);
+    }
+    return *panel_;
+}
+
+PanelInputs TMainForm::PanelInputsNow() const {
+    return panel_ ? panel_->Inputs() : PanelInputs{};
+}
+
+bool TMainForm::FocusInPanel() const {
+    return panel_ && panel_->isAncestorOf(QApplication::focusWidget());
 }
 
 void TMainForm::ChosenArrangementTabStop() {
@@ -365,23 +382,25 @@ void TMainForm::SetPanelOpen(bool open) {
     if (open == panelOpen_) return;
     panelOpen_ = open;
     const bool growing = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
-    if (!open && Panel.isAncestorOf(QApplication::focusWidget())) {
+    if (!open && FocusInPanel()) {
         (currentBox_ != nullptr ? currentBox_ : &edH1)->setFocus(Qt::OtherFocusReason);
     }
-    Panel.setVisible(open);
+    Panel().setVisible(open);
     if (growing) {
-        resize(QWidget::width() + (open ? 1 : -1) * ExchangerPanel::PanelWidth, QWidget::height());
+        resize(std::max(QWidget::width() + (open ? 1 : -1) * ExchangerPanel::PanelWidth,
+                        MinimumRestoredSize.width()),
+               QWidget::height());
     }
 }
 
 void TMainForm::PanelKey() {
     if (!panelOpen_) {
         SetPanelOpen(true);
-    } else if (Panel.isAncestorOf(QApplication::focusWidget())) {
+    } else if (FocusInPanel()) {
         SetPanelOpen(false);
         return;
     }
-    Panel.FirstControl().setFocus(Qt::ShortcutFocusReason);
+    Panel().FirstControl().setFocus(Qt::ShortcutFocusReason);
 }
 
 void TMainForm::WireHandlers() {
@@ -393,7 +412,6 @@ void TMainForm::WireHandlers() {
             [this] { Guarded([this] { ToolButton3Click(); }); });
     connect(&ToolButton4, &QToolButton::clicked, this,
             [this] { Guarded([this] { ToolButton4Click(); }); });
-    Panel.OnChange = [this] { Guarded([this] { Recalculate(); }); };
     // Only a button that becomes the chosen one runs its handler.
     const std::pair<QRadioButton*, void (TMainForm::*)()> radios[] = {
         {&RadioButton1, &TMainForm::RadioButton1Click},
@@ -559,7 +577,7 @@ void TMainForm::Recalculate() {
     knownMask_ = ReadKnownMask(*this);
     const int shownBefore = shownCount_;
     captionShown_ = false;
-    const PanelInputs inputs = Panel.Inputs();
+    const PanelInputs inputs = PanelInputsNow();
     const PassOutcome outcome = kestrine::Recalculate(*this, *root_);
     const bool captionShown = std::exchange(captionShown_, false);
     PassShown shown;
@@ -579,8 +597,9 @@ void TMainForm::Recalculate() {
 
 void TMainForm::ShowResult(const CaseResult& r, bool redraw) {
     Label1.setToolTip(QString::fromStdString(r.details.reason));
-    const PanelView view = ViewOf(r, Panel.Inputs());
-    Panel.Show(view);
+    lastView_ = ViewOf(r, PanelInputsNow());
+    const PanelView& view = lastView_;
+    if (panel_) panel_->Show(view);
     // A screen reader hears why, and hears of a change.
     const QString spoken =
         Label1.text() +
@@ -665,9 +684,9 @@ ShownResults TMainForm::Shown() const {
     for (std::size_t i = 0; i < labels.size(); ++i)
         shown.differences[i] = labels[i]->text().toStdString();
     shown.status = Label1.text().toStdString();
-    PanelInputs computedWith = Panel.Inputs();
+    PanelInputs computedWith = PanelInputsNow();
     computedWith.shells = ShellPasses();
-    shown.more = CopiedColumns(Panel.Shown(), computedWith, ReadKnownMask(*this));
+    shown.more = CopiedColumns(lastView_, computedWith, ReadKnownMask(*this));
     return shown;
 }
 
@@ -687,12 +706,12 @@ bool TMainForm::IsMarkedKnown(SlotId id) const {
 
 FlowArrangement TMainForm::Arrangement() const {
     if (RadioButton2.isChecked()) return FlowArrangement::faParallelFlow;
-    if (RadioButton3.isChecked()) return Panel.Inputs().crossFlow;
+    if (RadioButton3.isChecked()) return PanelInputsNow().crossFlow;
     return FlowArrangement::faCounterFlow;
 }
 
 int TMainForm::ShellPasses() const {
-    return Arrangement() == FlowArrangement::faCrossFlow ? Panel.Inputs().shells : 1;
+    return Arrangement() == FlowArrangement::faCrossFlow ? PanelInputsNow().shells : 1;
 }
 
 void TMainForm::ChooseArrangement(FlowArrangement fa) {
@@ -710,7 +729,7 @@ void TMainForm::ChooseArrangement(FlowArrangement fa) {
         case FlowArrangement::faCrossHotMixed:
         case FlowArrangement::faCrossColdMixed:
         case FlowArrangement::faCrossMixed:
-            Panel.ChooseKind(fa);
+            if (fa != FlowArrangement::faCrossFlow || panel_) Panel().ChooseKind(fa);
             RadioButton3.setChecked(true);
             break;
     }
@@ -848,7 +867,10 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Only the tool bar follows the width.
     ToolBar1.setGeometry(0, 0, QWidget::width(), 30);
-    Panel.setGeometry(447, 30, ExchangerPanel::PanelWidth, std::max(QWidget::height() - 30, 0));
+    if (panel_) {
+        panel_->setGeometry(447, 30, ExchangerPanel::PanelWidth,
+                            std::max(QWidget::height() - 30, 0));
+    }
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -171,6 +171,10 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void SetCaptionBold(QCheckBox& mark, bool bold);
     // Only the chosen arrangement is a tab stop; the arrow keys move between them.
     void ChosenArrangementTabStop();
+    ExchangerPanel& Panel();
+    // The panel's inputs, its defaults before it is made.
+    PanelInputs PanelInputsNow() const;
+    bool FocusInPanel() const;
     // What the window shows now, for "Copy results".
     ShownResults Shown() const;
     // The diagram, its description and the tooltips of a finished pass, from its result.
@@ -234,12 +238,14 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     TbwBevel bwBevel1;
     QSlider TrackBar1;
     QLabel Label1;
-    ExchangerPanel Panel;
 
     std::array<BoxSlot, 5> slots_;
     std::array<ValueRow, 5> rows_;
     // Owned by Image1.
     DiagramMenu* diagramMenu_ = nullptr;
+    // The panel, once opened or chosen from; the figures it shows, kept while it has not been.
+    std::unique_ptr<ExchangerPanel> panel_;
+    PanelView lastView_;
     // Last, so they go before the controls that hold them.
     std::vector<std::unique_ptr<QAction>> keyActions_;
 };

@@ -355,10 +355,11 @@ TEST_F(MainFormTest, ThePanelsStateIsKeptWithThePlacement) {
 // radiator's F is 0.894591, its LMTD 44.7296.
 TEST_F(MainFormTest, ThePanelShowsWhatTheEngineerDecidesBy) {
     Start();
-    QWidget& panel = Find<QWidget>(*form, "ExchangerPanel");
     const QRect closed = form->geometry();
-    EXPECT_FALSE(panel.isVisible());
+    // Not even made until it is first needed.
+    EXPECT_EQ(form->findChild<QWidget*>("ExchangerPanel"), nullptr);
     Key(Qt::Key_F6);
+    QWidget& panel = Find<QWidget>(*form, "ExchangerPanel");
     ASSERT_TRUE(panel.isVisible());
     EXPECT_EQ(form->width(), closed.width() + ExchangerPanel::PanelWidth);
     EXPECT_TRUE(panel.isAncestorOf(QApplication::focusWidget())) << "F6 goes to the panel";
