@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include <QAbstractSlider>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -72,6 +73,18 @@ void PaintReset(QPainter& p) {
     p.setBrush(blue);
     p.drawPolygon(QPolygonF({QPointF(1.5, 11), QPointF(8.5, 11), QPointF(5, 16)}));
     p.drawPolygon(QPolygonF({QPointF(15.5, 13), QPointF(22.5, 13), QPointF(19, 8)}));
+}
+
+void PaintPanel(QPainter& p) {
+    // A window with a pane along its right side.
+    p.setPen(QPen(QColor(60, 60, 60), 1));
+    p.setBrush(QColor(250, 250, 250));
+    p.drawRect(QRectF(2.5, 4.5, 19, 15));
+    p.setBrush(QColor(0, 128, 128));
+    p.drawRect(QRectF(13.5, 4.5, 8, 15));
+    p.setPen(QPen(QColor(250, 250, 250), 1));
+    for (int y = 8; y <= 16; y += 3)
+        p.drawLine(QPointF(15, y), QPointF(20, y));
 }
 
 void PaintHelp(QPainter& p) {
@@ -187,7 +200,9 @@ TMainForm::~TMainForm() {
 
 void TMainForm::BuildControls() {
     setObjectName("MainForm");
-    setWindowIcon(KestrineIcon());
+    // The program gives every window its icon, found and decoded once; a window made without
+    // it (a test, a benchmark) finds its own.
+    if (QApplication::windowIcon().isNull()) setWindowIcon(KestrineIcon());
     setFont(PixelFont("Tahoma", 11));
     resize(447, 529);
 
@@ -208,7 +223,9 @@ void TMainForm::BuildControls() {
          PaintedIcon(PaintRecalculate)},
         {&ToolButton3, "ToolButton3", "Reset the temperatures", WindowKeyAction::Reset,
          PaintedIcon(PaintReset)},
-        {&ToolButton1, "ToolButton1", "Help", WindowKeyAction::Help, PaintedIcon(PaintHelp)}};
+        {&ToolButton1, "ToolButton1", "Help", WindowKeyAction::Help, PaintedIcon(PaintHelp)},
+        {&ToolButton4, "ToolButton4", "Exchanger panel", WindowKeyAction::Panel,
+         PaintedIcon(PaintPanel)}};
     for (const auto& b : buttons) {
         b.button->setObjectName(b.name);
         b.button->setIcon(b.icon);
@@ -219,6 +236,7 @@ void TMainForm::BuildControls() {
         b.button->setFocusPolicy(Qt::NoFocus);
         ToolBar1.addWidget(b.button);
     }
+    ToolButton4.setCheckable(true);
     ToolBar1.setAccessibleName("Tools");
     // The button that shows the buttons a narrow bar has no room for: hidden, but a screen
     // reader lists it.
@@ -328,6 +346,61 @@ void TMainForm::BuildControls() {
     QWidget::setTabOrder(&edC1, &edC2);
     QWidget::setTabOrder(&edC2, &edDT);
     QWidget::setTabOrder(&edDT, &RadioButton1);
+    ChosenArrangementTabStop();
+}
+
+ExchangerPanel& TMainForm::Panel() {
+    // Made when first needed, so that a window that never opens it does not pay for it; after
+    // the calculator's controls in the tab order.
+    if (!panel_) {
+        panel_ = std::make_unique<ExchangerPanel>(this);
+        panel_->setFont(PixelFont("Tahoma", 11));
+        panel_->setGeometry(447, 30, ExchangerPanel::PanelWidth,
+                            std::max(QWidget::height() - 30, 0));
+        panel_->hide();
+        panel_->OnChange = [this] { Guarded([this] { Recalculate(); }); };
+        panel_->Show(lastView_);
+    }
+    return *panel_;
+}
+
+PanelInputs TMainForm::PanelInputsNow() const {
+    return panel_ ? panel_->Inputs() : PanelInputs{};
+}
+
+bool TMainForm::FocusInPanel() const {
+    return panel_ && panel_->isAncestorOf(QApplication::focusWidget());
+}
+
+void TMainForm::ChosenArrangementTabStop() {
+    for (QAbstractButton* button : arrangementGroup_.buttons())
+        button->setFocusPolicy(button->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void TMainForm::SetPanelOpen(bool open) {
+    ToolButton4.setChecked(open);
+    if (open == panelOpen_) return;
+    panelOpen_ = open;
+    const bool growing = !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
+    if (!open && FocusInPanel()) {
+        (currentBox_ != nullptr ? currentBox_ : &edH1)->setFocus(Qt::OtherFocusReason);
+    }
+    Panel().setVisible(open);
+    if (growing) {
+        resize(std::max(QWidget::width() + (open ? 1 : -1) * ExchangerPanel::PanelWidth,
+                        MinimumRestoredSize.width()),
+               QWidget::height());
+    }
+}
+
+void TMainForm::PanelKey() {
+    if (!panelOpen_) {
+        SetPanelOpen(true);
+    } else if (FocusInPanel()) {
+        SetPanelOpen(false);
+        return;
+    }
+    Panel().FirstControl().setFocus(Qt::ShortcutFocusReason);
 }
 
 void TMainForm::WireHandlers() {
@@ -337,6 +410,8 @@ void TMainForm::WireHandlers() {
             [this] { Guarded([this] { ToolButton2Click(); }); });
     connect(&ToolButton3, &QToolButton::clicked, this,
             [this] { Guarded([this] { ToolButton3Click(); }); });
+    connect(&ToolButton4, &QToolButton::clicked, this,
+            [this] { Guarded([this] { ToolButton4Click(); }); });
     // Only a button that becomes the chosen one runs its handler.
     const std::pair<QRadioButton*, void (TMainForm::*)()> radios[] = {
         {&RadioButton1, &TMainForm::RadioButton1Click},
@@ -345,6 +420,7 @@ void TMainForm::WireHandlers() {
     for (const auto& radio : radios) {
         const auto handler = radio.second;
         connect(radio.first, &QRadioButton::toggled, this, [this, handler](bool checked) {
+            ChosenArrangementTabStop();
             if (checked) Guarded([this, handler] { (this->*handler)(); });
         });
     }
@@ -376,6 +452,7 @@ void TMainForm::WireKeys() {
     bind(WindowKeyAction::Help, {this}, Qt::WindowShortcut, [this] { ToolButton1Click(); });
     bind(WindowKeyAction::Recalculate, {this}, Qt::WindowShortcut, [this] { ToolButton2Click(); });
     bind(WindowKeyAction::Reset, {this}, Qt::WindowShortcut, [this] { ToolButton3Click(); });
+    bind(WindowKeyAction::Panel, {this}, Qt::WindowShortcut, [this] { PanelKey(); });
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         // As a click: the mark changes, and nothing is computed until the next pass.
         bind(MarkKeys[i], {this}, Qt::WindowShortcut, [mark = rows_[i].mark] { mark->toggle(); });
@@ -418,6 +495,8 @@ void TMainForm::FormCreate() {
         const QSize size = screen != nullptr ? screen->size() : QSize(1920, 1080);
         RestoreFormPlacement(*context_.UserSettings, context_.AppKey, *this,
                              ScreenSize{size.width(), size.height()}, false, true);
+        const std::string key = context_.AppKey + "\\" + Name();
+        if (ReadNumber(context_.UserSettings->Root(), key, "Panel", 0) != 0) SetPanelOpen(true);
     }
     root_ = std::make_unique<TRoot>();
 }
@@ -428,6 +507,9 @@ void TMainForm::FormActivate() {
 
 void TMainForm::FormClose() {
     if (context_.UserSettings != nullptr) {
+        // Beside the window's placement, saved with it.
+        const std::string key = context_.AppKey + "\\" + Name();
+        WriteNumber(context_.UserSettings->Root(), key, "Panel", panelOpen_ ? 1 : 0);
         SaveFormPlacement(*context_.UserSettings, context_.AppKey, *this);
     }
 }
@@ -455,6 +537,10 @@ void TMainForm::ToolButton3Click() {
     edC1.SetValue(std::int32_t{5});
     edC2.SetValue(std::int32_t{11});
     Recalculate();
+}
+
+void TMainForm::ToolButton4Click() {
+    SetPanelOpen(ToolButton4.isChecked());
 }
 
 void TMainForm::TrackBar1Enter() {
@@ -490,18 +576,43 @@ void TMainForm::Recalculate() {
     ++passCount_;
     knownMask_ = ReadKnownMask(*this);
     const int shownBefore = shownCount_;
+    captionShown_ = false;
+    const PanelInputs inputs = PanelInputsNow();
     const PassOutcome outcome = kestrine::Recalculate(*this, *root_);
+    const bool captionShown = std::exchange(captionShown_, false);
     PassShown shown;
     for (std::size_t i = 0; i < rows_.size(); ++i)
         shown.boxes[i] = rows_[i].box->text().toStdString();
-    shown.caption = RadioButton3.text().toStdString();
     shown.differences = lastShown_;
+    CaseResult result = ResultOf(*this, outcome, std::move(shown), inputs.sizing, inputs.ftMin);
+    // The pass names the shell-and-tube factor; a single-pass kind's the window names.
+    if (captionShown && result.flow != FlowArrangement::faCrossFlow && HasFactor(result.flow)) {
+        RadioButton3.setText(
+            QString::fromStdString(SinglePassCaption(result.flow, result.details)));
+    }
+    result.caption = RadioButton3.text().toStdString();
     // A nested pass showed its own result already; this one shows the outer pass's.
-    ShowResult(ResultOf(*this, outcome, std::move(shown)), shownCount_ != shownBefore);
+    ShowResult(result, shownCount_ != shownBefore);
 }
 
 void TMainForm::ShowResult(const CaseResult& r, bool redraw) {
     Label1.setToolTip(QString::fromStdString(r.details.reason));
+    lastView_ = ViewOf(r, PanelInputsNow());
+    const PanelView& view = lastView_;
+    if (panel_) panel_->Show(view);
+    // A screen reader hears why, and hears of a change.
+    const QString spoken =
+        Label1.text() +
+        (view.reason.empty() ? QString() : " " + QString::fromStdString(view.reason));
+    Label1.setAccessibleDescription(view.reason.empty() ? QString("Status")
+                                                        : QString::fromStdString(view.reason));
+    if (spoken != statusSpoken_) {
+        statusSpoken_ = spoken;
+        QAccessibleEvent named(&Label1, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&named);
+        QAccessibleEvent described(&Label1, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&described);
+    }
     RadioButton3.setToolTip(
         QString::fromStdString(
             r.flow == FlowArrangement::faCrossFlow
@@ -574,6 +685,9 @@ ShownResults TMainForm::Shown() const {
     for (std::size_t i = 0; i < labels.size(); ++i)
         shown.differences[i] = labels[i]->text().toStdString();
     shown.status = Label1.text().toStdString();
+    PanelInputs computedWith = PanelInputsNow();
+    computedWith.shells = ShellPasses();
+    shown.more = CopiedColumns(lastView_, computedWith, ReadKnownMask(*this));
     return shown;
 }
 
@@ -593,8 +707,12 @@ bool TMainForm::IsMarkedKnown(SlotId id) const {
 
 FlowArrangement TMainForm::Arrangement() const {
     if (RadioButton2.isChecked()) return FlowArrangement::faParallelFlow;
-    if (RadioButton3.isChecked()) return FlowArrangement::faCrossFlow;
+    if (RadioButton3.isChecked()) return PanelInputsNow().crossFlow;
     return FlowArrangement::faCounterFlow;
+}
+
+int TMainForm::ShellPasses() const {
+    return Arrangement() == FlowArrangement::faCrossFlow ? PanelInputsNow().shells : 1;
 }
 
 void TMainForm::ChooseArrangement(FlowArrangement fa) {
@@ -606,19 +724,20 @@ void TMainForm::ChooseArrangement(FlowArrangement fa) {
         case FlowArrangement::faParallelFlow:
             RadioButton2.setChecked(true);
             break;
+        // The cross-flow button stands for every kind the panel offers.
         case FlowArrangement::faCrossFlow:
-            RadioButton3.setChecked(true);
-            break;
-        // No button of the window: the pass itself only ever chooses counter-flow.
         case FlowArrangement::faCrossUnmixed:
         case FlowArrangement::faCrossHotMixed:
         case FlowArrangement::faCrossColdMixed:
         case FlowArrangement::faCrossMixed:
+            if (fa != FlowArrangement::faCrossFlow || panel_) Panel().ChooseKind(fa);
+            RadioButton3.setChecked(true);
             break;
     }
 }
 
 void TMainForm::SetCrossFlowCaption(const std::string& caption) {
+    captionShown_ = true;
     RadioButton3.setText(QString::fromStdString(caption));
 }
 
@@ -650,7 +769,7 @@ int TMainForm::Top() const {
     return frameGeometry().y();
 }
 int TMainForm::Width() const {
-    return frameGeometry().width();
+    return frameGeometry().width() - (panelOpen_ ? ExchangerPanel::PanelWidth : 0);
 }
 int TMainForm::Height() const {
     return frameGeometry().height();
@@ -673,13 +792,14 @@ void TMainForm::SetWidth(int width) {
     ApplyOuterSize();
 }
 void TMainForm::SetHeight(int height) {
-    wantedOuterSize_ = QSize(wantedOuterSize_.value_or(frameGeometry().size()).width(), height);
+    wantedOuterSize_ = QSize(wantedOuterSize_.value_or(QSize(Width(), Height())).width(), height);
     ApplyOuterSize();
 }
 
 void TMainForm::ApplyOuterSize() {
     const QSize frame = frameGeometry().size() - size();
-    resize(std::max(wantedOuterSize_->width() - frame.width(), MinimumRestoredSize.width()),
+    resize(std::max(wantedOuterSize_->width() - frame.width(), MinimumRestoredSize.width()) +
+               (panelOpen_ ? ExchangerPanel::PanelWidth : 0),
            std::max(wantedOuterSize_->height() - frame.height(), MinimumRestoredSize.height()));
 }
 
@@ -748,6 +868,10 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // Only the tool bar follows the width.
     ToolBar1.setGeometry(0, 0, QWidget::width(), 30);
+    if (panel_) {
+        panel_->setGeometry(447, 30, ExchangerPanel::PanelWidth,
+                            std::max(QWidget::height() - 30, 0));
+    }
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/exchanger_panel.h"
 #include "app/results_table.h"
 #include "app/window_presentation.h"
 #include "draw/bevel.h"
@@ -78,6 +79,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     ValueSlot& Slot(SlotId id) override;
     bool IsMarkedKnown(SlotId id) const override;
     FlowArrangement Arrangement() const override;
+    int ShellPasses() const override;
     void ChooseArrangement(FlowArrangement fa) override;
     void SetCrossFlowCaption(const std::string& caption) override;
     void ShowDifferences(const Differences& d) override;
@@ -87,6 +89,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     std::string Name() const override { return "MainForm"; }
     int Left() const override;
     int Top() const override;
+    // Without the panel: the calculator's own width, which the panel adds to while open.
     int Width() const override;
     int Height() const override;
     bool Visible() const override { return isVisible(); }
@@ -112,6 +115,12 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     // The smallest client area a restored placement gives: the tool bar and the first row.
     static constexpr QSize MinimumRestoredSize{160, 80};
 
+    // The Exchanger panel beside the calculator; the window grows by its width.
+    bool PanelOpen() const { return panelOpen_; }
+    void SetPanelOpen(bool open);
+    // The panel's key: opens the panel and goes to it, or from inside it closes it.
+    void PanelKey();
+
     // The event table's handlers.
     void FormCreate();
     void FormActivate();
@@ -119,6 +128,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void ToolButton1Click();
     void ToolButton2Click();
     void ToolButton3Click();
+    void ToolButton4Click();
     void RadioButton1Click() { Recalculate(); }
     void RadioButton2Click() { Recalculate(); }
     void RadioButton3Click() { Recalculate(); }
@@ -162,6 +172,12 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void Guarded(const std::function<void()>& handler, bool holdReport = false);
     void ReportHeldError();
     void SetCaptionBold(QCheckBox& mark, bool bold);
+    // Only the chosen arrangement is a tab stop; the arrow keys move between them.
+    void ChosenArrangementTabStop();
+    ExchangerPanel& Panel();
+    // The panel's inputs, its defaults before it is made.
+    PanelInputs PanelInputsNow() const;
+    bool FocusInPanel() const;
     // What the window shows now, for "Copy results".
     ShownResults Shown() const;
     // The diagram, its description and the tooltips of a finished pass, from its result.
@@ -190,12 +206,18 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     std::optional<Differences> lastShown_;
     int shownCount_ = 0;
     bool activated_ = false;
+    bool panelOpen_ = false;
+    // Set when a pass shows the cross-flow caption of all four temperatures.
+    bool captionShown_ = false;
+    // What the status line told a screen reader last.
+    QString statusSpoken_;
     bool closed_ = false;
 
     QToolBar ToolBar1;
     QToolButton ToolButton2;
     QToolButton ToolButton3;
     QToolButton ToolButton1;
+    QToolButton ToolButton4;
     QCheckBox CheckBox1;
     QCheckBox CheckBox2;
     QCheckBox CheckBox3;
@@ -224,6 +246,9 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     std::array<ValueRow, 5> rows_;
     // Owned by Image1.
     DiagramMenu* diagramMenu_ = nullptr;
+    // The panel, once opened or chosen from; the figures it shows, kept while it has not been.
+    std::unique_ptr<ExchangerPanel> panel_;
+    PanelView lastView_;
     // Last, so they go before the controls that hold them.
     std::vector<std::unique_ptr<QAction>> keyActions_;
 };

@@ -29,6 +29,8 @@ std::string ResultsTable(const ShownResults& shown) {
         AppendCell(out, heading, first);
         first = false;
     }
+    for (const auto& column : shown.more)
+        AppendCell(out, column.first, false);
     out += '\n';
     first = true;
     for (const std::string& value : shown.values) {
@@ -39,6 +41,8 @@ std::string ResultsTable(const ShownResults& shown) {
     for (const std::string& label : shown.differences)
         AppendCell(out, LabelValue(label), false);
     AppendCell(out, shown.status, false);
+    for (const auto& column : shown.more)
+        AppendCell(out, column.second, false);
     out += '\n';
     return out;
 }

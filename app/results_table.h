@@ -2,6 +2,8 @@
 
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The window's results as a tab-separated table that pastes into a spreadsheet: a row of
 // names and a row of what the window shows.
@@ -12,10 +14,12 @@ struct ShownResults {
     std::string arrangement;                 // the chosen arrangement's caption
     std::array<std::string, 5> differences;  // the labels as shown, e.g. "dta = 24.0"
     std::string status;
+    // Further columns after the status: a heading and a cell each.
+    std::vector<std::pair<std::string, std::string>> more;
 };
 
-// "Hot 1<TAB>Hot 2<TAB>...<TAB>Status\n" and the values below. A difference label that shows
-// no value yet gives an empty cell; tabs and line breaks inside a text become blanks.
+// "Hot 1<TAB>Hot 2<TAB>...<TAB>Status<TAB>...more\n" and the values below. A difference label that
+// shows no value yet gives an empty cell; tabs and line breaks inside a text become blanks.
 std::string ResultsTable(const ShownResults& shown);
 
 }  // namespace kestrine

@@ -44,6 +44,7 @@ enum class WindowKeyAction {
     SavePicture,
     DiagramMenu,  // opens the diagram menu, from an arrangement choice
     ShowCharts,   // opens the Charts window, as the diagram menu's entry
+    Panel,        // opens the Exchanger panel and goes to it; from inside it, closes it
 };
 
 struct WindowKey {
@@ -67,6 +68,7 @@ inline constexpr std::array<WindowKey, 12> WindowKeys = {{
     {WindowKeyAction::SavePicture, "Ctrl+S", ""},
     {WindowKeyAction::DiagramMenu, "Shift+F10", "Menu"},
     {WindowKeyAction::ShowCharts, "Ctrl+Shift+G", ""},
+    {WindowKeyAction::Panel, "F6", ""},
 }};
 
 // The action's entry of WindowKeys, which lists the actions in their order.

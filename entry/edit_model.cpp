@@ -11,6 +11,7 @@
 namespace kestrine {
 namespace {
 
+constexpr char32_t kSelectAll = 1;
 constexpr char32_t kCopy = 3;
 constexpr char32_t kBackspace = 8;
 constexpr char32_t kEnter = 13;
@@ -135,6 +136,11 @@ void EditModel::BackspaceKeyDown() {
 bool EditModel::KeyPress(char32_t ch) {
     if (ch == 0) return false;
     if (ch == kCopy || ch == kPaste || ch == kCut) return true;
+    // Ctrl+A selects the whole text, as in every other edit box; typing then replaces it.
+    if (ch == kSelectAll) {
+        host_.SetSelection(0, host_.Text().size());
+        return false;
+    }
     TypeChar(ch);
     return false;
 }

@@ -120,7 +120,7 @@ class EditModel {
     // Backspace at key-down: deletes the one character before the caret or selection.
     void BackspaceKeyDown();
     // A typed character (after OnKeyPress); true when the platform should handle it itself
-    // (copy, paste, cut).
+    // (copy, paste, cut). Ctrl+A (1) selects the whole text.
     bool KeyPress(char32_t ch);
 
     void TypeChar(char32_t ch);

@@ -47,6 +47,52 @@ Sizing SizeExchanger(const SizingInput& in, PassOutcome outcome, double lmtd) {
     return s;
 }
 
+std::string CheckFoulingInput(const FoulingInput& in, const SizingInput& sizing) {
+    if (!(in.rfHot >= 0.0) || !std::isfinite(in.rfHot))
+        return "the hot side's fouling resistance must be a number not below 0";
+    if (!(in.rfCold >= 0.0) || !std::isfinite(in.rfCold))
+        return "the cold side's fouling resistance must be a number not below 0";
+    if (in.actualArea) {
+        if (!(*in.actualArea > 0.0) || !std::isfinite(*in.actualArea))
+            return "the actual area must be greater than 0";
+        if (!sizing.u) return "the actual area needs U, which gives the area required";
+    }
+    return {};
+}
+
+std::optional<double> FouledU(double u, double rfHot, double rfCold) {
+    if (!(u > 0.0) || !std::isfinite(u) || !(rfHot >= 0.0) || !(rfCold >= 0.0)) return std::nullopt;
+    const double uf = 1.0 / (1.0 / u + rfHot + rfCold);
+    if (!std::isfinite(uf) || !(uf > 0.0)) return std::nullopt;
+    return uf;
+}
+
+Fouling FoulExchanger(const Sizing& clean, const FoulingInput& in) {
+    Fouling f;
+    if (!clean.u) return f;
+    f.fouledU = FouledU(*clean.u, in.rfHot, in.rfCold);
+    if (!f.fouledU) {
+        f.why = "no fouled U: the resistances are too large to compute with";
+        return f;
+    }
+    f.cleanliness = *f.fouledU / *clean.u;
+    if (!clean.area || !clean.ua) return f;
+    const double area = *clean.ua / *f.fouledU;
+    if (!std::isfinite(area)) {
+        f.why = "fouled area not computed: too large to compute with";
+        return f;
+    }
+    f.fouledArea = area;
+    if (!in.actualArea) return f;
+    if (!(area > 0.0)) {
+        f.why = "no overdesign: no area is required";
+        return f;
+    }
+    const double over = *in.actualArea / area - 1.0;
+    if (std::isfinite(over)) f.overdesign = over;
+    return f;
+}
+
 std::string SizingStatusText(PassOutcome outcome, const Sizing& sizing) {
     std::string text(StatusText(outcome));
     if (!sizing.why.empty()) text += " (" + sizing.why + ")";

@@ -49,6 +49,36 @@ std::optional<double> PassLmtd(LmtdState& state);
 // sizing takes it in full precision, not as its box shows it.
 Sizing SizeAfterPass(const SizingInput& in, PassOutcome outcome, LmtdState& state);
 
+// Fouling: a resistance on each side lowers the clean U to the fouled one by
+// 1/U_f = 1/U + Rf_hot + Rf_cold. U and both resistances must be referred to the same surface,
+// the one the area is measured on (for tubes, e.g. the outside: the inside resistance times
+// the ratio of the outside to the inside diameter).
+struct FoulingInput {
+    double rfHot = 0.0;  // m2 K/W in SI, or whatever 1/U is in
+    double rfCold = 0.0;
+    std::optional<double> actualArea;  // the area the exchanger has, for its overdesign
+};
+
+struct Fouling {
+    std::optional<double> fouledU;
+    std::optional<double> cleanliness;  // U_f / U
+    std::optional<double> fouledArea;   // UA / U_f: the area needed once fouled
+    std::optional<double> overdesign;   // actual area / fouledArea - 1
+    std::string why;                    // why a figure asked for is empty, else ""
+};
+
+// What is wrong with the fouling inputs, or "": resistances not negative, an actual area above
+// 0 and given only where U gives an area to measure it against.
+std::string CheckFoulingInput(const FoulingInput& in, const SizingInput& sizing);
+
+// 1/(1/u + rfHot + rfCold); none unless u is above 0 and finite and the resistances are not
+// negative.
+std::optional<double> FouledU(double u, double rfHot, double rfCold);
+
+// The fouled figures of a sizing: the fouled U and cleanliness wherever U is given, the fouled
+// area and the overdesign where the sizing found a UA.
+Fouling FoulExchanger(const Sizing& clean, const FoulingInput& in);
+
 // The pass's status text, followed by why the sizing is empty when it is.
 std::string SizingStatusText(PassOutcome outcome, const Sizing& sizing);
 

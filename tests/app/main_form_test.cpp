@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
@@ -22,6 +23,7 @@
 
 #include "../env/temp_folder.h"
 #include "app/diagram_menu.h"
+#include "app/exchanger_panel.h"
 #include "app/window_logic.h"
 #include "draw/qimage_canvas.h"
 #include "draw/text_contrast.h"
@@ -328,6 +330,198 @@ TEST_F(MainFormTest, PlacementIsSavedOnCloseAndRestoredAtCreation) {
     EXPECT_EQ(form->Top(), 90);
 }
 
+TEST_F(MainFormTest, ThePanelsStateIsKeptWithThePlacement) {
+    TempFolder temp;
+    std::ostringstream diag;
+    store = std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+    Start();
+    const int closedWidth = form->width();
+    Key(Qt::Key_F6);
+    ASSERT_TRUE(form->PanelOpen());
+    form->close();
+    EXPECT_NE(TempFolder::Read(temp / "user.reg").find("\"Panel\"=dword:00000001"),
+              std::string::npos);
+    form.reset();
+    store = std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+    Start();
+    EXPECT_TRUE(form->PanelOpen());
+    EXPECT_TRUE(Find<QWidget>(*form, "ExchangerPanel").isVisible());
+    EXPECT_EQ(form->width(), closedWidth + ExchangerPanel::PanelWidth);
+}
+
+// The panel by its key, and the cases an engineer decides by, as the window shows them.
+// References: mpmath at 40 digits (the 1-2 shell-and-tube closed form, Bowman's reduction for
+// N shells, the series of the single-pass effectiveness with neither stream mixed): the
+// radiator's F is 0.894591, its LMTD 44.7296.
+TEST_F(MainFormTest, ThePanelShowsWhatTheEngineerDecidesBy) {
+    Start();
+    const QRect closed = form->geometry();
+    // Not even made until it is first needed.
+    EXPECT_EQ(form->findChild<QWidget*>("ExchangerPanel"), nullptr);
+    Key(Qt::Key_F6);
+    QWidget& panel = Find<QWidget>(*form, "ExchangerPanel");
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(form->width(), closed.width() + ExchangerPanel::PanelWidth);
+    EXPECT_TRUE(panel.isAncestorOf(QApplication::focusWidget())) << "F6 goes to the panel";
+    EXPECT_EQ(Find<QToolBar>(*form, "ToolBar1").width(), form->width());
+    EXPECT_EQ(Find<QWidget>(*form, "edH1").geometry(), QRect(80, 48, 73, 21));
+    const auto figure = [this](const char* name) {
+        return Find<QLineEdit>(*form, name).text().toStdString();
+    };
+    const auto enter = [this](const char* name, const char* text) {
+        QLineEdit& box = Find<QLineEdit>(*form, name);
+        box.setFocus(Qt::TabFocusReason);
+        box.selectAll();
+        QTest::keyClicks(&box, text);
+        QTest::keyClick(&box, Qt::Key_Return);
+    };
+    const auto temperatures = [this](const char* h1, const char* h2, const char* c1,
+                                     const char* c2) {
+        Box("edH1").setText(h1);
+        Box("edH2").setText(h2);
+        Box("edC1").setText(c1);
+        Box("edC2").setText(c2);
+        Key(Qt::Key_F5);
+    };
+    const auto description = [this] {
+        return Find<QLabel>(*form, "Label1").accessibleDescription().toStdString();
+    };
+
+    // 150 -> 90 against 30 -> 92: Ft 0.785 is under the floor 0.8; 2 shells give 56.3.
+    Find<QRadioButton>(*form, "RadioButton3").click();
+    temperatures("150", "90", "30", "92");
+    enter("PanelFtMin", "0.8");
+    EXPECT_EQ(Status(), "Solved...");
+    EXPECT_EQ(figure("PanelFt"), "0.785232");
+    EXPECT_EQ(figure("PanelFewest shells"), "2");
+    EXPECT_EQ(Text("edDT"), "46.3");
+    EXPECT_NE(Find<QLabel>(*form, "PanelReason")
+                  .text()
+                  .toStdString()
+                  .find("below the floor 0.8 for 1 shell; 2 shells reach it."),
+              std::string::npos);
+    EXPECT_NE(description().find("2 shells reach it."), std::string::npos) << description();
+    Find<QSpinBox>(*form, "PanelShells").setValue(2);
+    EXPECT_EQ(Text("edDT"), "56.3");
+    EXPECT_EQ(figure("PanelFt"), "0.953755");
+    EXPECT_EQ(Find<QRadioButton>(*form, "RadioButton3")
+                  .text()
+                  .toStdString()
+                  .rfind("Cross-flow  2 shells  Ft(P 0.52, R 0.97) = 0.954", 0),
+              0U);
+    Find<QSpinBox>(*form, "PanelShells").setValue(1);
+
+    // The cross 100 -> 40 against 30 -> 80: no factor for 1 shell, 4 give 0.825; said on
+    // screen and to a screen reader, and the LMTD box no answer.
+    temperatures("100", "40", "30", "80");
+    EXPECT_EQ(Status(), "Impossible...");
+    EXPECT_EQ(figure("PanelFt"), "");
+    EXPECT_EQ(figure("PanelTemperature cross"), "40");
+    EXPECT_EQ(figure("PanelApproach"), "10");
+    EXPECT_EQ(figure("PanelEffectiveness"), "0.857143");
+    for (const std::string& said :
+         {Find<QLabel>(*form, "PanelReason").text().toStdString(), description()}) {
+        EXPECT_NE(said.find("No correction factor exists for 1 shell"), std::string::npos) << said;
+        EXPECT_NE(said.find("4 shells give Ft 0.825"), std::string::npos) << said;
+        EXPECT_NE(said.find("The streams cross: Cold 2 is 40 above Hot 2."), std::string::npos)
+            << said;
+    }
+
+    // The radiator 100 -> 50 against 0 -> 50, single pass with neither stream mixed.
+    Find<QRadioButton>(*form, "PanelKind1").click();
+    temperatures("100", "50", "0", "50");
+    EXPECT_EQ(form->Arrangement(), FlowArrangement::faCrossUnmixed);
+    EXPECT_EQ(Text("edDT"), "44.7");
+    EXPECT_EQ(Find<QRadioButton>(*form, "RadioButton3").text(), "Cross-flow unmixed  F = 0.895");
+    EXPECT_EQ(figure("PanelFewest shells"), "");
+
+    // Sizing and fouling in counter-flow: 1/U_f = 1/50 + 0.002 + 0.002 = 0.024.
+    Find<QRadioButton>(*form, "RadioButton1").click();
+    Key(Qt::Key_R, Qt::ControlModifier);
+    enter("PanelAmount", "1000");
+    enter("PanelU", "50");
+    enter("PanelRfHot", "0.002");
+    enter("PanelRfCold", "0.002");
+    enter("PanelActualArea", "2.174371202281116");
+    EXPECT_EQ(figure("PanelDuty"), "1000");
+    EXPECT_EQ(figure("PanelUA"), "72.479");  // 1000 / (17 / ln(24/7)) = 72.47904
+    EXPECT_EQ(figure("PanelArea"), "1.44958");
+    EXPECT_EQ(figure("PanelFouled U"), "41.6667");
+    EXPECT_EQ(figure("PanelCleanliness"), "0.833333");
+    EXPECT_EQ(figure("PanelFouled area"), "1.7395");
+    EXPECT_EQ(figure("PanelOverdesign"), "0.25");
+
+    // F6 inside the panel closes it, and the window is as before.
+    Find<QWidget>(*form, "PanelU").setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_F6);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_EQ(form->geometry().size(), closed.size());
+    EXPECT_FALSE(panel.isAncestorOf(QApplication::focusWidget()));
+    EXPECT_TRUE(errors.empty());
+}
+
+// A screen reader hears why from the status line's description, which follows the outcome.
+// (The change events it is sent need a platform's accessibility bridge: the end-to-end test
+// reads the description through one.)
+TEST_F(MainFormTest, TheStatusLinesDescriptionCarriesTheReason) {
+    Start();
+    QAccessibleInterface* status =
+        QAccessible::queryAccessibleInterface(&Find<QWidget>(*form, "Label1"));
+    ASSERT_NE(status, nullptr);
+    const auto described = [status] {
+        return status->text(QAccessible::Description).toStdString();
+    };
+    EXPECT_EQ(described(), "Status");
+    Box("edH1").setText("abc");
+    Key(Qt::Key_F5);
+    EXPECT_EQ(status->text(QAccessible::Name).toStdString(), "Bad data...");
+    EXPECT_EQ(described(), "Hot 1 holds no number.");
+    Box("edH1").setText("35");
+    Find<QCheckBox>(*form, "CheckBox1").setChecked(false);
+    Key(Qt::Key_F5);
+    EXPECT_EQ(status->text(QAccessible::Name).toStdString(), "What do you want to calculate?...");
+    EXPECT_EQ(described().rfind("Nothing to calculate", 0), 0U) << described();
+    Find<QCheckBox>(*form, "CheckBox1").setChecked(true);
+    Key(Qt::Key_F5);
+    EXPECT_EQ(described(), "Status");
+}
+
+// Ctrl+A selects the box's text, so that a number typed replaces it; only the chosen
+// arrangement is a tab stop, from either side.
+TEST_F(MainFormTest, CtrlAReplacesAndTabReachesOnlyTheChosenArrangement) {
+    Start();
+    Click("edH1", QPoint(5, 10));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&Box("edH1"), "30");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(Text("edH1"), "30.0");
+    Key(Qt::Key_R, Qt::ControlModifier);
+
+    Box("edH1").setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Tab, Qt::ShiftModifier);
+    EXPECT_TRUE(Find<QWidget>(*form, "RadioButton1").hasFocus())
+        << QApplication::focusWidget()->objectName().toStdString();
+    // A solve switches from cross-flow to counter-flow: Tab from the LMTD goes to counter-flow.
+    Find<QRadioButton>(*form, "RadioButton3").click();
+    Find<QCheckBox>(*form, "CheckBox1").setChecked(false);
+    Find<QCheckBox>(*form, "CheckBox5").setChecked(true);
+    Key(Qt::Key_F5);
+    ASSERT_TRUE(Find<QRadioButton>(*form, "RadioButton1").isChecked());
+    Box("edDT").setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(Find<QWidget>(*form, "RadioButton1").hasFocus())
+        << QApplication::focusWidget()->objectName().toStdString();
+    // The arrow keys still move between the arrangements, and Tab follows the choice (with the
+    // four temperatures known, or the solve would choose counter-flow again).
+    Find<QCheckBox>(*form, "CheckBox1").setChecked(true);
+    Find<QCheckBox>(*form, "CheckBox5").setChecked(false);
+    Key(Qt::Key_Down);
+    EXPECT_TRUE(Find<QRadioButton>(*form, "RadioButton2").isChecked());
+    Box("edDT").setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Tab);
+    EXPECT_TRUE(Find<QWidget>(*form, "RadioButton2").hasFocus());
+}
+
 // A settings file that cannot be read is told once, by the store as it loads; the first run's
 // save at creation and the save on closing used to report it again, each in a box of its own.
 TEST_F(MainFormTest, SettingsFileThatCannotBeReadIsToldOnce) {
@@ -528,10 +722,23 @@ TEST_F(MainFormTest, KeysReachTheActionsWhereverTheFocusIs) {
         {"Ctrl+Shift+C copies the results", Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier,
          [] { QApplication::clipboard()->clear(); },
          [](int) {
-             EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
-                       "Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\titd\t"
-                       "Status\n35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t"
-                       "30.0\tSolved...\n");
+             // The window's own columns first; the panel's follow (the diagram menu's test
+             // reads them all).
+             const std::string copied = QApplication::clipboard()->text().toStdString();
+             const auto rowBreak = copied.find('\n');
+             ASSERT_NE(rowBreak, std::string::npos);
+             EXPECT_EQ(
+                 copied.substr(0, rowBreak)
+                     .rfind("Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\t"
+                            "itd\tStatus\tP\t",
+                            0),
+                 0U)
+                 << copied;
+             EXPECT_EQ(copied.rfind("35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t"
+                                    "6.0\t30.0\tSolved...\t0.2\t",
+                                    rowBreak + 1),
+                       rowBreak + 1)
+                 << copied;
          }},
         {"Ctrl+S asks where to save the picture", Qt::Key_S, Qt::ControlModifier,
          [this, &saveAsked] {

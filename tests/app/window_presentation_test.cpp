@@ -37,5 +37,19 @@ TEST(ResultsTable, LabelsWithoutValuesAndStrayTabsKeepTheColumns) {
               "35.0\ta b\t\tx y\t0.0\tCounter-flow\t\t\t-10.0\t\t\tStatus...\n");
 }
 
+TEST(ResultsTable, FurtherColumnsFollowTheStatusInTheirOrder) {
+    ShownResults shown;
+    shown.values = {"35.0", "12.0", "5.0", "11.0", "13.8"};
+    shown.arrangement = "Counter-flow";
+    shown.differences = {"dta = 24.0", "dtb = 7.0", "dth = 23.0", "dtc = 6.0", "itd = 30.0"};
+    shown.status = "Solved...";
+    shown.more = {{"P", "0.2"}, {"Duty", ""}, {"Reason", "The streams\tcross."}};
+    EXPECT_EQ(ResultsTable(shown),
+              "Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\titd\tStatus\t"
+              "P\tDuty\tReason\n"
+              "35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved...\t"
+              "0.2\t\tThe streams cross.\n");
+}
+
 }  // namespace
 }  // namespace kestrine

@@ -365,7 +365,7 @@ keyboard_minute() {
     # Ctrl+Shift+C copies the results; pasted into Hot 2 they reach the screen reader, and
     # Escape puts Hot 2 back.
     keys ctrl+shift+c Tab ctrl+v
-    expect_read $'35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved...'
+    expect_read $'35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved\\.\\.\\.\t0\\.2\t.*'
     keys Escape
     expect_read 'text|Hot 2|12.0'
 
@@ -382,7 +382,7 @@ keyboard_minute() {
     keys shift+F10 Down Return
     cancel_dialog
     keys Menu Down Down Return Tab ctrl+v
-    expect_read $'35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved...'
+    expect_read $'35.0\t12.0\t5.0\t11.0\t13.8\tCounter-flow\t24.0\t7.0\t23.0\t6.0\t30.0\tSolved\\.\\.\\.\t0\\.2\t.*'
     keys Escape
     expect_read 'text|Hot 1|35.0'
 }
@@ -535,6 +535,51 @@ for case in "share-theme $theme_icon" "share-broken $builtin_icon" "share-none $
     stop
 done
 data_dirs=$tmp/share-none
+stop_display
+
+# The Exchanger panel by its key: F6 opens it beside the calculator; the temperature cross
+# 100 -> 40 against 30 -> 80 in cross-flow, typed and chosen by keys, tells a screen reader why
+# through the status line's description; F6 inside the panel closes it. Its state is kept with
+# the placement. A screenshot of the open panel is left in the build folder.
+mode=panel
+start_display 1280x800
+if [ "${modes[-1]}" = openbox ]; then
+    start_wm
+fi
+reg=$tmp/panel.reg
+start
+poll sized 447 529 || fail "client area before the panel: ${W}x$H"
+click 150 58
+keys F6
+poll sized 777 529 || fail "client area with the panel: ${W}x$H"
+if [ -n "$screen_reader" ] && nameless >&2; then fail "objects of the panel without a name"; fi
+click 150 58
+keys ctrl+a
+xdotool type --delay 20 100
+keys Tab
+xdotool type --delay 20 40
+keys Tab
+xdotool type --delay 20 30
+keys Tab
+xdotool type --delay 20 80
+# The LMTD box, then the chosen arrangement (counter-flow), and two down is cross-flow.
+keys Tab Tab Down Down
+expect_read 'radio button|Cross-flow  Ft(P 0.71, R 1.20) = 0.000|'
+expect_described 'label|Impossible\.\.\.||No correction factor exists for 1 shell.*4 shells give Ft 0\.825.*The streams cross: Cold 2 is 40 above Hot 2\.'
+xwd -id "$wid" -silent | convert xwd:- "$build/e2e-window-panel.png"
+echo "the window with the panel: $build/e2e-window-panel.png"
+# F6 goes into the open panel; there it closes it.
+keys F6 F6
+poll sized 447 529 || fail "client area after closing the panel: ${W}x$H"
+keys F6
+poll sized 777 529 || fail "client area with the panel again: ${W}x$H"
+read -r left right top bottom < <(frame)
+stop
+[ "$(saved Panel)" = 1 ] || fail "saved Panel $(saved Panel)"
+[ "$(saved Width)" = $((447 + left + right)) ] || fail "saved Width with the panel $(saved Width)"
+start
+poll sized 777 529 || fail "the panel not open again at the next start: ${W}x$H"
+stop
 stop_display
 
 # At twice the pixels the diagram is drawn for them, as sharp as the rest of the window: the

@@ -118,8 +118,16 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"IntegerRefusesPoint", "%d", "", 0, 0, "-1.5", "-15", 1},
         TypingCase{"FractionTakesSlash", "%0.1f/%0.1f", "", 0, 0, "3/4e", "3/4", 1},
         TypingCase{"TextFormatTakesAnything", "%s", "", 0, 0, "a b!", "a b!", 0},
-        TypingCase{"NumericRefusesControlCharacters", "%0.1f", "1", 1, 0, "\x01\x1a", "1", 2},
-        TypingCase{"TextFormatTakesControlCharacters", "%s", "", 0, 0, "\x01", "\x01", 0}));
+        TypingCase{"NumericRefusesControlCharacters", "%0.1f", "1", 1, 0, "\x02\x1a", "1", 2},
+        TypingCase{"TextFormatTakesControlCharacters", "%s", "", 0, 0, "\x02", "\x02", 0},
+        TypingCase{"CtrlASelectsAllAndTypingReplacesIt", "%0.1f", "55.7", 2, 0,
+                   "\x01"
+                   "30",
+                   "30", 0},
+        TypingCase{"CtrlAInATextBoxSelectsRatherThanInserts", "%s", "ab", 1, 0,
+                   "\x01"
+                   "c",
+                   "c", 0}));
 
 TEST(TypingLimits, CopyPasteAndCutGoToThePlatformUntouched) {
     FakeEditHost host;

@@ -75,6 +75,16 @@ TEST_F(FmtEditTest, MouseFocusLeavesTheTextUnselected) {
     EXPECT_FALSE(first.hasSelectedText());
 }
 
+TEST_F(FmtEditTest, CtrlAAfterAClickSelectsAllSoTypingReplacesTheText) {
+    first.SetValue(55.7);
+    QTest::mouseClick(&first, Qt::LeftButton, {}, QPoint(2, first.height() / 2));
+    QTest::keyClick(&first, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(first.selectedText(), "55.7");
+    QTest::keyClicks(&first, "30");
+    EXPECT_EQ(first.text(), "30");
+    EXPECT_EQ(alerts, 0);
+}
+
 TEST_F(FmtEditTest, LeavingWithoutTypingCommitsNothing) {
     TabTo(first);
     first.SetValue(std::string("7"));
@@ -198,7 +208,7 @@ TEST_F(FmtEditTest, KeysReachTheModelAsCharacters) {
     EXPECT_EQ(first.cursorPosition(), 2);
     QTest::keyClick(&first, Qt::Key_Delete);  // the line edit's own
     EXPECT_EQ(first.text(), "125");
-    QTest::keyClick(&first, Qt::Key_A, Qt::ControlModifier);  // a control code: refused
+    QTest::keyClick(&first, Qt::Key_B, Qt::ControlModifier);  // a control code: refused
     EXPECT_EQ(alerts, 1);
     QTest::keyClick(&first, Qt::Key_Return);
     EXPECT_EQ(first.text(), "125.0");

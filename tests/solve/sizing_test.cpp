@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -129,6 +131,106 @@ TEST(Sizing, InputsThatCannotBeUsed) {
     EXPECT_EQ(CheckSizingInput({kNone, kNone, 50.0}, false), "");
     EXPECT_EQ(CheckSizingInput({kNone, kNone, 0.0}, false), "U must be greater than 0");
     EXPECT_EQ(CheckSizingInput({1.0, 2.0, kNone}, false), "give the duty or the UA, not both");
+}
+
+// References by hand: 1/U_f = 1/500 + 0.0002 + 0.0003 = 0.0025, so U_f = 400 and the
+// cleanliness 0.8; UA 1000 needs 1000/400 = 2.5 once fouled, 2 clean.
+TEST(Fouling, FouledUCleanlinessAndOverdesign) {
+    const struct {
+        const char* name;
+        SizingInput sizing;
+        FoulingInput in;
+        std::optional<double> fouledU, cleanliness, fouledArea, overdesign;
+    } rows[] = {
+        {"both sides fouled, area to spare",
+         {kNone, 1000.0, 500.0},
+         {0.0002, 0.0003, 3.0},
+         400.0,
+         0.8,
+         2.5,
+         0.2},
+        {"an area short of the fouled one",
+         {kNone, 1000.0, 500.0},
+         {0.0002, 0.0003, 2.0},
+         400.0,
+         0.8,
+         2.5,
+         -0.2},
+        {"one side only: 1/U_f = 0.002 + 0.0005",
+         {kNone, 1000.0, 500.0},
+         {0.0, 0.0005, kNone},
+         400.0,
+         0.8,
+         2.5,
+         kNone},
+        {"clean: U_f = U, the clean area exactly",
+         {kNone, 1000.0, 500.0},
+         {0.0, 0.0, 2.0},
+         500.0,
+         1.0,
+         2.0,
+         0.0},
+        {"U without a duty or a UA: no area",
+         {kNone, kNone, 500.0},
+         {0.0002, 0.0003, kNone},
+         400.0,
+         0.8,
+         kNone,
+         kNone},
+        {"no U: nothing fouled",
+         {kNone, 1000.0, kNone},
+         {0.0002, 0.0003, kNone},
+         kNone,
+         kNone,
+         kNone,
+         kNone},
+    };
+    const auto expectNear = [](std::optional<double> got, std::optional<double> want) {
+        ASSERT_EQ(got.has_value(), want.has_value());
+        if (want) {
+            EXPECT_NEAR(*got, *want, 1e-13 * (1 + std::abs(*want)));
+        }
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(CheckFoulingInput(c.in, c.sizing), "") << c.name;
+        const Fouling f = FoulExchanger(SizeExchanger(c.sizing, poSolved, 13.8), c.in);
+        expectNear(f.fouledU, c.fouledU);
+        expectNear(f.cleanliness, c.cleanliness);
+        expectNear(f.fouledArea, c.fouledArea);
+        expectNear(f.overdesign, c.overdesign);
+        EXPECT_EQ(f.why, "");
+    }
+    // A pass that did not solve has no area to foul, only the fouled U.
+    const SizingInput asked{kNone, 1000.0, 500.0};
+    const Fouling unsolved =
+        FoulExchanger(SizeExchanger(asked, poImpossible, 13.8), {0.0002, 0.0003, 3.0});
+    expectNear(unsolved.fouledU, 400.0);
+    EXPECT_FALSE(unsolved.fouledArea);
+    EXPECT_FALSE(unsolved.overdesign);
+}
+
+TEST(Fouling, InputsThatCannotBeUsed) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        FoulingInput in;
+        SizingInput sizing;
+        const char* problem;
+    } rows[] = {
+        {{-0.0001, 0.0, kNone},
+         {},
+         "the hot side's fouling resistance must be a number not below 0"},
+        {{0.0, inf, kNone}, {}, "the cold side's fouling resistance must be a number not below 0"},
+        {{0.0, 0.0, 0.0}, {kNone, 1.0, 1.0}, "the actual area must be greater than 0"},
+        {{0.0, 0.0, 2.0},
+         {kNone, 1.0, kNone},
+         "the actual area needs U, which gives the area required"},
+    };
+    for (const auto& c : rows)
+        EXPECT_EQ(CheckFoulingInput(c.in, c.sizing), c.problem);
+    EXPECT_FALSE(FouledU(0.0, 0.0, 0.0));
+    EXPECT_FALSE(FouledU(500.0, -1.0, 0.0));
+    EXPECT_FALSE(FouledU(500.0, inf, 0.0));  // 1/inf is 0: no U at all, not a fouled one
 }
 
 }  // namespace

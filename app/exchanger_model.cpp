@@ -1,0 +1,166 @@
+#include "app/exchanger_model.h"
+
+#include <cmath>
+
+#include "solve/details.h"
+#include "solve/result_fields.h"
+#include "text/format_text.h"
+#include "text/number_text.h"
+
+namespace kestrine {
+namespace {
+
+std::string Shown(std::optional<double> x) {
+    if (!x) return {};
+    return FormatText("%0.6g", {static_cast<long double>(*x)});
+}
+
+std::string Copied(std::optional<double> x) {
+    std::string text;
+    if (x) AppendShortest(text, *x);
+    return text;
+}
+
+// A typed number: none for an empty entry, else the number or why it is none.
+std::optional<double> Entry(const std::string& text, std::string_view name, std::string& problem) {
+    std::string_view t = text;
+    while (!t.empty() && t.front() == ' ')
+        t.remove_prefix(1);
+    while (!t.empty() && t.back() == ' ')
+        t.remove_suffix(1);
+    if (t.empty()) return std::nullopt;
+    try {
+        const double x = ParseFloat(t);
+        if (std::isfinite(x)) return x;
+    } catch (const std::exception&) {
+    }
+    if (problem.empty()) problem = std::string(name) + " '" + std::string(t) + "' is no number.";
+    return std::nullopt;
+}
+
+void AddSentence(std::string& text, const std::string& sentence) {
+    if (sentence.empty()) return;
+    if (!text.empty()) text += ' ';
+    text += sentence;
+    if (text.back() != '.') text += '.';
+}
+
+std::string Capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 32);
+    return text;
+}
+
+}  // namespace
+
+std::optional<std::size_t> KindIndex(FlowArrangement flow) {
+    for (std::size_t i = 0; i < kCrossFlowKinds.size(); ++i) {
+        if (kCrossFlowKinds[i].flow == flow) return i;
+    }
+    return std::nullopt;
+}
+
+std::string SinglePassCaption(FlowArrangement flow, const Details& d) {
+    const auto kind = KindIndex(flow);
+    std::string caption(CrossFlowCaption);
+    if (!kind || kCrossFlowKinds[*kind].shortName.empty()) return caption;
+    caption += ' ';
+    caption += kCrossFlowKinds[*kind].shortName;
+    // P and R are in the panel; the button has room for the kind and its factor.
+    return caption + FormatText("  F = %0.3f", {static_cast<long double>(d.ft.value_or(0.0))});
+}
+
+PanelInputs ReadEntries(const PanelEntries& e) {
+    PanelInputs in;
+    std::string& problem = in.problem;
+    if (e.kind < kCrossFlowKinds.size()) in.crossFlow = kCrossFlowKinds[e.kind].flow;
+    if (HasShells(in.crossFlow) && e.shells >= 1 && e.shells <= kMaxShellsSearched)
+        in.shells = e.shells;
+    if (const auto floor = Entry(e.ftMin, "Ft min", problem)) {
+        const std::string wrong = FtMinProblem(*floor);
+        if (wrong.empty()) {
+            in.ftMin = *floor;
+        } else if (problem.empty()) {
+            problem = "Ft min " + wrong + ".";
+        }
+    }
+    const auto amount =
+        Entry(e.amount, e.given == SizingGiven::Duty ? "The duty" : "The UA", problem);
+    (e.given == SizingGiven::Duty ? in.sizing.duty : in.sizing.ua) = amount;
+    in.sizing.u = Entry(e.u, "U", problem);
+    if (const std::string wrong = CheckSizingInput(in.sizing, false); !wrong.empty()) {
+        if (problem.empty()) problem = Capitalised(wrong) + ".";
+        in.sizing = {};
+    }
+    FoulingInput& f = in.fouling;
+    f.rfHot = Entry(e.rfHot, "Rf hot", problem).value_or(0.0);
+    f.rfCold = Entry(e.rfCold, "Rf cold", problem).value_or(0.0);
+    f.actualArea = Entry(e.actualArea, "The actual area", problem);
+    if (const std::string wrong = CheckFoulingInput(f, in.sizing); !wrong.empty()) {
+        if (problem.empty()) problem = Capitalised(wrong) + ".";
+        f = {};
+    }
+    return in;
+}
+
+PanelView ViewOf(const CaseResult& r, const PanelInputs& in) {
+    PanelView v;
+    const Details& d = r.details;
+    const bool shellAndTube = r.flow == FlowArrangement::faCrossFlow;
+    const auto add = [&v](std::string name, std::optional<double> x, std::string label = {}) {
+        if (label.empty()) label = name;
+        v.figures.push_back({std::move(name), std::move(label), Shown(x), Copied(x)});
+    };
+    add("P", d.p);
+    add("R", d.r);
+    // Ft is the shell-and-tube factor; the others are F.
+    add("Ft", d.ft, shellAndTube ? "Ft" : "F");
+    add("Effectiveness", d.effectiveness);
+    add("NTU", d.ntu);
+    add("Approach", d.approach);
+    add("Temperature cross", d.cross);
+    std::optional<double> fewest;
+    if (d.shellsMin) fewest.emplace(*d.shellsMin);
+    add("Fewest shells", fewest);
+    add("Duty", r.sizing.duty);
+    add("UA", r.sizing.ua);
+    add("U", r.sizing.u);
+    add("Area", r.sizing.area);
+    const Fouling fouled = FoulExchanger(r.sizing, in.fouling);
+    add("Fouled U", fouled.fouledU);
+    add("Cleanliness", fouled.cleanliness);
+    add("Fouled area", fouled.fouledArea);
+    add("Overdesign", fouled.overdesign);
+
+    AddSentence(v.reason, d.reason);
+    if (d.cross && *d.cross > 0.0 && d.reason.find("cross") == std::string::npos) {
+        std::string sentence = "The streams cross: Cold 2 is ";
+        AppendShortest(sentence, *d.cross);
+        AddSentence(v.reason, sentence + " above Hot 2");
+    }
+    AddSentence(v.reason, Capitalised(r.sizing.why));
+    AddSentence(v.reason, Capitalised(fouled.why));
+    AddSentence(v.reason, in.problem);
+    return v;
+}
+
+std::vector<std::pair<std::string, std::string>> CopiedColumns(const PanelView& view,
+                                                               const PanelInputs& in,
+                                                               KnownMask marks) {
+    std::vector<std::pair<std::string, std::string>> columns;
+    for (const PanelFigure& f : view.figures)
+        columns.emplace_back(f.name, f.copied);
+    columns.emplace_back("Shells", std::to_string(in.shells));
+    columns.emplace_back("Ft min", Copied(in.ftMin));
+    columns.emplace_back("Rf hot", Copied(in.fouling.rfHot));
+    columns.emplace_back("Rf cold", Copied(in.fouling.rfCold));
+    columns.emplace_back("Actual area", Copied(in.fouling.actualArea));
+    constexpr const char* kMarks[] = {"Hot 1 known", "Hot 2 known", "Cold 1 known", "Cold 2 known",
+                                      "LMTD known"};
+    for (std::size_t i = 0; i < std::size(kMarks); ++i)
+        columns.emplace_back(kMarks[i], (marks >> i) & 1U ? "1" : "0");
+    columns.emplace_back("Reason", view.reason);
+    return columns;
+}
+
+}  // namespace kestrine

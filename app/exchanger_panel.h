@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QButtonGroup>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/exchanger_model.h"
+
+// The "Exchanger" panel beside the calculator: the entries of ExchangerModel as controls and
+// its figures as read-only boxes whose text can be selected and copied.
+namespace kestrine {
+
+class ExchangerPanel : public QWidget {
+    Q_OBJECT
+  public:
+    // The panel's width; the window grows by it while the panel is open.
+    static constexpr int PanelWidth = 330;
+
+    explicit ExchangerPanel(QWidget* parent = nullptr);
+
+    PanelEntries Entries() const;
+    PanelInputs Inputs() const { return ReadEntries(Entries()); }
+    // Shows a single-pass kind or shell and tube, as a pass or a host chooses it.
+    void ChooseKind(FlowArrangement flow);
+    void Show(const PanelView& view);
+    const PanelView& Shown() const { return shown_; }
+
+    // The first control, where the focus goes when the panel is reached by its key.
+    QWidget& FirstControl();
+
+    // Raised when an entry or a choice changes what a pass computes.
+    std::function<void()> OnChange;
+
+  private:
+    void Changed();
+    static void SetGrey(QWidget& widget);
+    // Only the chosen button of a group is a tab stop; the arrow keys move between them.
+    static void ChosenTabStop(QButtonGroup& group);
+
+    PanelView shown_;
+    std::optional<PanelEntries> lastEntries_;
+    std::vector<QRadioButton*> kinds_;
+    QButtonGroup kindGroup_;
+    QSpinBox shells_;
+    QLineEdit ftMin_;
+    QRadioButton givenDuty_;
+    QRadioButton givenUa_;
+    QButtonGroup givenGroup_;
+    QLineEdit amount_;
+    QLineEdit u_;
+    QLineEdit rfHot_;
+    QLineEdit rfCold_;
+    QLineEdit actualArea_;
+    QLabel* amountCaption_ = nullptr;
+    QLabel units_;
+    std::vector<QLabel*> figureNames_;
+    std::vector<QLineEdit*> figures_;
+    QLabel reason_;
+};
+
+}  // namespace kestrine
