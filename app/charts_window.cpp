@@ -144,7 +144,7 @@ void ChartsWindow::Open() {
 
 ChartsWindow& AttachChartsWindow(TMainForm& form, const std::string& documentsFolder) {
     auto* charts = new ChartsWindow(&form, QString::fromStdString(documentsFolder));
-    form.ResultShown = [charts](const CaseResult& r) { charts->ShowCase(r); };
+    form.ResultShown = [charts](const CaseResult& r) { charts->ShowCase(r, r.ftMin); };
     if (auto* menu = form.findChild<DiagramMenu*>(QStringLiteral("DiagramMenu"))) {
         menu->SetChartsOpener([charts] { charts->Open(); });
     }

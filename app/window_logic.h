@@ -55,7 +55,7 @@ struct WindowKey {
     std::string_view otherKey;
 };
 
-inline constexpr std::array<WindowKey, 12> WindowKeys = {{
+inline constexpr std::array<WindowKey, 13> WindowKeys = {{
     {WindowKeyAction::Help, "F1", ""},
     {WindowKeyAction::Recalculate, "F5", ""},
     {WindowKeyAction::Reset, "Ctrl+R", ""},

@@ -66,6 +66,7 @@ CaseResult ResultOf(LmtdState& state, PassOutcome outcome, PassShown shown,
     r.caption = std::move(shown.caption);
     r.shown = shown.differences;
     r.outcome = outcome;
+    r.ftMin = ftMin;
     r.sized = AsksForSizing(sizing);
     r.sizing = SizeAfterPass(sizing, outcome, state);
     r.details = DetailsFrom(state, r.values, outcome, ftMin);

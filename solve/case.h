@@ -42,7 +42,8 @@ struct CaseResult {
     std::string caption;
     std::optional<Differences> shown;  // the differences the pass displayed, if any
     PassOutcome outcome = PassOutcome::poBadData;
-    bool sized = false;  // a duty, a UA or a U was given
+    double ftMin = kDefaultFtMin;  // the floor the details measured Ft against
+    bool sized = false;            // a duty, a UA or a U was given
     Sizing sizing;
     Details details;
     // The first value whose box cannot hold it: the format cannot show it, or the text shown
