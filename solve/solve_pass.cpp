@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -97,9 +96,9 @@ class ResidualLease {
 
 // The next double above x, for a finite x.
 double NextUp(double x) {
-    if (x == 0.0) return DBL_TRUE_MIN;
-    const auto bits = std::bit_cast<std::uint64_t>(x);
-    return std::bit_cast<double>(x > 0.0 ? bits + 1 : bits - 1);
+    // Emscripten's libc++ has no std::bit_cast; nextafter steps the same one unit in the last
+    // place.
+    return std::nextafter(x, HUGE_VAL);
 }
 
 // Where the root lies. The target sets one end difference e of the LMTD (H1 - C2, H2 - C1,

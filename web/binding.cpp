@@ -1,0 +1,250 @@
+// The page's way into the core: JSON texts in and out, so that the page shows exactly the
+// fields, names and texts kestrine-cli --json writes for the same case.
+#include <emscripten/bind.h>
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "app/window_presentation.h"
+#include "draw/diagram.h"
+#include "solve/arrangement_table.h"
+#include "solve/case.h"
+#include "solve/case_text.h"
+#include "solve/details.h"
+#include "solve/rating_fields.h"
+#include "solve/result_fields.h"
+#include "solve/sizing.h"
+#include "text/message_text.h"
+
+namespace kestrine::web {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Dump(const Json& object) {
+    return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::string Refusal(std::string_view what, std::string_view problem) {
+    Json object;
+    object["error"] = std::string(what) + ": " + std::string(problem);
+    return Dump(object);
+}
+
+std::string ColourText(PassOutcome outcome) {
+    const Rgb c = StatusColour(outcome);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text = "#";
+    for (const std::uint8_t byte : {c.red, c.green, c.blue}) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 15];
+    }
+    return text;
+}
+
+// A request's text member, "" where it is missing or not a text.
+std::string TextOf(const Json& request, const char* key) {
+    const auto it = request.find(key);
+    if (it == request.end() || !it->is_string()) return {};
+    return it->get<std::string>();
+}
+
+}  // namespace
+
+std::string Arrangements() {
+    Json list = Json::array();
+    for (const ArrangementRow& row : kArrangementTable) {
+        Json item;
+        item["name"] = std::string(row.name);
+        item["caption"] = std::string(row.windowCaption);
+        item["description"] = std::string(row.description);
+        item["shells"] = row.hasShells;
+        list.push_back(item);
+    }
+    return Dump(list);
+}
+
+// The slot names in order, for the page's boxes.
+std::string Slots() {
+    Json list = Json::array();
+    for (const std::string_view name : SlotNames)
+        list.push_back(std::string(name));
+    return Dump(list);
+}
+
+// Reads a case as the tool's solve options would give it; "" or the message that refuses it.
+std::string ReadCase(const Json& in, CaseRequest& request) {
+    const std::string known = TextOf(in, "known");
+    if (known.empty()) {
+        request.known = 0;
+    } else if (const auto mask = ParseKnownList(known, ','); mask) {
+        request.known = *mask;
+    } else {
+        return Refusal("known", "takes a comma list of h1, h2, c1, c2, lmtd, not " + Quoted(known));
+    }
+    for (std::size_t i = 0; i < SlotNames.size(); ++i) {
+        const std::string name(SlotNames[i]);
+        const std::string text = TextOf(in, name.c_str());
+        // An empty box that is to be found is a box the pass writes into.
+        if (text.empty() && !(request.known & (KnownMask{1} << i))) {
+            request.values[i] = 0;
+            continue;
+        }
+        const auto x = StrictNumber(text);
+        if (!x) return Refusal(name, NotANumber(text));
+        request.values[i] = *x;
+    }
+    const std::string flow = TextOf(in, "flow");
+    const auto fa = ParseFlow(flow);
+    if (!fa) return Refusal("flow", "takes " + FlowNameList() + ", not " + Quoted(flow));
+    request.flow = *fa;
+    if (const std::string shells = TextOf(in, "shells"); !shells.empty()) {
+        if (std::string problem = ParseShellsInto(shells, request.shells); !problem.empty())
+            return Refusal("shells", problem);
+    }
+    const std::pair<const char*, std::optional<double>*> sizing[] = {
+        {"duty", &request.sizing.duty}, {"ua", &request.sizing.ua}, {"u", &request.sizing.u}};
+    for (const auto& [name, value] : sizing) {
+        const std::string text = TextOf(in, name);
+        if (text.empty()) continue;
+        if (std::string problem = ParseSizingInto(text, *value); !problem.empty())
+            return Refusal(name, problem);
+    }
+    if (const std::string ftMin = TextOf(in, "ft_min"); !ftMin.empty()) {
+        const auto x = StrictNumber(ftMin);
+        if (!x) return Refusal("ft_min", NotANumber(ftMin));
+        if (std::string problem = FtMinProblem(*x); !problem.empty())
+            return Refusal("ft_min", problem + ", not " + Quoted(ftMin));
+        request.ftMin = *x;
+    }
+    if (std::string problem = CheckSizingInput(request.sizing); !problem.empty())
+        return Refusal("sizing", problem);
+    if (std::string problem = ShellsProblem(request.flow, request.shells); !problem.empty())
+        return Refusal("shells", problem);
+    return {};
+}
+
+// Every field with its text, as kestrine-cli solve --json writes them: in box semantics the
+// field walk the tool makes; in full precision the values the module gives, written shortest.
+Json Fields(const CaseResult& result, bool full) {
+    Json object;
+    if (!full) {
+        for (const auto& [name, text] : FieldTexts(result, true)) {
+            if (text) {
+                object[std::string(name)] = *text;
+            } else {
+                object[std::string(name)] = nullptr;
+            }
+        }
+        return object;
+    }
+    const PassView view = result.View();
+    for (const ResultField& field : ResultFields()) {
+        if (!FieldIsPresent(field, result.sized, false, true)) continue;
+        const FieldValue value = field.value(view);
+        const std::string name(field.name);
+        if (const double* x = std::get_if<double>(&value)) {
+            std::string text;
+            AppendShortest(text, *x);
+            object[name] = text;
+        } else if (const std::string* s = std::get_if<std::string>(&value)) {
+            object[name] = *s;
+        } else {
+            object[name] = nullptr;
+        }
+    }
+    return object;
+}
+
+std::string Solve(const std::string& requestText) {
+    const Json in = Json::parse(requestText, nullptr, false);
+    if (in.is_discarded() || !in.is_object()) return Refusal("case", "not a JSON object");
+    CaseRequest request;
+    if (std::string refusal = ReadCase(in, request); !refusal.empty()) return refusal;
+    const bool full = TextOf(in, "precision") == "full";
+    const CaseResult result = full ? RunCaseInNumbers(request) : RunCase(request, BoxFormat{});
+    if (result.unshown) {
+        const std::size_t i = *result.unshown;
+        return Refusal(SlotNames[i], "the format '%0.1f' cannot show this value");
+    }
+    Json out;
+    out["fields"] = Fields(result, full);
+    out["outcome"] = static_cast<int>(result.outcome);
+    out["colour"] = ColourText(result.outcome);
+    Json diagram;
+    diagram["ready"] = result.shown.has_value() && result.values[0] && result.values[1] &&
+                       result.values[2] && result.values[3];
+    if (diagram["ready"]) {
+        for (std::size_t i = 0; i < 4; ++i)
+            diagram[std::string(SlotNames[i])] = *result.values[i];
+        diagram["parallel"] = result.flow == FlowArrangement::faParallelFlow;
+    }
+    out["diagram"] = diagram;
+    return Dump(out);
+}
+
+std::string Rate(const std::string& requestText) {
+    const Json in = Json::parse(requestText, nullptr, false);
+    if (in.is_discarded() || !in.is_object()) return Refusal("case", "not a JSON object");
+    RatingInput input;
+    double* const numbers[] = {&input.h1, &input.c1, &input.ua, &input.ch, &input.cc};
+    for (std::size_t i = 0; i < std::size(numbers); ++i) {
+        const std::string name(RatingInputNames[i]);
+        const std::string text = TextOf(in, name.c_str());
+        const auto x = StrictNumber(text);
+        if (!x) return Refusal(name, NotANumber(text));
+        // The UA and the capacity rates are above 0: the exchanger exists and both streams flow.
+        if (i >= 2 && !(*x > 0.0)) return Refusal(name, Quoted(text) + " is not above 0");
+        *numbers[i] = *x;
+    }
+    const std::string flow = TextOf(in, "flow");
+    const auto fa = ParseFlow(flow);
+    if (!fa) return Refusal("flow", "takes " + FlowNameList() + ", not " + Quoted(flow));
+    input.flow = *fa;
+    if (const std::string shells = TextOf(in, "shells"); !shells.empty()) {
+        if (std::string problem = ParseShellsInto(shells, input.shells); !problem.empty())
+            return Refusal("shells", problem);
+    }
+    if (std::string problem = RatingInputProblem(input); !problem.empty())
+        return Refusal("rating", problem);
+    const RatingResult result = RateExchanger(input);
+    // The fields in kestrine-cli rate --json's order: the inputs as rated, the rated numbers,
+    // the reason and the status.
+    Json fields;
+    const auto number = [](double x) {
+        std::string text;
+        AppendRatingNumber(text, x);
+        return text;
+    };
+    for (std::size_t i = 0; i < std::size(numbers); ++i)
+        fields[std::string(RatingInputNames[i])] = number(*numbers[i]);
+    fields["flow"] = std::string(FlowName(input.flow));
+    fields["shells"] = std::to_string(input.shells);
+    for (const RatingField& field : RatingFields()) {
+        const std::optional<double> x = RatedValue(field, result);
+        if (x) {
+            fields[std::string(field.name)] = number(*x);
+        } else {
+            fields[std::string(field.name)] = nullptr;
+        }
+    }
+    fields["reason"] = result.reason;
+    fields[std::string(StatusField)] = std::string(StatusText(result.outcome));
+    Json out;
+    out["fields"] = fields;
+    out["outcome"] = static_cast<int>(result.outcome);
+    out["colour"] = ColourText(result.outcome);
+    return Dump(out);
+}
+
+}  // namespace kestrine::web
+
+EMSCRIPTEN_BINDINGS(kestrine) {
+    emscripten::function("arrangements", &kestrine::web::Arrangements);
+    emscripten::function("slots", &kestrine::web::Slots);
+    emscripten::function("solve", &kestrine::web::Solve);
+    emscripten::function("rate", &kestrine::web::Rate);
+}
