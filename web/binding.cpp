@@ -2,6 +2,7 @@
 // fields, names and texts kestrine-cli --json writes for the same case.
 #include <emscripten/bind.h>
 
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -28,9 +29,16 @@ std::string Dump(const Json& object) {
     return object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string Refusal(std::string_view what, std::string_view problem) {
+// The message of a refused case, and the boxes it is about.
+std::string Refusal(std::string_view what, std::string_view problem,
+                    std::initializer_list<std::string_view> boxes = {}) {
     Json object;
     object["error"] = std::string(what) + ": " + std::string(problem);
+    Json list = Json::array();
+    if (boxes.size() == 0) list.push_back(std::string(what));
+    for (const std::string_view box : boxes)
+        list.push_back(std::string(box));
+    object["boxes"] = list;
     return Dump(object);
 }
 
@@ -121,7 +129,7 @@ std::string ReadCase(const Json& in, CaseRequest& request) {
         request.ftMin = *x;
     }
     if (std::string problem = CheckSizingInput(request.sizing); !problem.empty())
-        return Refusal("sizing", problem);
+        return Refusal("sizing", problem, {"duty", "ua", "u"});
     if (std::string problem = ShellsProblem(request.flow, request.shells); !problem.empty())
         return Refusal("shells", problem);
     return {};
@@ -209,7 +217,7 @@ std::string Rate(const std::string& requestText) {
             return Refusal("shells", problem);
     }
     if (std::string problem = RatingInputProblem(input); !problem.empty())
-        return Refusal("rating", problem);
+        return Refusal("rating", problem, {"h1", "c1", "ua", "ch", "cc", "shells"});
     const RatingResult result = RateExchanger(input);
     // The fields in kestrine-cli rate --json's order: the inputs as rated, the rated numbers,
     // the reason and the status.

@@ -40,6 +40,8 @@ function readCase() {
   for (const name of slots) request[name] = $(name).value.trim();
   request.known = slots.filter((name) => $(`${name}-known`).checked).join(',');
   for (const name of ['flow', 'shells', 'ft_min', 'duty', 'ua', 'u']) request[name] = $(name).value.trim();
+  // Shell passes belong to the arrangements that have them.
+  if ($('shells').disabled) request.shells = '1';
   request.precision = $('full').checked ? 'full' : 'box';
   return request;
 }
@@ -75,11 +77,14 @@ function syncArrangement() {
   $('r-shells').disabled = !rated?.shells;
 }
 
-function markInvalid(formId, name) {
+// Marks the boxes a refusal is about; of the sizing or rating boxes only those that hold text.
+function markInvalid(formId, names) {
   for (const input of document.querySelectorAll(`#${formId} input[type=text]`)) {
     input.removeAttribute('aria-invalid');
   }
-  if (name) document.querySelector(`#${formId} [name="${name}"]`)?.setAttribute('aria-invalid', 'true');
+  const boxes = names.map((name) => document.querySelector(`#${formId} [name="${name}"]`)).filter(Boolean);
+  const filled = boxes.filter((box) => box.value.trim() !== '');
+  for (const box of boxes.length > 1 && filled.length ? filled : boxes) box.setAttribute('aria-invalid', 'true');
 }
 
 // One pass. A refused case leaves every result as it was and says why.
@@ -88,11 +93,11 @@ function solve({ rewrite = false } = {}) {
   const answer = JSON.parse(core.solve(JSON.stringify(request)));
   if (answer.error) {
     showMessage($('page-message'), answer.error);
-    markInvalid('case', answer.error.split(':')[0]);
+    markInvalid('case', answer.boxes);
     return answer;
   }
   showMessage($('page-message'), '');
-  markInvalid('case', null);
+  markInvalid('case', []);
   const f = answer.fields;
   const status = $('status');
   status.textContent = f.status;
@@ -151,14 +156,15 @@ function drawDiagram(diagram, f) {
 function rate() {
   const request = {};
   for (const name of ['h1', 'c1', 'ua', 'ch', 'cc', 'flow', 'shells']) request[name] = $(`r-${name}`).value.trim();
+  if ($('r-shells').disabled) request.shells = '1';
   const answer = JSON.parse(core.rate(JSON.stringify(request)));
   if (answer.error) {
     showMessage($('rating-message'), answer.error);
-    markInvalid('rating', answer.error.split(':')[0]);
+    markInvalid('rating', answer.boxes);
     return answer;
   }
   showMessage($('rating-message'), '');
-  markInvalid('rating', null);
+  markInvalid('rating', []);
   const f = answer.fields;
   $('rating-status').textContent = f.status;
   $('rating-status').style.backgroundColor = answer.colour;
@@ -214,7 +220,7 @@ async function start() {
   let answer = solve({ rewrite: true });
   if (fromLink === undefined || answer.error) {
     writeCase(startCase);
-    answer = solve();
+    answer = solve({ rewrite: true });
     showMessage($('page-message'), "The link's fragment is not a case; the start-up case is shown.");
   }
   $('case').addEventListener('input', (event) => {
