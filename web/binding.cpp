@@ -1,13 +1,17 @@
 // The page's way into the core: JSON texts in and out, so that the page shows exactly the
 // fields, names and texts kestrine-cli --json writes for the same case.
 #include <emscripten/bind.h>
+#include <emscripten/val.h>
 
+#include <cmath>
+#include <exception>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "app/window_presentation.h"
 #include "draw/diagram.h"
@@ -248,6 +252,116 @@ std::string Rate(const std::string& requestText) {
     return Dump(out);
 }
 
+// The diagram's picture in memory, its texts drawn by the page: writeText(text, boxColour)
+// gives the text's box as {width, height, data} (RGBA rows), which goes onto the picture in
+// the order the diagram writes it, so a marker drawn after its text lies over it.
+class PageCanvas : public DiagramCanvas {
+  public:
+    PageCanvas(int width, int height, emscripten::val writeText)
+        : pixels_(width, height), writeText_(std::move(writeText)) {}
+
+    int Width() const override { return pixels_.Width(); }
+    int Height() const override { return pixels_.Height(); }
+    TColor ReadPixel(int x, int y) const override { return pixels_.ReadPixel(x, y); }
+    void WritePixel(int x, int y, TColor color) override { pixels_.WritePixel(x, y, color); }
+    void FillRect(int left, int top, int right, int bottom, TColor color) override {
+        for (int y = top; y < bottom; ++y) {
+            for (int x = left; x < right; ++x)
+                pixels_.WritePixel(x, y, color);
+        }
+    }
+    void WriteText(int x, int y, std::string_view text, TColor box) override {
+        const TColorBytes b = ColorToBytes(box);
+        const emscripten::val drawn =
+            writeText_(std::string(text), static_cast<int>(b.Red), static_cast<int>(b.Green),
+                       static_cast<int>(b.Blue));
+        const int width = drawn["width"].as<int>();
+        const int height = drawn["height"].as<int>();
+        const std::vector<std::uint8_t> data =
+            emscripten::convertJSArrayToNumberVector<std::uint8_t>(drawn["data"]);
+        if (width < 0 || height < 0 ||
+            data.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4)
+            return;
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                const std::size_t i = (static_cast<std::size_t>(row) * width + column) * 4;
+                pixels_.WritePixel(x + column, y + row,
+                                   RgbColor(data[i], data[i + 1], data[i + 2]));
+            }
+        }
+        Json item;
+        item["x"] = x;
+        item["y"] = y;
+        item["width"] = width;
+        item["height"] = height;
+        boxes_.push_back(item);
+    }
+
+    // The picture as RGBA rows, for an ImageData.
+    std::vector<std::uint8_t> Rgba() const {
+        std::vector<std::uint8_t> out;
+        out.reserve(static_cast<std::size_t>(Width()) * Height() * 4);
+        for (int y = 0; y < Height(); ++y) {
+            for (int x = 0; x < Width(); ++x) {
+                const TColorBytes c = ColorToBytes(pixels_.ReadPixel(x, y));
+                out.insert(out.end(), {c.Red, c.Green, c.Blue, 255});
+            }
+        }
+        return out;
+    }
+    const Json& TextBoxes() const { return boxes_; }
+
+  private:
+    PixelBuffer pixels_;
+    emscripten::val writeText_;
+    Json boxes_ = Json::array();
+};
+
+// Draws the diagram of {h1, h2, c1, c2 (numbers), t_h1 .. t_c2 (their box texts), parallel}
+// at the scale, on a picture of the window's 377 x 241 times the scale. Gives {width, height,
+// rgba, texts (the boxes the texts took), error}.
+emscripten::val Diagram(const std::string& requestText, double scale, emscripten::val writeText) {
+    emscripten::val out = emscripten::val::object();
+    const Json in = Json::parse(requestText, nullptr, false);
+    if (in.is_discarded() || !in.is_object()) {
+        out.set("error", std::string("not a diagram request"));
+        return out;
+    }
+    DiagramInput input;
+    double* const numbers[] = {&input.H1, &input.H2, &input.C1, &input.C2};
+    std::string* const texts[] = {&input.textH1, &input.textH2, &input.textC1, &input.textC2};
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::string name(SlotNames[i]);
+        const auto it = in.find(name);
+        if (it == in.end() || !it->is_number()) {
+            out.set("error", "no " + name);
+            return out;
+        }
+        *numbers[i] = it->get<double>();
+        *texts[i] = TextOf(in, ("t_" + name).c_str());
+    }
+    input.parallelFlow = in.value("parallel", false);
+    if (!(scale >= 1.0 && scale <= 4.0)) scale = 1.0;
+    const int width = static_cast<int>(std::lround(377 * scale));
+    const int height = static_cast<int>(std::lround(241 * scale));
+    PageCanvas canvas(width, height, std::move(writeText));
+    try {
+        DrawDiagram(canvas, input, scale);
+    } catch (const std::exception& e) {
+        // What was drawn stays, as in the window.
+        out.set("error", std::string(e.what()));
+    }
+    const std::vector<std::uint8_t> rgba = canvas.Rgba();
+    out.set("width", width);
+    out.set("height", height);
+    out.set("rgba",
+            emscripten::val::global("Uint8ClampedArray")
+                .new_(emscripten::val(emscripten::typed_memory_view(rgba.size(), rgba.data()))));
+    out.set("texts", Dump(canvas.TextBoxes()));
+    out.set("description", DiagramDescription(input, TextOf(in, "arrangement")));
+    return out;
+}
+
 }  // namespace kestrine::web
 
 EMSCRIPTEN_BINDINGS(kestrine) {
@@ -255,4 +369,5 @@ EMSCRIPTEN_BINDINGS(kestrine) {
     emscripten::function("slots", &kestrine::web::Slots);
     emscripten::function("solve", &kestrine::web::Solve);
     emscripten::function("rate", &kestrine::web::Rate);
+    emscripten::function("diagram", &kestrine::web::Diagram);
 }

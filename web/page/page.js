@@ -142,15 +142,50 @@ function solve({ rewrite = false } = {}) {
   return answer;
 }
 
-// Hook for the raster diagram: for now a description of the picture.
+// The diagram's texts, as the picture's canvas writes them: black on their opaque box.
+function textBox(scale) {
+  const scratch = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+  const font = `${Math.round(12 * scale)}px sans-serif`;
+  return (text, red, green, blue) => {
+    scratch.font = font;
+    const metrics = scratch.measureText(text);
+    const width = Math.ceil(metrics.width);
+    const height = Math.ceil(metrics.fontBoundingBoxAscent + metrics.fontBoundingBoxDescent);
+    if (width <= 0 || height <= 0) return { width: 0, height: 0, data: [] };
+    scratch.canvas.width = width;
+    scratch.canvas.height = height;
+    scratch.font = font;
+    scratch.fillStyle = `rgb(${red}, ${green}, ${blue})`;
+    scratch.fillRect(0, 0, width, height);
+    scratch.fillStyle = '#000';
+    scratch.textBaseline = 'alphabetic';
+    scratch.fillText(text, 0, Math.round(metrics.fontBoundingBoxAscent));
+    return { width, height, data: scratch.getImageData(0, 0, width, height).data };
+  };
+}
+
+// The window's picture, drawn by the core's raster code at the screen's pixel ratio.
 function drawDiagram(diagram, f) {
   const canvas = $('diagram');
   const context = canvas.getContext('2d');
-  context.fillStyle = '#fff';
-  context.fillRect(0, 0, canvas.width, canvas.height);
-  $('diagram-caption').textContent = diagram.ready
-    ? `Hot stream from ${f.h1} to ${f.h2}, cold stream from ${f.c1} to ${f.c2}, ${f.flow}.`
-    : 'No profiles: the pass gave no temperatures to draw.';
+  const scale = Math.min(4, Math.max(1, window.devicePixelRatio || 1));
+  if (!diagram.ready) {
+    context.fillStyle = '#fff';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+    $('diagram-caption').textContent = 'No profiles: the pass gave no temperatures to draw.';
+    canvas.setAttribute('aria-label', 'Temperature profiles: none');
+    return;
+  }
+  const arrangement = arrangements.find((a) => a.name === f.flow)?.description ?? f.flow;
+  const request = { ...diagram, t_h1: f.h1, t_h2: f.h2, t_c1: f.c1, t_c2: f.c2, arrangement };
+  const picture = core.diagram(JSON.stringify(request), scale, textBox(scale));
+  if (picture.width === undefined) return;
+  canvas.width = picture.width;
+  canvas.height = picture.height;
+  context.putImageData(new ImageData(picture.rgba, picture.width, picture.height), 0, 0);
+  window.kestrineLastDiagram = { width: picture.width, height: picture.height, texts: JSON.parse(picture.texts) };
+  $('diagram-caption').textContent = picture.description;
+  canvas.setAttribute('aria-label', `Temperature profiles: ${picture.description}`);
 }
 
 function rate() {

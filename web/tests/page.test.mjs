@@ -11,6 +11,7 @@ import { createRequire } from 'node:module';
 
 const site = process.env.KESTRINE_SITE;
 const cli = process.env.KESTRINE_CLI;
+const diagramPixels = process.env.KESTRINE_DIAGRAM_PIXELS;
 const artefacts = process.env.KESTRINE_ARTEFACTS;
 const modules = process.env.KESTRINE_NODE_MODULES;
 const require = createRequire(join(modules, 'x.js'));
@@ -259,6 +260,67 @@ test('the axe-core audit finds no violation, at desktop and at phone width', asy
     assert.ok(scroll <= viewport.width, `no sideways scrolling at ${viewport.width} px (${scroll})`);
     await page.screenshot({ path: join(artefacts, `page-${viewport.width}.png`), fullPage: true });
     await page.close();
+  }
+});
+
+// The native picture: diagram_pixels's PPM as rows of RGB.
+function nativePicture(d, scale) {
+  const run = spawnSync(diagramPixels, [d.h1, d.h2, d.c1, d.c2, d.parallel ? '1' : '0', scale].map(String),
+    { maxBuffer: 1 << 26 });
+  assert.equal(run.status, 0, String(run.stderr));
+  const header = /^P6\n(\d+) (\d+)\n255\n/.exec(run.stdout.subarray(0, 32).toString('latin1'));
+  return { width: Number(header[1]), height: Number(header[2]), rgb: run.stdout.subarray(header[0].length) };
+}
+
+const diagramCases = [
+  { name: 'counter-flow, the start-up case', fragment: '#h1=35&h2=12&c1=5&c2=11&known=h1,h2,c1,c2&flow=counter' },
+  { name: 'parallel-flow', fragment: '#h1=80&h2=50&c1=10&c2=40&known=h1,h2,c1,c2&flow=parallel' },
+  { name: 'a temperature cross in cross-flow', fragment: '#h1=100&h2=40&c1=20&c2=70&known=h1,h2,c1,c2&flow=cross' },
+  { name: 'a solved hot inlet', fragment: '#h1=30&h2=12&c1=5&c2=11&lmtd=10&known=h2,c1,c2,lmtd&flow=counter' },
+];
+
+test('the diagram\'s canvas holds the native raster picture, pixel for pixel, at 1x and 2x', async () => {
+  for (const scale of [1, 2]) {
+    const context = await browser.newContext({ deviceScaleFactor: scale, viewport: { width: 1280, height: 900 } });
+    for (const { name, fragment } of diagramCases) {
+      const page = await openPage(fragment, context);
+      const d = await page.evaluate(() => window.kestrineLastResult.diagram);
+      const native = nativePicture(d, scale);
+      // Compared in the page, where the canvas's pixels are: the texts are the browser's own,
+      // every other pixel is the raster code's.
+      const shown = await page.evaluate(({ width, height, rgb }) => {
+        const canvas = document.getElementById('diagram');
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const texts = window.kestrineLastDiagram.texts;
+        const bytes = Uint8Array.from(atob(rgb), (c) => c.charCodeAt(0));
+        const inText = (x, y) => texts.some((t) => x >= t.x && x < t.x + t.width && y >= t.y && y < t.y + t.height);
+        let differing = 0;
+        let coloured = 0;
+        if (canvas.width === width && canvas.height === height) {
+          for (let y = 0; y < height; ++y) {
+            for (let x = 0; x < width; ++x) {
+              if (inText(x, y)) continue;
+              const n = (y * width + x) * 3;
+              const p = (y * width + x) * 4;
+              if (bytes[n] !== bytes[n + 1] || bytes[n + 1] !== bytes[n + 2]) ++coloured;
+              if (data[p] !== bytes[n] || data[p + 1] !== bytes[n + 1] || data[p + 2] !== bytes[n + 2]) ++differing;
+            }
+          }
+        }
+        return { width: canvas.width, height: canvas.height, texts, differing, coloured };
+      }, { width: native.width, height: native.height, rgb: native.rgb.toString('base64') });
+      assert.equal(shown.width, native.width, name);
+      assert.equal(shown.height, native.height, name);
+      assert.equal(shown.texts.length, 4, name);
+      const { differing, coloured } = shown;
+      assert.ok(coloured > 100 * scale, `${name}: the native picture has its profiles (${coloured})`);
+      assert.equal(differing, 0, `${name} at ${scale}x: ${differing} pixels differ`);
+      if (scale === 1 && name.startsWith('counter')) {
+        await page.locator('#diagram').screenshot({ path: join(artefacts, 'diagram-1x.png') });
+      }
+      await page.close();
+    }
+    await context.close();
   }
 });
 
