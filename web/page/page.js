@@ -267,6 +267,8 @@ async function start() {
   $('rating').addEventListener('input', () => { syncArrangement(); rate(); });
   $('rating').addEventListener('submit', (event) => event.preventDefault());
   rate();
+  // From the start of the navigation to the first result shown: web/bench-first-result.mjs.
+  performance.mark('kestrine-first-result');
   document.documentElement.dataset.ready = 'true';
   if ('serviceWorker' in navigator && location.protocol !== 'file:') {
     navigator.serviceWorker.register('sw.js').catch(() => {});
