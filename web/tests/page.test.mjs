@@ -129,6 +129,22 @@ test('the page gives kestrine-cli solve --json fields for every case of the tabl
   await page.close();
 });
 
+test('full precision computes with the values as typed, not as one-decimal boxes show them', async () => {
+  const c = { h1: '90.04', h2: '40.06', c1: '20.05', c2: '35.15', known: fourKnown, flow: 'counter', precision: 'full' };
+  const page = await openPage(`#${new URLSearchParams(c)}`);
+  const f = await shownFields(page);
+  assert.equal(f.h1, '90.04');
+  assert.equal(f.c2, '35.15');
+  // The closed form in doubles; the core's LMTD is correctly rounded, so within an ulp or two.
+  const dta = 90.04 - 35.15;
+  const dtb = 40.06 - 20.05;
+  const lmtd = (dta - dtb) / Math.log(dta / dtb);
+  assert.ok(Math.abs(Number(f.lmtd) - lmtd) <= 4 * Number.EPSILON * lmtd, `${f.lmtd} against ${lmtd}`);
+  assert.notEqual(f.lmtd, runCli(solveArgs(c)).json.lmtd, 'the box semantics round the LMTD to one decimal');
+  assert.equal(await page.inputValue('#h1'), '90.04');
+  await page.close();
+});
+
 const rateCases = [
   { name: 'oil cooler', c: { h1: '90', c1: '20', ua: '1000', ch: '800', cc: '1200', flow: 'counter', shells: '1' } },
   { name: 'two-shell heater', c: { h1: '150', c1: '30', ua: '2500', ch: '800', cc: '1200', flow: 'cross', shells: '2' } },
