@@ -13,8 +13,11 @@
 #include <variant>
 #include <vector>
 
+#include "app/window_logic.h"
 #include "app/window_presentation.h"
 #include "draw/diagram.h"
+#include "entry/box_value.h"
+#include "entry/value.h"
 #include "solve/arrangement_table.h"
 #include "solve/case.h"
 #include "solve/case_text.h"
@@ -252,6 +255,22 @@ std::string Rate(const std::string& requestText) {
     return Dump(out);
 }
 
+// The text of a value box after the window's arrow step (1; 10 with Ctrl, 0.1 with Shift, 2
+// with Alt) in the one-decimal display; text that is no number stays as it is.
+std::string Step(const std::string& text, bool up, bool ctrl, bool shift, bool alt) {
+    const BoxFormat format;
+    double value = 0.0;
+    try {
+        value = ValueToDouble(ReadBoxValue(text, format));
+    } catch (const std::exception&) {
+        return text;
+    }
+    const double stepped =
+        KeyStep(up ? StepKey::Up : StepKey::Down, StepModifiers{ctrl, shift, alt}, value);
+    const std::string shown = WriteBoxValue(Value(stepped), format, text);
+    return shown.empty() ? text : shown;
+}
+
 // The diagram's picture in memory, its texts drawn by the page: writeText(text, boxColour)
 // gives the text's box as {width, height, data} (RGBA rows), which goes onto the picture in
 // the order the diagram writes it, so a marker drawn after its text lies over it.
@@ -370,4 +389,5 @@ EMSCRIPTEN_BINDINGS(kestrine) {
     emscripten::function("solve", &kestrine::web::Solve);
     emscripten::function("rate", &kestrine::web::Rate);
     emscripten::function("diagram", &kestrine::web::Diagram);
+    emscripten::function("step", &kestrine::web::Step);
 }

@@ -106,6 +106,7 @@ function solve({ rewrite = false } = {}) {
   $('reason').textContent = f.reason ?? '';
   fillFields($('differences'), differenceNames, f);
   fillFields($('sizing'), sizingNames, f);
+  $('sizing-note').hidden = 'duty' in f;
   fillFields($('details'), detailNames, f);
   const body = document.querySelector('#all-fields tbody');
   body.replaceChildren();
@@ -222,6 +223,13 @@ function buildBoxes() {
     box.id = name;
     box.name = name;
     box.inputMode = 'decimal';
+    // The window's arrow steps, in the one-decimal display.
+    box.addEventListener('keydown', (event) => {
+      if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
+      event.preventDefault();
+      box.value = core.step(box.value, event.key === 'ArrowUp', event.ctrlKey, event.shiftKey, event.altKey);
+      solve({ rewrite: true });
+    });
     const known = document.createElement('input');
     known.type = 'checkbox';
     known.id = `${name}-known`;
