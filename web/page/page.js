@@ -275,6 +275,7 @@ async function start() {
   $('rating').addEventListener('input', () => { syncArrangement(); rate(); });
   $('rating').addEventListener('submit', (event) => event.preventDefault());
   rate();
+  window.addEventListener('beforeprint', () => { $('details-box').open = true; });
   // From the start of the navigation to the first result shown: web/bench-first-result.mjs.
   performance.mark('kestrine-first-result');
   document.documentElement.dataset.ready = 'true';
