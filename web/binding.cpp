@@ -17,6 +17,7 @@
 #include "app/window_presentation.h"
 #include "draw/diagram.h"
 #include "entry/box_value.h"
+#include "entry/edit_model.h"
 #include "entry/value.h"
 #include "solve/arrangement_table.h"
 #include "solve/case.h"
@@ -271,6 +272,33 @@ std::string Step(const std::string& text, bool up, bool ctrl, bool shift, bool a
     return shown.empty() ? text : shown;
 }
 
+// An edit host with nothing behind it: the page asks the box's rules only which characters a
+// one-decimal box takes.
+class NoEditHost : public EditHost {
+  public:
+    std::string Text() const override { return text_; }
+    void ReplaceText(std::string_view text) override { text_ = text; }
+    std::size_t SelStart() const override { return 0; }
+    std::size_t SelLength() const override { return 0; }
+    void SetSelection(std::size_t, std::size_t) override {}
+    bool ReadOnly() const override { return false; }
+    int MaxLength() const override { return 0; }
+    bool Modified() const override { return false; }
+    void SetModified(bool) override {}
+    void TakeFocusBack() override {}
+    void Alert() override {}
+
+  private:
+    std::string text_;
+};
+
+// Whether the window's value box lets the character be typed (the filter of its format).
+bool TypedCharAllowed(int codePoint) {
+    static NoEditHost host;
+    static EditModel box(host);
+    return codePoint >= 0 && box.IsCharAllowed(static_cast<char32_t>(codePoint));
+}
+
 // The diagram's picture in memory, its texts drawn by the page: writeText(text, boxColour)
 // gives the text's box as {width, height, data} (RGBA rows), which goes onto the picture in
 // the order the diagram writes it, so a marker drawn after its text lies over it.
@@ -390,4 +418,5 @@ EMSCRIPTEN_BINDINGS(kestrine) {
     emscripten::function("rate", &kestrine::web::Rate);
     emscripten::function("diagram", &kestrine::web::Diagram);
     emscripten::function("step", &kestrine::web::Step);
+    emscripten::function("typedCharAllowed", &kestrine::web::TypedCharAllowed);
 }

@@ -225,6 +225,12 @@ function buildBoxes() {
     box.inputMode = 'decimal';
     // The window's arrow steps, in the one-decimal display.
     box.addEventListener('keydown', (event) => {
+      // The box's filter for what is typed, as the window's; a paste reaches the message.
+      if ([...event.key].length === 1 && !event.ctrlKey && !event.metaKey && !event.altKey &&
+          !core.typedCharAllowed(event.key.codePointAt(0))) {
+        event.preventDefault();
+        return;
+      }
       if (event.key !== 'ArrowUp' && event.key !== 'ArrowDown') return;
       event.preventDefault();
       box.value = core.step(box.value, event.key === 'ArrowUp', event.ctrlKey, event.shiftKey, event.altKey);

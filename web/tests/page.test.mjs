@@ -257,6 +257,11 @@ test('everything works from the keyboard', async () => {
   await page.keyboard.press('ArrowDown');
   const c = { h1: '90', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'cross' };
   assert.deepEqual(await shownFields(page), runCli(solveArgs(c)).json);
+  // The box's filter: what a one-decimal box cannot hold is not typed at all.
+  await page.focus('#c1');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('2x0,e');
+  assert.equal(await page.inputValue('#c1'), '20');
   // The window's arrow steps: 1, 10 with Ctrl, 0.1 with Shift, 2 with Alt.
   await page.focus('#h1');
   for (const [key, text] of [['ArrowUp', '91.0'], ['Control+ArrowUp', '101.0'], ['Shift+ArrowDown', '100.9'], ['Alt+ArrowDown', '98.9']]) {
