@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -96,9 +97,7 @@ class ResidualLease {
 
 // The next double above x, for a finite x.
 double NextUp(double x) {
-    // Emscripten's libc++ has no std::bit_cast; nextafter steps the same one unit in the last
-    // place.
-    return std::nextafter(x, HUGE_VAL);
+    return std::nextafter(x, std::numeric_limits<double>::infinity());
 }
 
 // Where the root lies. The target sets one end difference e of the LMTD (H1 - C2, H2 - C1,
