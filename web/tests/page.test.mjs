@@ -1,0 +1,377 @@
+// The page in headless Chromium (Debian's, found on PATH) against kestrine-cli: every case of
+// the table gives the tool's --json fields bit for bit, refusals give the tool's message and
+// leave the results alone, and the page keeps working from a link, from the keyboard and with
+// the network off. Served by Python's http.server on the loopback address only.
+import { after, before, test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { delimiter, join } from 'node:path';
+import { createRequire } from 'node:module';
+
+const site = process.env.KESTRINE_SITE;
+const cli = process.env.KESTRINE_CLI;
+const diagramPixels = process.env.KESTRINE_DIAGRAM_PIXELS;
+const artefacts = process.env.KESTRINE_ARTEFACTS;
+const modules = process.env.KESTRINE_NODE_MODULES;
+const require = createRequire(join(modules, 'x.js'));
+const { chromium } = require('playwright-core');
+const axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+
+function onPath(name) {
+  for (const dir of (process.env.PATH ?? '').split(delimiter)) {
+    const candidate = join(dir, name);
+    if (existsSync(candidate)) return candidate;
+  }
+  return null;
+}
+
+let server;
+let browser;
+let origin;
+
+before(async () => {
+  mkdirSync(artefacts, { recursive: true });
+  server = spawn('python3', ['-u', '-m', 'http.server', '0', '--bind', '127.0.0.1', '--directory', site],
+    { stdio: ['ignore', 'pipe', 'ignore'] });
+  const port = await new Promise((resolve, reject) => {
+    server.stdout.on('data', (data) => {
+      const m = /port (\d+)/.exec(String(data));
+      if (m) resolve(m[1]);
+    });
+    server.on('exit', () => reject(new Error('http.server stopped')));
+  });
+  origin = `http://127.0.0.1:${port}`;
+  browser = await chromium.launch({
+    executablePath: onPath('chromium'),
+    headless: true,
+    args: ['--disable-gpu', '--disable-background-networking', '--disable-component-update',
+      '--no-first-run', '--disable-sync'],
+  });
+});
+
+after(async () => {
+  await browser?.close();
+  server?.kill();
+});
+
+async function openPage(fragment = '', context = null) {
+  const page = await (context ?? browser).newPage({ viewport: { width: 1280, height: 900 } });
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  // Nothing but the page's own origin is ever asked for.
+  page.on('request', (r) => {
+    if (!r.url().startsWith(origin) && !r.url().startsWith('data:')) errors.push(`request to ${r.url()}`);
+  });
+  await page.goto(`${origin}/${fragment}`);
+  await page.waitForSelector('html[data-ready=true]');
+  page.errors = errors;
+  return page;
+}
+
+// The fields of the last pass as the page shows them in its table of every field.
+async function shownFields(page, table = '#all-fields') {
+  return page.$$eval(`${table} td[data-field]`, (cells) => Object.fromEntries(
+    cells.map((c) => [c.dataset.field, 'null' in c.dataset ? null : c.textContent])));
+}
+
+function runCli(args) {
+  const run = spawnSync(cli, args, { encoding: 'utf8' });
+  return { status: run.status, json: run.status < 4 ? JSON.parse(run.stdout) : null, stderr: run.stderr };
+}
+
+function solveArgs(c) {
+  const args = ['solve', '--json'];
+  for (const [key, value] of Object.entries(c)) {
+    if (key === 'precision' || value === '') continue;
+    args.push(`--${key.replace('_', '-')}`, value);
+  }
+  return args;
+}
+
+const fourKnown = 'h1,h2,c1,c2';
+// One row per distinct case; every value is given, as the tool's defaults are not the page's.
+const solveCases = [
+  { name: 'oil cooler, counter-flow', c: { h1: '90', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'counter' } },
+  { name: 'water heater, parallel-flow', c: { h1: '80', h2: '50', c1: '10', c2: '40', known: fourKnown, flow: 'parallel' } },
+  { name: 'air heater, 1-2 shell and tube', c: { h1: '150', h2: '90', c1: '30', c2: '80', known: fourKnown, flow: 'cross' } },
+  { name: 'two shells and a floor of 0.8', c: { h1: '150', h2: '90', c1: '30', c2: '80', known: fourKnown, flow: 'cross', shells: '2', ft_min: '0.8' } },
+  { name: 'a temperature cross, cross-flow', c: { h1: '100', h2: '40', c1: '20', c2: '70', known: fourKnown, flow: 'cross' } },
+  { name: 'single pass, neither mixed', c: { h1: '90', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'cross-unmixed' } },
+  { name: 'single pass, hot mixed', c: { h1: '90', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'cross-hot-mixed' } },
+  { name: 'single pass, cold mixed', c: { h1: '90', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'cross-cold-mixed' } },
+  { name: 'single pass, both mixed', c: { h1: '90', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'cross-mixed' } },
+  { name: 'the hot inlet for an LMTD of 10', c: { h1: '30', h2: '12', c1: '5', c2: '11', lmtd: '10', known: 'h2,c1,c2,lmtd', flow: 'counter' } },
+  { name: 'the cold outlet for an LMTD of 20', c: { h1: '90', h2: '40', c1: '20', c2: '35', lmtd: '20', known: 'h1,h2,c1,lmtd', flow: 'counter' } },
+  { name: 'values between the decimals, rounded as the boxes show them', c: { h1: '90.04', h2: '40.06', c1: '20.05', c2: '35.15', known: fourKnown, flow: 'counter' } },
+  { name: 'sizing from a duty with U', c: { h1: '90', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'counter', duty: '50000', u: '250' } },
+  { name: 'sizing from a UA', c: { h1: '150', h2: '90', c1: '30', c2: '80', known: fourKnown, flow: 'cross', ua: '1200' } },
+  { name: 'impossible: the cold stream above the hot one', c: { h1: '30', h2: '20', c1: '40', c2: '50', known: fourKnown, flow: 'counter' } },
+  { name: 'impossible sizing: nothing to size with', c: { h1: '30', h2: '20', c1: '40', c2: '50', known: fourKnown, flow: 'counter', duty: '10' } },
+  { name: 'nothing to calculate: too few values known', c: { h1: '90', h2: '40', c1: '20', c2: '35', known: 'h1,h2', flow: 'counter' } },
+  { name: 'equal end differences', c: { h1: '90', h2: '40', c1: '20', c2: '70', known: fourKnown, flow: 'counter' } },
+  { name: 'a huge hot inlet', c: { h1: '1e300', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'counter' } },
+];
+
+test('the page gives kestrine-cli solve --json fields for every case of the table', async () => {
+  const page = await openPage();
+  for (const { name, c } of solveCases) {
+    await page.goto(`${origin}/#${new URLSearchParams(c)}`);
+    await page.reload();
+    await page.waitForSelector('html[data-ready=true]');
+    const reference = runCli(solveArgs(c));
+    assert.ok(reference.json, `${name}: kestrine-cli gave ${reference.stderr}`);
+    assert.deepEqual(await shownFields(page), reference.json, name);
+    assert.equal(await page.textContent('#status'), reference.json.status, name);
+    assert.equal(await page.textContent('#reason'), reference.json.reason ?? '', name);
+  }
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('full precision computes with the values as typed, not as one-decimal boxes show them', async () => {
+  const c = { h1: '90.04', h2: '40.06', c1: '20.05', c2: '35.15', known: fourKnown, flow: 'counter', precision: 'full' };
+  const page = await openPage(`#${new URLSearchParams(c)}`);
+  const f = await shownFields(page);
+  assert.equal(f.h1, '90.04');
+  assert.equal(f.c2, '35.15');
+  // The closed form in doubles; the core's LMTD is correctly rounded, so within an ulp or two.
+  const dta = 90.04 - 35.15;
+  const dtb = 40.06 - 20.05;
+  const lmtd = (dta - dtb) / Math.log(dta / dtb);
+  assert.ok(Math.abs(Number(f.lmtd) - lmtd) <= 4 * Number.EPSILON * lmtd, `${f.lmtd} against ${lmtd}`);
+  assert.notEqual(f.lmtd, runCli(solveArgs(c)).json.lmtd, 'the box semantics round the LMTD to one decimal');
+  assert.equal(await page.inputValue('#h1'), '90.04');
+  await page.close();
+});
+
+const rateCases = [
+  { name: 'oil cooler', c: { h1: '90', c1: '20', ua: '1000', ch: '800', cc: '1200', flow: 'counter', shells: '1' } },
+  { name: 'two-shell heater', c: { h1: '150', c1: '30', ua: '2500', ch: '800', cc: '1200', flow: 'cross', shells: '2' } },
+  { name: 'air preheater, neither mixed', c: { h1: '200', c1: '25', ua: '1500', ch: '1100', cc: '1000', flow: 'cross-unmixed', shells: '1' } },
+  { name: 'inlets reversed', c: { h1: '20', c1: '90', ua: '1000', ch: '800', cc: '1200', flow: 'parallel', shells: '1' } },
+];
+
+async function fillRating(page, c) {
+  await page.selectOption('#r-flow', c.flow);
+  for (const key of ['h1', 'c1', 'ua', 'ch', 'cc', 'shells']) {
+    if (await page.isEnabled(`#r-${key}`)) await page.fill(`#r-${key}`, c[key]);
+  }
+}
+
+test('the rating gives kestrine-cli rate --json fields', async () => {
+  const page = await openPage();
+  for (const { name, c } of rateCases) {
+    await fillRating(page, c);
+    const reference = runCli(['rate', '--json', ...Object.entries(c).flatMap(([k, v]) => [`--${k}`, v])]);
+    assert.ok(reference.json, `${name}: ${reference.stderr}`);
+    const shown = await page.evaluate(() => window.kestrineLastRating.fields);
+    assert.deepEqual(shown, reference.json, name);
+    assert.equal(await page.textContent('#rating-status'), reference.json.status, name);
+  }
+  await page.close();
+});
+
+function cliProblem(stderr) {
+  return stderr.trim().replace(/^kestrine-cli: (solve|rate): (--[a-z0-9-]+: )?/, '');
+}
+
+// Typed or pasted into one box of the oil cooler: the message is the tool's, and nothing
+// else changes.
+const badInputs = [
+  { name: 'letters', box: 'h1', text: 'abc', option: 'h1' },
+  { name: 'a decimal comma', box: 'c2', text: '35,5', option: 'c2' },
+  { name: 'a number beyond a double', box: 'h2', text: '1e999', option: 'h2' },
+  { name: 'no shells', box: 'shells', text: '0', option: 'shells', flow: 'cross' },
+  { name: 'a floor above 1', box: 'ft_min', text: '1.5', option: 'ft_min' },
+  { name: 'a negative duty', box: 'duty', text: '-5', option: 'duty' },
+];
+
+test('bad input gives the tool\'s message and changes nothing else', async () => {
+  const base = { h1: '90', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'counter' };
+  for (const bad of badInputs) {
+    const c = { ...base, flow: bad.flow ?? base.flow };
+    const page = await openPage(`#${new URLSearchParams(c)}`);
+    const before = await shownFields(page);
+    await page.fill(`#${bad.box}`, bad.text);
+    const message = await page.textContent('#page-message');
+    const reference = runCli(solveArgs({ ...c, [bad.option]: bad.text }));
+    assert.equal(reference.status, 64, bad.name);
+    assert.ok(message.endsWith(`: ${cliProblem(reference.stderr)}`), `${bad.name}: ${message}`);
+    assert.equal(await page.getAttribute(`#${bad.box}`, 'aria-invalid'), 'true', bad.name);
+    assert.deepEqual(await shownFields(page), before, bad.name);
+    await page.close();
+  }
+});
+
+test('a fragment that is not a case opens the start-up case with a message', async () => {
+  for (const fragment of ['#nonsense=1', '#h1=abc&known=h1,h2,c1,c2&flow=counter', '#flow=sideways']) {
+    const page = await openPage(fragment);
+    assert.match(await page.textContent('#page-message'), /not a case/);
+    assert.equal(await page.inputValue('#h1'), '35.0', fragment);
+    assert.equal(await page.textContent('#status'), 'Solved...', fragment);
+    await page.close();
+  }
+});
+
+test('a link copied from the address bar reopens the case in a fresh profile', async () => {
+  const page = await openPage();
+  await page.selectOption('#flow', 'cross');
+  await page.fill('#h1', '150');
+  await page.fill('#h2', '90');
+  await page.fill('#shells', '2');
+  const link = await page.evaluate(() => location.href);
+  const fields = await shownFields(page);
+  await page.close();
+  const fresh = await browser.newContext();
+  const again = await openPage(link.slice(origin.length + 1), fresh);
+  assert.deepEqual(await shownFields(again), fields);
+  assert.equal(await again.inputValue('#shells'), '2');
+  await fresh.close();
+});
+
+test('everything works from the keyboard', async () => {
+  const page = await openPage();
+  await page.focus('#h1');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('90');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('40');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('20');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('35');
+  // Past the LMTD's box and mark to the arrangement, chosen with the arrow keys.
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'flow');
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('ArrowDown');
+  const c = { h1: '90', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'cross' };
+  assert.deepEqual(await shownFields(page), runCli(solveArgs(c)).json);
+  // The box's filter: what a one-decimal box cannot hold is not typed at all.
+  await page.focus('#c1');
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type('2x0,e');
+  assert.equal(await page.inputValue('#c1'), '20');
+  // The window's arrow steps: 1, 10 with Ctrl, 0.1 with Shift, 2 with Alt.
+  await page.focus('#h1');
+  for (const [key, text] of [['ArrowUp', '91.0'], ['Control+ArrowUp', '101.0'], ['Shift+ArrowDown', '100.9'], ['Alt+ArrowDown', '98.9']]) {
+    await page.keyboard.press(key);
+    assert.equal(await page.inputValue('#h1'), text, key);
+  }
+  assert.deepEqual(await shownFields(page), runCli(solveArgs({ ...c, h1: '98.9' })).json);
+  // The details open from the keyboard.
+  await page.focus('#details-box summary');
+  await page.keyboard.press('Enter');
+  assert.equal(await page.getAttribute('#details-box', 'open'), '');
+  await page.close();
+});
+
+test('the axe-core audit finds no violation, at desktop and at phone width', async () => {
+  for (const viewport of [{ width: 1280, height: 900 }, { width: 360, height: 740 }]) {
+    const page = await openPage('#h1=100&h2=40&c1=20&c2=70&known=h1,h2,c1,c2&flow=cross');
+    await page.setViewportSize(viewport);
+    await page.evaluate(axeSource);
+    const result = await page.evaluate(() => window.axe.run(document));
+    assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), [],
+      `at ${viewport.width} px`);
+    const scroll = await page.evaluate(() => document.documentElement.scrollWidth);
+    assert.ok(scroll <= viewport.width, `no sideways scrolling at ${viewport.width} px (${scroll})`);
+    await page.screenshot({ path: join(artefacts, `page-${viewport.width}.png`), fullPage: true });
+    await page.close();
+  }
+});
+
+// The native picture: diagram_pixels's PPM as rows of RGB.
+function nativePicture(d, scale) {
+  const run = spawnSync(diagramPixels, [d.h1, d.h2, d.c1, d.c2, d.parallel ? '1' : '0', scale].map(String),
+    { maxBuffer: 1 << 26 });
+  assert.equal(run.status, 0, String(run.stderr));
+  const header = /^P6\n(\d+) (\d+)\n255\n/.exec(run.stdout.subarray(0, 32).toString('latin1'));
+  return { width: Number(header[1]), height: Number(header[2]), rgb: run.stdout.subarray(header[0].length) };
+}
+
+const diagramCases = [
+  { name: 'counter-flow, the start-up case', fragment: '#h1=35&h2=12&c1=5&c2=11&known=h1,h2,c1,c2&flow=counter' },
+  { name: 'parallel-flow', fragment: '#h1=80&h2=50&c1=10&c2=40&known=h1,h2,c1,c2&flow=parallel' },
+  { name: 'a temperature cross in cross-flow', fragment: '#h1=100&h2=40&c1=20&c2=70&known=h1,h2,c1,c2&flow=cross' },
+  { name: 'a solved hot inlet', fragment: '#h1=30&h2=12&c1=5&c2=11&lmtd=10&known=h2,c1,c2,lmtd&flow=counter' },
+];
+
+test('the diagram\'s canvas holds the native raster picture, pixel for pixel, at 1x and 2x', async () => {
+  for (const scale of [1, 2]) {
+    const context = await browser.newContext({ deviceScaleFactor: scale, viewport: { width: 1280, height: 900 } });
+    for (const { name, fragment } of diagramCases) {
+      const page = await openPage(fragment, context);
+      const d = await page.evaluate(() => window.kestrineLastResult.diagram);
+      const native = nativePicture(d, scale);
+      // Compared in the page, where the canvas's pixels are: the texts are the browser's own,
+      // every other pixel is the raster code's.
+      const shown = await page.evaluate(({ width, height, rgb }) => {
+        const canvas = document.getElementById('diagram');
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const texts = window.kestrineLastDiagram.texts;
+        const bytes = Uint8Array.from(atob(rgb), (c) => c.charCodeAt(0));
+        const inText = (x, y) => texts.some((t) => x >= t.x && x < t.x + t.width && y >= t.y && y < t.y + t.height);
+        let differing = 0;
+        let coloured = 0;
+        if (canvas.width === width && canvas.height === height) {
+          for (let y = 0; y < height; ++y) {
+            for (let x = 0; x < width; ++x) {
+              if (inText(x, y)) continue;
+              const n = (y * width + x) * 3;
+              const p = (y * width + x) * 4;
+              if (bytes[n] !== bytes[n + 1] || bytes[n + 1] !== bytes[n + 2]) ++coloured;
+              if (data[p] !== bytes[n] || data[p + 1] !== bytes[n + 1] || data[p + 2] !== bytes[n + 2]) ++differing;
+            }
+          }
+        }
+        return { width: canvas.width, height: canvas.height, texts, differing, coloured };
+      }, { width: native.width, height: native.height, rgb: native.rgb.toString('base64') });
+      assert.equal(shown.width, native.width, name);
+      assert.equal(shown.height, native.height, name);
+      assert.equal(shown.texts.length, 4, name);
+      const { differing, coloured } = shown;
+      assert.ok(coloured > 100 * scale, `${name}: the native picture has its profiles (${coloured})`);
+      assert.equal(differing, 0, `${name} at ${scale}x: ${differing} pixels differ`);
+      if (scale === 1 && name.startsWith('counter')) {
+        await page.locator('#diagram').screenshot({ path: join(artefacts, 'diagram-1x.png') });
+      }
+      await page.close();
+    }
+    await context.close();
+  }
+});
+
+test('the page opens with the network off after one visit', async () => {
+  const context = await browser.newContext();
+  const page = await openPage('', context);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  // The service worker takes the page once it controls it; a reload makes it so.
+  await page.reload();
+  await page.waitForSelector('html[data-ready=true]');
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null);
+  await context.setOffline(true);
+  await page.goto(`${origin}/#h1=90&h2=40&c1=20&c2=35&known=h1,h2,c1,c2&flow=counter`);
+  await page.reload();
+  await page.waitForSelector('html[data-ready=true]');
+  assert.equal(await page.textContent('#status'), 'Solved...');
+  assert.equal(await page.inputValue('#lmtd'), '34.6');
+  await context.close();
+});
+
+test('the page\'s transfer stays within its budget', () => {
+  // The files the page loads, the module included: under 1 MB uncompressed.
+  const total = ['index.html', 'page.css', 'page.js', 'kestrine.js', 'kestrine.wasm', 'sw.js']
+    .reduce((sum, f) => sum + statSync(join(site, f)).size, 0);
+  assert.ok(total < 1000000, `${total} bytes`);
+});
