@@ -381,8 +381,14 @@ PyObject* Call(const Signature& signature, PyObject* const* args, Py_ssize_t nar
     return CallingFromPython([&] {
         std::array<py::handle, N> given;
         BindArguments(signature, args, nargs, kwnames, given);
-        if (auto frames = OverDaskFrames(signature, given)) return std::move(*frames);
-        if (auto quantities = OverQuantities(signature, given)) return std::move(*quantities);
+        // Plain numbers, the usual call, are neither dask frames nor quantities.
+        const bool plain = std::all_of(given.begin(), given.end(), [](py::handle o) {
+            return !o || PyFloat_CheckExact(o.ptr()) || PyLong_CheckExact(o.ptr());
+        });
+        if (!plain) {
+            if (auto frames = OverDaskFrames(signature, given)) return std::move(*frames);
+            if (auto quantities = OverQuantities(signature, given)) return std::move(*quantities);
+        }
         return f(given);
     });
 }

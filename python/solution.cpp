@@ -86,6 +86,7 @@ py::object PresentValues(const Solution& s) {
 Solution SolutionOf(const PassView& pass, bool sized) {
     Solution s;
     s.sized = sized;
+    s.values.reserve(ResultFields().size());
     for (const ResultField& field : ResultFields())
         s.values.push_back(IsPresent(field, sized) ? field.value(pass) : FieldValue{});
     return s;

@@ -14,10 +14,10 @@ namespace {
 // The details from the values as read back once, with the LMTD in full precision where the
 // pass computed one (its box rounds it).
 Details DetailsFrom(LmtdState& state, const std::array<std::optional<double>, 5>& values,
-                    PassOutcome outcome, double ftMin) {
+                    std::optional<double> lmtd, PassOutcome outcome, double ftMin) {
     DetailsInput in;
     in.values = values;
-    if (in.values[4]) in.values[4] = PassLmtd(state);
+    in.values[4] = lmtd;
     in.known = ReadKnownMask(state);
     in.flow = state.Arrangement();
     in.shells = state.ShellPasses();
@@ -68,8 +68,13 @@ CaseResult ResultOf(LmtdState& state, PassOutcome outcome, PassShown shown,
     r.outcome = outcome;
     r.ftMin = ftMin;
     r.sized = AsksForSizing(sizing);
-    r.sizing = SizeAfterPass(sizing, outcome, state);
-    r.details = DetailsFrom(state, r.values, outcome, ftMin);
+    // Number slots hold the LMTD unrounded; a box rounds it, so it is computed again.
+    const std::optional<double> lmtd = !r.values[4]        ? std::nullopt
+                                       : shown.exactValues ? r.values[4]
+                                                           : PassLmtd(state);
+    const bool sizes = (sizing.duty || sizing.ua) && outcome == PassOutcome::poSolved;
+    r.sizing = SizeExchanger(sizing, outcome, sizes ? lmtd.value_or(0.0) : 0.0);
+    r.details = DetailsFrom(state, r.values, lmtd, outcome, ftMin);
     return r;
 }
 
@@ -122,7 +127,7 @@ CaseResult RunCase(const CaseRequest& request, const BoxFormat& format, const Un
 CaseResult RunCaseInNumbers(const CaseRequest& request) {
     NumberState state(request.values, request.known, request.flow, request.shells);
     const PassOutcome outcome = state.Run();
-    return ResultOf(state, outcome, {{}, state.Caption(), state.Shown()}, request.sizing,
+    return ResultOf(state, outcome, {{}, state.Caption(), state.Shown(), true}, request.sizing,
                     request.ftMin);
 }
 
@@ -199,7 +204,9 @@ PassView CaseRows::View(bool sized, bool details) {
     view.sizing = sized ? &sizing_ : nullptr;
     view.units = units_.Active() ? &units_ : nullptr;
     if (details) {
-        details_ = DetailsFrom(state_, ReadValues(state_), outcome_, ftMin_);
+        const auto values = ReadValues(state_);
+        details_ = DetailsFrom(state_, values, values[4] ? PassLmtd(state_) : std::nullopt,
+                               outcome_, ftMin_);
         view.details = &details_;
     }
     return view;

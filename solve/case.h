@@ -71,6 +71,7 @@ struct PassShown {
     std::array<std::string, 5> boxes;  // the box texts, where the host has text boxes
     std::string caption;
     std::optional<Differences> differences;
+    bool exactValues = false;  // the slots read back unrounded, as number slots do
 };
 CaseResult ResultOf(LmtdState& state, PassOutcome outcome, PassShown shown,
                     const SizingInput& sizing = {}, double ftMin = kDefaultFtMin);
