@@ -11,6 +11,7 @@
 #include "cli/exit_status.h"
 #include "cli/options.h"
 #include "entry/box_value.h"
+#include "solve/case_file.h"
 #include "solve/case_text.h"
 #include "solve/details.h"
 #include "solve/lmtd_state.h"
@@ -30,6 +31,17 @@ OptionRow ShellsOption(int& shells);
 // --ft-min, as solve and batch take it.
 OptionRow FtMinOption(double& ftMin);
 std::vector<OptionRow> SizingOptions(SizingInput& sizing);
+
+// --case FILE among args, read as rows read them: the document it names is loaded before the
+// other options are applied, so that they replace what it holds. Returns 0, or the exit status
+// after a message on err where the file cannot be read or is refused.
+int TakeCaseArgument(std::string_view command, const std::vector<std::string>& args,
+                     const std::vector<OptionRow>& rows, std::optional<CaseDocument>& document,
+                     std::ostream& err);
+// The --case row itself, taken by TakeCaseArgument before the others.
+OptionRow CaseOption();
+// Appends "case": the document to a JSON object's text "{...}".
+void AppendCaseMember(std::string& object, const CaseDocument& document);
 
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
