@@ -74,6 +74,18 @@ void PaintReset(QPainter& p) {
     p.drawPolygon(QPolygonF({QPointF(15.5, 13), QPointF(22.5, 13), QPointF(19, 8)}));
 }
 
+void PaintRating(QPainter& p) {
+    // Two tubes, hot over cold, with the heat passing between them.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 40, 30));
+    p.drawRect(QRectF(2, 5, 20, 4));
+    p.setBrush(QColor(30, 80, 200));
+    p.drawRect(QRectF(2, 15, 20, 4));
+    p.setPen(QPen(QColor(60, 60, 60), 1.6));
+    for (double x : {7.0, 12.0, 17.0})
+        p.drawLine(QPointF(x, 10), QPointF(x, 14));
+}
+
 void PaintHelp(QPainter& p) {
     // The book: a cover and its pages.
     p.setPen(QPen(QColor(90, 40, 10), 1));
@@ -208,7 +220,8 @@ void TMainForm::BuildControls() {
          PaintedIcon(PaintRecalculate)},
         {&ToolButton3, "ToolButton3", "Reset the temperatures", WindowKeyAction::Reset,
          PaintedIcon(PaintReset)},
-        {&ToolButton1, "ToolButton1", "Help", WindowKeyAction::Help, PaintedIcon(PaintHelp)}};
+        {&ToolButton1, "ToolButton1", "Help", WindowKeyAction::Help, PaintedIcon(PaintHelp)},
+        {&ToolButton4, "ToolButton4", "Rating", WindowKeyAction::Rating, PaintedIcon(PaintRating)}};
     for (const auto& b : buttons) {
         b.button->setObjectName(b.name);
         b.button->setIcon(b.icon);
@@ -337,6 +350,8 @@ void TMainForm::WireHandlers() {
             [this] { Guarded([this] { ToolButton2Click(); }); });
     connect(&ToolButton3, &QToolButton::clicked, this,
             [this] { Guarded([this] { ToolButton3Click(); }); });
+    connect(&ToolButton4, &QToolButton::clicked, this,
+            [this] { Guarded([this] { OpenRatingWindow(); }); });
     // Only a button that becomes the chosen one runs its handler.
     const std::pair<QRadioButton*, void (TMainForm::*)()> radios[] = {
         {&RadioButton1, &TMainForm::RadioButton1Click},
@@ -376,6 +391,7 @@ void TMainForm::WireKeys() {
     bind(WindowKeyAction::Help, {this}, Qt::WindowShortcut, [this] { ToolButton1Click(); });
     bind(WindowKeyAction::Recalculate, {this}, Qt::WindowShortcut, [this] { ToolButton2Click(); });
     bind(WindowKeyAction::Reset, {this}, Qt::WindowShortcut, [this] { ToolButton3Click(); });
+    bind(WindowKeyAction::Rating, {this}, Qt::WindowShortcut, [this] { OpenRatingWindow(); });
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         // As a click: the mark changes, and nothing is computed until the next pass.
         bind(MarkKeys[i], {this}, Qt::WindowShortcut, [mark = rows_[i].mark] { mark->toggle(); });
@@ -447,6 +463,35 @@ void TMainForm::ToolButton1Click() {
 
 void TMainForm::ToolButton2Click() {
     Recalculate();
+}
+
+void TMainForm::OpenRatingWindow() {
+    if (!ratingWindow_) {
+        ratingWindow_ = std::make_unique<RatingWindow>([this](const RatedCase& rated) {
+            Guarded([&] { TakeCase(rated.temperatures, rated.flow, rated.shells); });
+        });
+        ratingWindow_->setWindowIcon(windowIcon());
+    }
+    ratingWindow_->show();
+    ratingWindow_->raise();
+    ratingWindow_->activateWindow();
+}
+
+bool TMainForm::TakeCase(const std::array<double, 4>& temperatures, FlowArrangement flow,
+                         int shells) {
+    if (!CalculatorRefuses(flow, shells).empty()) return false;
+    // As typed text with every digit, not rounded to the boxes' format: the pass computes
+    // with what the boxes hold, and so gives the LMTD of the rated temperatures.
+    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+        std::string text;
+        AppendRatingNumber(text, temperatures[i]);
+        rows_[i].box->setText(QString::fromStdString(text));
+        rows_[i].mark->setChecked(true);
+    }
+    rows_[4].mark->setChecked(false);
+    ChooseArrangement(flow);
+    Recalculate();
+    return true;
 }
 
 void TMainForm::ToolButton3Click() {

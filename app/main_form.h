@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/rating_window.h"
 #include "app/results_table.h"
 #include "app/window_presentation.h"
 #include "draw/bevel.h"
@@ -100,6 +101,14 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
 
     // The one computation, run by every event that can change the result.
     void Recalculate();
+
+    // Takes a case from another window: the four temperatures (h1, h2, c1, c2) in full
+    // precision and marked known, the LMTD not, and the arrangement; then runs the pass.
+    // Returns false, changing nothing, for an arrangement or shells the window does not offer.
+    bool TakeCase(const std::array<double, 4>& temperatures, FlowArrangement flow, int shells);
+    // The rating window, opened by its button and key; null until then.
+    RatingWindow* Rating() const { return ratingWindow_.get(); }
+    void OpenRatingWindow();
 
     TFmtEdit* CurrentBox() const { return currentBox_; }
     double TrackBase() const { return trackBase_; }
@@ -193,6 +202,8 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     QToolButton ToolButton2;
     QToolButton ToolButton3;
     QToolButton ToolButton1;
+    QToolButton ToolButton4;
+    std::unique_ptr<RatingWindow> ratingWindow_;
     QCheckBox CheckBox1;
     QCheckBox CheckBox2;
     QCheckBox CheckBox3;

@@ -43,6 +43,7 @@ enum class WindowKeyAction {
     CopyResults,  // as the diagram menu's entries
     SavePicture,
     DiagramMenu,  // opens the diagram menu, from an arrangement choice
+    Rating,       // opens the rating window, as the rating button
 };
 
 struct WindowKey {
@@ -53,7 +54,7 @@ struct WindowKey {
     std::string_view otherKey;
 };
 
-inline constexpr std::array<WindowKey, 11> WindowKeys = {{
+inline constexpr std::array<WindowKey, 12> WindowKeys = {{
     {WindowKeyAction::Help, "F1", ""},
     {WindowKeyAction::Recalculate, "F5", ""},
     {WindowKeyAction::Reset, "Ctrl+R", ""},
@@ -65,6 +66,7 @@ inline constexpr std::array<WindowKey, 11> WindowKeys = {{
     {WindowKeyAction::CopyResults, "Ctrl+Shift+C", ""},
     {WindowKeyAction::SavePicture, "Ctrl+S", ""},
     {WindowKeyAction::DiagramMenu, "Shift+F10", "Menu"},
+    {WindowKeyAction::Rating, "Ctrl+T", ""},
 }};
 
 // The action's entry of WindowKeys, which lists the actions in their order.
