@@ -188,6 +188,7 @@ TMainForm::TMainForm(MainFormContext context, QWidget* parent)
     WireHandlers();
     diagramMenu_ = &InstallDiagramMenu(Image1, context_.DocumentsFolder, context_.ReportError,
                                        [this] { return Shown(); });
+    caseCommands_ = std::make_unique<CaseCommands>(*this, context_.DocumentsFolder);
     WireKeys();
     Guarded([this] { FormCreate(); });
 }
@@ -392,6 +393,8 @@ void TMainForm::WireKeys() {
     bind(WindowKeyAction::Recalculate, {this}, Qt::WindowShortcut, [this] { ToolButton2Click(); });
     bind(WindowKeyAction::Reset, {this}, Qt::WindowShortcut, [this] { ToolButton3Click(); });
     bind(WindowKeyAction::Rating, {this}, Qt::WindowShortcut, [this] { OpenRatingWindow(); });
+    bind(WindowKeyAction::SaveCase, {this}, Qt::WindowShortcut, [this] { Cases().Save(); });
+    bind(WindowKeyAction::OpenCase, {this}, Qt::WindowShortcut, [this] { Cases().Open(); });
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         // As a click: the mark changes, and nothing is computed until the next pass.
         bind(MarkKeys[i], {this}, Qt::WindowShortcut, [mark = rows_[i].mark] { mark->toggle(); });
@@ -479,17 +482,36 @@ void TMainForm::OpenRatingWindow() {
 
 bool TMainForm::TakeCase(const std::array<double, 4>& temperatures, FlowArrangement flow,
                          int shells) {
-    if (!CalculatorRefuses(flow, shells).empty()) return false;
+    CaseRequest request;
+    request.values = {temperatures[0], temperatures[1], temperatures[2], temperatures[3], 0};
+    request.known = AllTemperaturesKnown;
+    request.flow = flow;
+    request.shells = shells;
+    return TakeCalculatorCase(request);
+}
+
+CaseRequest TMainForm::CalculatorCase() const {
+    CaseRequest request;
+    request.known = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        request.values[i] = ValueToDouble(rows_[i].box->GetValue());
+        if (rows_[i].mark->isChecked()) request.known |= KnownMask{1} << i;
+    }
+    request.flow = Arrangement();
+    return request;
+}
+
+bool TMainForm::TakeCalculatorCase(const CaseRequest& request) {
+    if (!CalculatorRefuses(request.flow, request.shells).empty()) return false;
     // As typed text with every digit, not rounded to the boxes' format: the pass computes
     // with what the boxes hold, and so gives the LMTD of the rated temperatures.
-    for (std::size_t i = 0; i < temperatures.size(); ++i) {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
         std::string text;
-        AppendRatingNumber(text, temperatures[i]);
+        AppendRatingNumber(text, request.values[i]);
         rows_[i].box->setText(QString::fromStdString(text));
-        rows_[i].mark->setChecked(true);
+        rows_[i].mark->setChecked((request.known & (KnownMask{1} << i)) != 0);
     }
-    rows_[4].mark->setChecked(false);
-    ChooseArrangement(flow);
+    ChooseArrangement(request.flow);
     Recalculate();
     return true;
 }

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "app/case_commands.h"
 #include "app/rating_window.h"
 #include "app/results_table.h"
 #include "app/window_presentation.h"
@@ -106,9 +107,15 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     // precision and marked known, the LMTD not, and the arrangement; then runs the pass.
     // Returns false, changing nothing, for an arrangement or shells the window does not offer.
     bool TakeCase(const std::array<double, 4>& temperatures, FlowArrangement flow, int shells);
+    // The whole calculator case: every value with all its digits and its mark, the arrangement;
+    // and back, as TakeCase takes it (the LMTD as well). Case files go through these.
+    CaseRequest CalculatorCase() const;
+    bool TakeCalculatorCase(const CaseRequest& request);
     // The rating window, opened by its button and key; null until then.
     RatingWindow* Rating() const { return ratingWindow_.get(); }
     void OpenRatingWindow();
+    // "Save case" and "Open case": their dialogs and messages, replaceable for tests.
+    CaseCommands& Cases() { return *caseCommands_; }
 
     TFmtEdit* CurrentBox() const { return currentBox_; }
     double TrackBase() const { return trackBase_; }
@@ -204,6 +211,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     QToolButton ToolButton1;
     QToolButton ToolButton4;
     std::unique_ptr<RatingWindow> ratingWindow_;
+    std::unique_ptr<CaseCommands> caseCommands_;
     QCheckBox CheckBox1;
     QCheckBox CheckBox2;
     QCheckBox CheckBox3;

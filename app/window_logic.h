@@ -44,6 +44,8 @@ enum class WindowKeyAction {
     SavePicture,
     DiagramMenu,  // opens the diagram menu, from an arrangement choice
     Rating,       // opens the rating window, as the rating button
+    SaveCase,     // saves the case to a case file
+    OpenCase,     // opens a case file
 };
 
 struct WindowKey {
@@ -54,7 +56,7 @@ struct WindowKey {
     std::string_view otherKey;
 };
 
-inline constexpr std::array<WindowKey, 12> WindowKeys = {{
+inline constexpr std::array<WindowKey, 14> WindowKeys = {{
     {WindowKeyAction::Help, "F1", ""},
     {WindowKeyAction::Recalculate, "F5", ""},
     {WindowKeyAction::Reset, "Ctrl+R", ""},
@@ -67,6 +69,8 @@ inline constexpr std::array<WindowKey, 12> WindowKeys = {{
     {WindowKeyAction::SavePicture, "Ctrl+S", ""},
     {WindowKeyAction::DiagramMenu, "Shift+F10", "Menu"},
     {WindowKeyAction::Rating, "Ctrl+T", ""},
+    {WindowKeyAction::SaveCase, "Ctrl+Shift+S", ""},
+    {WindowKeyAction::OpenCase, "Ctrl+O", ""},
 }};
 
 // The action's entry of WindowKeys, which lists the actions in their order.
