@@ -1,11 +1,13 @@
 #include "app/case_commands.h"
 
+#include <QDateTime>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <exception>
 
 #include "app/main_form.h"
 #include "app/rating_logic.h"
+#include "app/report_pdf.h"
 #include "text/message_text.h"
 
 namespace kestrine {
@@ -20,6 +22,13 @@ CaseCommands::CaseCommands(TMainForm& form, std::string documentsFolder)
                                                 start + QStringLiteral("case.json"), filter)
                  : QFileDialog::getOpenFileName(&form_, QStringLiteral("Open case"), start, filter);
         return file.toStdString();
+    };
+    ChooseReportFile = [this] {
+        return QFileDialog::getSaveFileName(
+                   &form_, QStringLiteral("Export report"),
+                   QString::fromStdString(folder_) + QStringLiteral("report.pdf"),
+                   QStringLiteral("PDF files (*.pdf)"))
+            .toStdString();
     };
     ShowError = [this](const std::string& message) {
         QMessageBox::warning(&form_, QStringLiteral("Kestrine"), QString::fromStdString(message));
@@ -70,6 +79,26 @@ std::string CaseCommands::OpenFrom(const std::string& path) {
     } catch (const std::exception& e) {
         return std::string("The case was not opened: ") + e.what();
     }
+}
+
+std::string CaseCommands::ExportReportTo(const std::string& path) {
+    try {
+        ReportContent content;
+        content.program = form_.windowTitle().toStdString();
+        content.date = QDateTime::currentDateTimeUtc()
+                           .toString(QStringLiteral("yyyy-MM-dd hh:mm 'UTC'"))
+                           .toStdString();
+        content.document = Document();
+        return WriteReportPdf(path, std::move(content), form_.DiagramPicture());
+    } catch (const std::exception& e) {
+        return std::string("The report was not exported: ") + e.what();
+    }
+}
+
+void CaseCommands::ExportReport() {
+    const std::string path = ChooseReportFile();
+    if (path.empty()) return;
+    if (std::string message = ExportReportTo(path); !message.empty()) ShowError(message);
 }
 
 void CaseCommands::Save() {

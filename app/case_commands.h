@@ -24,6 +24,11 @@ class CaseCommands {
 
     void Save();
     void Open();
+    // "Export report…": the one-page PDF of what the windows hold.
+    void ExportReport();
+    std::string ExportReportTo(const std::string& path);
+    // The PDF file to export to; "" when the user cancels.
+    std::function<std::string()> ChooseReportFile;
 
     // The document the windows hold now: the calculator's case, the rating window's entries,
     // and what an opened case held that the windows do not show (sizing, fouling, units).

@@ -86,6 +86,17 @@ void PaintRating(QPainter& p) {
         p.drawLine(QPointF(x, 10), QPointF(x, 14));
 }
 
+void PaintReport(QPainter& p) {
+    // A page with its lines and a folded corner.
+    p.setPen(QPen(QColor(80, 80, 80), 1));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawPolygon(QPolygonF({QPointF(5.5, 2.5), QPointF(15.5, 2.5), QPointF(19.5, 6.5),
+                             QPointF(19.5, 21.5), QPointF(5.5, 21.5)}));
+    p.setPen(QPen(QColor(200, 40, 30), 1.5));
+    for (int y = 9; y <= 18; y += 3)
+        p.drawLine(QPointF(8, y), QPointF(17, y));
+}
+
 void PaintHelp(QPainter& p) {
     // The book: a cover and its pages.
     p.setPen(QPen(QColor(90, 40, 10), 1));
@@ -222,7 +233,9 @@ void TMainForm::BuildControls() {
         {&ToolButton3, "ToolButton3", "Reset the temperatures", WindowKeyAction::Reset,
          PaintedIcon(PaintReset)},
         {&ToolButton1, "ToolButton1", "Help", WindowKeyAction::Help, PaintedIcon(PaintHelp)},
-        {&ToolButton4, "ToolButton4", "Rating", WindowKeyAction::Rating, PaintedIcon(PaintRating)}};
+        {&ToolButton4, "ToolButton4", "Rating", WindowKeyAction::Rating, PaintedIcon(PaintRating)},
+        {&ToolButton5, "ToolButton5", "Export report\u2026", WindowKeyAction::ExportReport,
+         PaintedIcon(PaintReport)}};
     for (const auto& b : buttons) {
         b.button->setObjectName(b.name);
         b.button->setIcon(b.icon);
@@ -353,6 +366,8 @@ void TMainForm::WireHandlers() {
             [this] { Guarded([this] { ToolButton3Click(); }); });
     connect(&ToolButton4, &QToolButton::clicked, this,
             [this] { Guarded([this] { OpenRatingWindow(); }); });
+    connect(&ToolButton5, &QToolButton::clicked, this,
+            [this] { Guarded([this] { Cases().ExportReport(); }); });
     // Only a button that becomes the chosen one runs its handler.
     const std::pair<QRadioButton*, void (TMainForm::*)()> radios[] = {
         {&RadioButton1, &TMainForm::RadioButton1Click},
@@ -395,6 +410,8 @@ void TMainForm::WireKeys() {
     bind(WindowKeyAction::Rating, {this}, Qt::WindowShortcut, [this] { OpenRatingWindow(); });
     bind(WindowKeyAction::SaveCase, {this}, Qt::WindowShortcut, [this] { Cases().Save(); });
     bind(WindowKeyAction::OpenCase, {this}, Qt::WindowShortcut, [this] { Cases().Open(); });
+    bind(WindowKeyAction::ExportReport, {this}, Qt::WindowShortcut,
+         [this] { Cases().ExportReport(); });
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         // As a click: the mark changes, and nothing is computed until the next pass.
         bind(MarkKeys[i], {this}, Qt::WindowShortcut, [mark = rows_[i].mark] { mark->toggle(); });

@@ -116,6 +116,8 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void OpenRatingWindow();
     // "Save case" and "Open case": their dialogs and messages, replaceable for tests.
     CaseCommands& Cases() { return *caseCommands_; }
+    // The diagram as the window shows it, for the report.
+    QImage DiagramPicture() const { return Image1.Image(); }
 
     TFmtEdit* CurrentBox() const { return currentBox_; }
     double TrackBase() const { return trackBase_; }
@@ -210,6 +212,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     QToolButton ToolButton3;
     QToolButton ToolButton1;
     QToolButton ToolButton4;
+    QToolButton ToolButton5;
     std::unique_ptr<RatingWindow> ratingWindow_;
     std::unique_ptr<CaseCommands> caseCommands_;
     QCheckBox CheckBox1;

@@ -42,10 +42,11 @@ enum class WindowKeyAction {
     KnownLmtd,
     CopyResults,  // as the diagram menu's entries
     SavePicture,
-    DiagramMenu,  // opens the diagram menu, from an arrangement choice
-    Rating,       // opens the rating window, as the rating button
-    SaveCase,     // saves the case to a case file
-    OpenCase,     // opens a case file
+    DiagramMenu,   // opens the diagram menu, from an arrangement choice
+    Rating,        // opens the rating window, as the rating button
+    SaveCase,      // saves the case to a case file
+    OpenCase,      // opens a case file
+    ExportReport,  // exports the report, as the report button
 };
 
 struct WindowKey {
@@ -56,7 +57,7 @@ struct WindowKey {
     std::string_view otherKey;
 };
 
-inline constexpr std::array<WindowKey, 14> WindowKeys = {{
+inline constexpr std::array<WindowKey, 15> WindowKeys = {{
     {WindowKeyAction::Help, "F1", ""},
     {WindowKeyAction::Recalculate, "F5", ""},
     {WindowKeyAction::Reset, "Ctrl+R", ""},
@@ -71,6 +72,7 @@ inline constexpr std::array<WindowKey, 14> WindowKeys = {{
     {WindowKeyAction::Rating, "Ctrl+T", ""},
     {WindowKeyAction::SaveCase, "Ctrl+Shift+S", ""},
     {WindowKeyAction::OpenCase, "Ctrl+O", ""},
+    {WindowKeyAction::ExportReport, "Ctrl+Shift+E", ""},
 }};
 
 // The action's entry of WindowKeys, which lists the actions in their order.
