@@ -463,6 +463,8 @@ void TMainForm::FormActivate() {
 }
 
 void TMainForm::FormClose() {
+    // The rating window goes with the calculator, keeping its own placement.
+    if (ratingWindow_) ratingWindow_->close();
     if (context_.UserSettings != nullptr) {
         SaveFormPlacement(*context_.UserSettings, context_.AppKey, *this);
     }
@@ -491,6 +493,17 @@ void TMainForm::OpenRatingWindow() {
             Guarded([&] { TakeCase(rated.temperatures, rated.flow, rated.shells); });
         });
         ratingWindow_->setWindowIcon(windowIcon());
+        if (context_.UserSettings != nullptr) {
+            ratingWindow_->OnClose = [this] {
+                Guarded([this] {
+                    SaveFormPlacement(*context_.UserSettings, context_.AppKey, *ratingWindow_);
+                });
+            };
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QSize size = screen != nullptr ? screen->size() : QSize(1920, 1080);
+            RestoreFormPlacement(*context_.UserSettings, context_.AppKey, *ratingWindow_,
+                                 ScreenSize{size.width(), size.height()}, false, true);
+        }
     }
     ratingWindow_->show();
     ratingWindow_->raise();

@@ -2,10 +2,12 @@
 
 #include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -254,6 +256,42 @@ void RatingWindow::Rate() {
     useButton.setToolTip(QString::fromStdString(
         refused.empty() ? "Writes the four temperatures and the arrangement into the calculator"
                         : refused));
+}
+
+WindowState RatingWindow::State() const {
+    if (isMinimized()) return WindowState::Minimized;
+    if (isMaximized()) return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+void RatingWindow::SetWidth(int width) {
+    const int frame = frameGeometry().width() - this->width();
+    resize(std::max(width - frame, minimumSizeHint().width()), height());
+}
+
+void RatingWindow::SetHeight(int height) {
+    const int frame = frameGeometry().height() - this->height();
+    resize(width(), std::max(height - frame, minimumSizeHint().height()));
+}
+
+void RatingWindow::SetState(WindowState state) {
+    const Qt::WindowStates plain = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+    switch (state) {
+        case WindowState::Normal:
+            setWindowState(plain);
+            break;
+        case WindowState::Minimized:
+            setWindowState(plain | Qt::WindowMinimized);
+            break;
+        case WindowState::Maximized:
+            setWindowState(plain | Qt::WindowMaximized);
+            break;
+    }
+}
+
+void RatingWindow::closeEvent(QCloseEvent* event) {
+    if (OnClose) OnClose();
+    QWidget::closeEvent(event);
 }
 
 void RatingWindow::UseInCalculator() {

@@ -14,6 +14,7 @@
 
 #include "app/rating_logic.h"
 #include "entry/fmt_edit.h"
+#include "env/placement.h"
 
 // The rating window: the inlets, the UA (or U and the area) and the two streams' flows of an
 // exchanger give its outlets and duty, rated again on every change. Its rules are in
@@ -28,7 +29,7 @@ struct RatedCase {
     int shells = 1;
 };
 
-class RatingWindow : public QWidget {
+class RatingWindow : public QWidget, public PlacementWindow {
     Q_OBJECT
   public:
     explicit RatingWindow(std::function<void(const RatedCase&)> useInCalculator,
@@ -42,6 +43,27 @@ class RatingWindow : public QWidget {
 
     // Rates what the boxes hold and shows it.
     void Rate();
+
+    // Run when the window closes, where its placement is saved.
+    std::function<void()> OnClose;
+
+    // PlacementWindow: the outer frame, as the calculator keeps its own.
+    std::string Name() const override { return "RatingWindow"; }
+    int Left() const override { return frameGeometry().x(); }
+    int Top() const override { return frameGeometry().y(); }
+    int Width() const override { return frameGeometry().width(); }
+    int Height() const override { return frameGeometry().height(); }
+    bool Visible() const override { return isVisible(); }
+    WindowState State() const override;
+    void SetLeft(int left) override { move(left, frameGeometry().y()); }
+    void SetTop(int top) override { move(frameGeometry().x(), top); }
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    void SetVisible(bool visible) override { setVisible(visible); }
+    void SetState(WindowState state) override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     struct StreamBoxes {
