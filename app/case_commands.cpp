@@ -74,7 +74,7 @@ std::string CaseCommands::OpenFrom(const std::string& path) {
     try {
         const CaseDocument doc = LoadCaseFile(path);
         if (std::string refused = Take(doc); !refused.empty())
-            return "The case was not opened: " + Quoted(path) + ": " + refused;
+            return "The case was not opened: " + FileNameText(path) + ": " + refused;
         return {};
     } catch (const std::exception& e) {
         return std::string("The case was not opened: ") + e.what();

@@ -40,7 +40,7 @@ std::string WriteReportPdf(const std::string& path, ReportContent content, const
         QPainter painter;
         if (!painter.begin(&writer)) {
             QFile::remove(QString::fromStdString(temp));
-            return "The report was not exported: " + Quoted(temp) + " cannot be written";
+            return "The report was not exported: " + FileNameText(temp) + " cannot be written";
         }
         const double toDevice = writer.resolution() / 72.0;
         const QSizeF size = document.size();
@@ -52,7 +52,7 @@ std::string WriteReportPdf(const std::string& path, ReportContent content, const
     if (std::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         std::remove(temp.c_str());
-        return "The report was not exported: " + Quoted(path) + ": " + std::strerror(error);
+        return "The report was not exported: " + FileNameText(path) + ": " + std::strerror(error);
     }
     return {};
 }

@@ -261,7 +261,8 @@ CaseDocument ReadDocument(const Json& root) {
 }
 
 [[noreturn]] void Fail(std::string_view what, const std::string& path, int error) {
-    throw CaseFileError(std::string(what) + " " + Quoted(path) + ": " + std::strerror(error), true);
+    throw CaseFileError(std::string(what) + " " + FileNameText(path) + ": " + std::strerror(error),
+                        true);
 }
 
 void WriteAll(int fd, std::string_view data, const std::string& path) {
@@ -293,6 +294,10 @@ RatingInput RatingCase::Input() const {
     in.ch = hot.Capacity();
     in.cc = cold.Capacity();
     return in;
+}
+
+std::string FileNameText(std::string_view path) {
+    return "'" + Escaped(path) + "'";
 }
 
 CaseRead ParseCase(std::string_view text) {
@@ -363,7 +368,7 @@ std::string CaseText(const CaseDocument& doc) {
 }
 
 std::string CaseProblemMessage(std::string_view file, const CaseRead& read) {
-    std::string message = Quoted(file) + ": ";
+    std::string message = FileNameText(file) + ": ";
     if (!read.field.empty())
         message += "field " + read.field + (read.problem.starts_with("is ") ? " " : ": ");
     return message + read.problem;

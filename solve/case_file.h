@@ -73,6 +73,9 @@ CaseRead ParseCase(std::string_view text);
 // it back to the same document.
 std::string CaseText(const CaseDocument& document);
 
+// A file's name for a message: in quote marks, escaped as Escaped does, never shortened.
+std::string FileNameText(std::string_view path);
+
 // "'file': field solve.shells: ..." or "'file': ...": a refusal as the hosts report it.
 std::string CaseProblemMessage(std::string_view file, const CaseRead& read);
 

@@ -18,7 +18,11 @@ namespace fs = std::filesystem;
 class CliCase : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("kestrine-cli-case-" + std::to_string(::getpid()));
+        // The test's own folder: tests run side by side, and under WebAssembly every process
+        // has the same id.
+        dir_ = fs::temp_directory_path() /
+               ("kestrine-cli-case-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
