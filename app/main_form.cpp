@@ -493,6 +493,19 @@ void TMainForm::OpenRatingWindow() {
             Guarded([&] { TakeCase(rated.temperatures, rated.flow, rated.shells); });
         });
         ratingWindow_->setWindowIcon(windowIcon());
+        // The case keys work from the rating window too: the case is both windows'.
+        const std::pair<WindowKeyAction, void (CaseCommands::*)()> caseKeys[] = {
+            {WindowKeyAction::SaveCase, &CaseCommands::Save},
+            {WindowKeyAction::OpenCase, &CaseCommands::Open},
+            {WindowKeyAction::ExportReport, &CaseCommands::ExportReport}};
+        for (const auto& [what, run] : caseKeys) {
+            auto* action = new QAction(ratingWindow_.get());
+            action->setShortcuts(KeySequences(what));
+            action->setShortcutContext(Qt::WindowShortcut);
+            ratingWindow_->addAction(action);
+            connect(action, &QAction::triggered, this,
+                    [this, run = run] { Guarded([&] { (Cases().*run)(); }); });
+        }
         if (context_.UserSettings != nullptr) {
             ratingWindow_->OnClose = [this] {
                 Guarded([this] {

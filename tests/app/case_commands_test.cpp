@@ -116,8 +116,14 @@ TEST_F(CaseCommandsTest, OpeningACaseFillsBothWindows) {
     EXPECT_EQ(Find<QLabel>(*form->Rating(), "result_h2").text().toStdString(), "61.8101");
     EXPECT_EQ(Find<TFmtEdit>(*form->Rating(), "coldMass").text().toStdString(), "1.5");
 
+    // Ctrl+Shift+S in the rating window saves the same case.
     const std::string saved = (dir / "out.json").string();
-    EXPECT_EQ(form->Cases().SaveTo(saved), "");
+    chosen = saved;
+    form->Rating()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Rating()));
+    QTest::keyClick(form->Rating(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(errors.empty()) << errors.front();
     const CaseDocument doc = LoadCaseFile(saved);
     EXPECT_EQ(doc.units, "si");
     EXPECT_EQ(doc.solve.sizing.ua, 1000.0);
