@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "app/diagram_menu.h"
+#include "app/report_pdf.h"
 #include "app/window_logic.h"
 #include "draw/diagram.h"
 #include "draw/qimage_canvas.h"
@@ -72,29 +73,6 @@ void PaintReset(QPainter& p) {
     p.setBrush(blue);
     p.drawPolygon(QPolygonF({QPointF(1.5, 11), QPointF(8.5, 11), QPointF(5, 16)}));
     p.drawPolygon(QPolygonF({QPointF(15.5, 13), QPointF(22.5, 13), QPointF(19, 8)}));
-}
-
-void PaintRating(QPainter& p) {
-    // Two tubes, hot over cold, with the heat passing between them.
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 40, 30));
-    p.drawRect(QRectF(2, 5, 20, 4));
-    p.setBrush(QColor(30, 80, 200));
-    p.drawRect(QRectF(2, 15, 20, 4));
-    p.setPen(QPen(QColor(60, 60, 60), 1.6));
-    for (double x : {7.0, 12.0, 17.0})
-        p.drawLine(QPointF(x, 10), QPointF(x, 14));
-}
-
-void PaintReport(QPainter& p) {
-    // A page with its lines and a folded corner.
-    p.setPen(QPen(QColor(80, 80, 80), 1));
-    p.setBrush(QColor(255, 255, 255));
-    p.drawPolygon(QPolygonF({QPointF(5.5, 2.5), QPointF(15.5, 2.5), QPointF(19.5, 6.5),
-                             QPointF(19.5, 21.5), QPointF(5.5, 21.5)}));
-    p.setPen(QPen(QColor(200, 40, 30), 1.5));
-    for (int y = 9; y <= 18; y += 3)
-        p.drawLine(QPointF(8, y), QPointF(17, y));
 }
 
 void PaintHelp(QPainter& p) {
@@ -233,9 +211,10 @@ void TMainForm::BuildControls() {
         {&ToolButton3, "ToolButton3", "Reset the temperatures", WindowKeyAction::Reset,
          PaintedIcon(PaintReset)},
         {&ToolButton1, "ToolButton1", "Help", WindowKeyAction::Help, PaintedIcon(PaintHelp)},
-        {&ToolButton4, "ToolButton4", "Rating", WindowKeyAction::Rating, PaintedIcon(PaintRating)},
+        {&ToolButton4, "ToolButton4", "Rating", WindowKeyAction::Rating,
+         PaintedIcon(PaintRatingIcon)},
         {&ToolButton5, "ToolButton5", "Export report\u2026", WindowKeyAction::ExportReport,
-         PaintedIcon(PaintReport)}};
+         PaintedIcon(PaintReportIcon)}};
     for (const auto& b : buttons) {
         b.button->setObjectName(b.name);
         b.button->setIcon(b.icon);

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -256,6 +257,18 @@ void RatingWindow::Rate() {
     useButton.setToolTip(QString::fromStdString(
         refused.empty() ? "Writes the four temperatures and the arrangement into the calculator"
                         : refused));
+}
+
+void PaintRatingIcon(QPainter& p) {
+    // Two tubes, hot over cold, with the heat passing between them.
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(200, 40, 30));
+    p.drawRect(QRectF(2, 5, 20, 4));
+    p.setBrush(QColor(30, 80, 200));
+    p.drawRect(QRectF(2, 15, 20, 4));
+    p.setPen(QPen(QColor(60, 60, 60), 1.6));
+    for (double x : {7.0, 12.0, 17.0})
+        p.drawLine(QPointF(x, 10), QPointF(x, 14));
 }
 
 WindowState RatingWindow::State() const {

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -28,6 +29,9 @@ struct RatedCase {
     FlowArrangement flow = FlowArrangement::faCounterFlow;
     int shells = 1;
 };
+
+// The tool bar's picture of the window: two tubes, hot over cold.
+void PaintRatingIcon(QPainter& p);
 
 class RatingWindow : public QWidget, public PlacementWindow {
     Q_OBJECT

@@ -18,6 +18,17 @@
 
 namespace kestrine {
 
+void PaintReportIcon(QPainter& p) {
+    // A page with its lines and a folded corner.
+    p.setPen(QPen(QColor(80, 80, 80), 1));
+    p.setBrush(QColor(255, 255, 255));
+    p.drawPolygon(QPolygonF({QPointF(5.5, 2.5), QPointF(15.5, 2.5), QPointF(19.5, 6.5),
+                             QPointF(19.5, 21.5), QPointF(5.5, 21.5)}));
+    p.setPen(QPen(QColor(200, 40, 30), 1.5));
+    for (int y = 9; y <= 18; y += 3)
+        p.drawLine(QPointF(8, y), QPointF(17, y));
+}
+
 std::string WriteReportPdf(const std::string& path, ReportContent content, const QImage& diagram) {
     const std::string temp = path + ".tmp-" + std::to_string(::getpid());
     QTextDocument document;
