@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "app/diagram_menu.h"
+#include "app/report_pdf.h"
 #include "app/window_logic.h"
 #include "draw/diagram.h"
 #include "draw/qimage_canvas.h"
@@ -189,6 +190,7 @@ TMainForm::TMainForm(MainFormContext context, QWidget* parent)
     WireHandlers();
     diagramMenu_ = &InstallDiagramMenu(Image1, context_.DocumentsFolder, context_.ReportError,
                                        [this] { return Shown(); });
+    caseCommands_ = std::make_unique<CaseCommands>(*this, context_.DocumentsFolder);
     WireKeys();
     Guarded([this] { FormCreate(); });
 }
@@ -225,7 +227,11 @@ void TMainForm::BuildControls() {
          PaintedIcon(PaintReset)},
         {&ToolButton1, "ToolButton1", "Help", WindowKeyAction::Help, PaintedIcon(PaintHelp)},
         {&ToolButton4, "ToolButton4", "Exchanger panel", WindowKeyAction::Panel,
-         PaintedIcon(PaintPanel)}};
+         PaintedIcon(PaintPanel)},
+        {&ToolButton5, "ToolButton5", "Rating", WindowKeyAction::Rating,
+         PaintedIcon(PaintRatingIcon)},
+        {&ToolButton6, "ToolButton6", "Export report\u2026", WindowKeyAction::ExportReport,
+         PaintedIcon(PaintReportIcon)}};
     for (const auto& b : buttons) {
         b.button->setObjectName(b.name);
         b.button->setIcon(b.icon);
@@ -412,6 +418,10 @@ void TMainForm::WireHandlers() {
             [this] { Guarded([this] { ToolButton3Click(); }); });
     connect(&ToolButton4, &QToolButton::clicked, this,
             [this] { Guarded([this] { ToolButton4Click(); }); });
+    connect(&ToolButton5, &QToolButton::clicked, this,
+            [this] { Guarded([this] { OpenRatingWindow(); }); });
+    connect(&ToolButton6, &QToolButton::clicked, this,
+            [this] { Guarded([this] { Cases().ExportReport(); }); });
     // Only a button that becomes the chosen one runs its handler.
     const std::pair<QRadioButton*, void (TMainForm::*)()> radios[] = {
         {&RadioButton1, &TMainForm::RadioButton1Click},
@@ -453,6 +463,11 @@ void TMainForm::WireKeys() {
     bind(WindowKeyAction::Recalculate, {this}, Qt::WindowShortcut, [this] { ToolButton2Click(); });
     bind(WindowKeyAction::Reset, {this}, Qt::WindowShortcut, [this] { ToolButton3Click(); });
     bind(WindowKeyAction::Panel, {this}, Qt::WindowShortcut, [this] { PanelKey(); });
+    bind(WindowKeyAction::Rating, {this}, Qt::WindowShortcut, [this] { OpenRatingWindow(); });
+    bind(WindowKeyAction::SaveCase, {this}, Qt::WindowShortcut, [this] { Cases().Save(); });
+    bind(WindowKeyAction::OpenCase, {this}, Qt::WindowShortcut, [this] { Cases().Open(); });
+    bind(WindowKeyAction::ExportReport, {this}, Qt::WindowShortcut,
+         [this] { Cases().ExportReport(); });
     for (std::size_t i = 0; i < rows_.size(); ++i) {
         // As a click: the mark changes, and nothing is computed until the next pass.
         bind(MarkKeys[i], {this}, Qt::WindowShortcut, [mark = rows_[i].mark] { mark->toggle(); });
@@ -506,6 +521,8 @@ void TMainForm::FormActivate() {
 }
 
 void TMainForm::FormClose() {
+    // The rating window goes with the calculator, keeping its own placement.
+    if (ratingWindow_) ratingWindow_->close();
     if (context_.UserSettings != nullptr) {
         // Beside the window's placement, saved with it.
         const std::string key = context_.AppKey + "\\" + Name();
@@ -529,6 +546,78 @@ void TMainForm::ToolButton1Click() {
 
 void TMainForm::ToolButton2Click() {
     Recalculate();
+}
+
+void TMainForm::OpenRatingWindow() {
+    if (!ratingWindow_) {
+        ratingWindow_ = std::make_unique<RatingWindow>([this](const RatedCase& rated) {
+            Guarded([&] { TakeCase(rated.temperatures, rated.flow, rated.shells); });
+        });
+        ratingWindow_->setWindowIcon(windowIcon());
+        // The case keys work from the rating window too: the case is both windows'.
+        const std::pair<WindowKeyAction, void (CaseCommands::*)()> caseKeys[] = {
+            {WindowKeyAction::SaveCase, &CaseCommands::Save},
+            {WindowKeyAction::OpenCase, &CaseCommands::Open},
+            {WindowKeyAction::ExportReport, &CaseCommands::ExportReport}};
+        for (const auto& [what, run] : caseKeys) {
+            auto* action = new QAction(ratingWindow_.get());
+            action->setShortcuts(KeySequences(what));
+            action->setShortcutContext(Qt::WindowShortcut);
+            ratingWindow_->addAction(action);
+            connect(action, &QAction::triggered, this,
+                    [this, run = run] { Guarded([&] { (Cases().*run)(); }); });
+        }
+        if (context_.UserSettings != nullptr) {
+            ratingWindow_->OnClose = [this] {
+                Guarded([this] {
+                    SaveFormPlacement(*context_.UserSettings, context_.AppKey, *ratingWindow_);
+                });
+            };
+            const QScreen* screen = QGuiApplication::primaryScreen();
+            const QSize size = screen != nullptr ? screen->size() : QSize(1920, 1080);
+            RestoreFormPlacement(*context_.UserSettings, context_.AppKey, *ratingWindow_,
+                                 ScreenSize{size.width(), size.height()}, false, true);
+        }
+    }
+    ratingWindow_->show();
+    ratingWindow_->raise();
+    ratingWindow_->activateWindow();
+}
+
+bool TMainForm::TakeCase(const std::array<double, 4>& temperatures, FlowArrangement flow,
+                         int shells) {
+    CaseRequest request;
+    request.values = {temperatures[0], temperatures[1], temperatures[2], temperatures[3], 0};
+    request.known = AllTemperaturesKnown;
+    request.flow = flow;
+    request.shells = shells;
+    return TakeCalculatorCase(request);
+}
+
+CaseRequest TMainForm::CalculatorCase() const {
+    CaseRequest request;
+    request.known = 0;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        request.values[i] = ValueToDouble(rows_[i].box->GetValue());
+        if (rows_[i].mark->isChecked()) request.known |= KnownMask{1} << i;
+    }
+    request.flow = Arrangement();
+    return request;
+}
+
+bool TMainForm::TakeCalculatorCase(const CaseRequest& request) {
+    if (!CalculatorRefuses(request.flow, request.shells).empty()) return false;
+    // As typed text with every digit, not rounded to the boxes' format: the pass computes
+    // with what the boxes hold, and so gives the LMTD of the rated temperatures.
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        std::string text;
+        AppendRatingNumber(text, request.values[i]);
+        rows_[i].box->setText(QString::fromStdString(text));
+        rows_[i].mark->setChecked((request.known & (KnownMask{1} << i)) != 0);
+    }
+    ChooseArrangement(request.flow);
+    Recalculate();
+    return true;
 }
 
 void TMainForm::ToolButton3Click() {

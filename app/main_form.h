@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "app/exchanger_panel.h"
+#include "app/case_commands.h"
+#include "app/rating_window.h"
 #include "app/results_table.h"
 #include "app/window_presentation.h"
 #include "draw/bevel.h"
@@ -106,6 +108,22 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
 
     // The one computation, run by every event that can change the result.
     void Recalculate();
+
+    // Takes a case from another window: the four temperatures (h1, h2, c1, c2) in full
+    // precision and marked known, the LMTD not, and the arrangement; then runs the pass.
+    // Returns false, changing nothing, for an arrangement or shells the window does not offer.
+    bool TakeCase(const std::array<double, 4>& temperatures, FlowArrangement flow, int shells);
+    // The whole calculator case: every value with all its digits and its mark, the arrangement;
+    // and back, as TakeCase takes it (the LMTD as well). Case files go through these.
+    CaseRequest CalculatorCase() const;
+    bool TakeCalculatorCase(const CaseRequest& request);
+    // The rating window, opened by its button and key; null until then.
+    RatingWindow* Rating() const { return ratingWindow_.get(); }
+    void OpenRatingWindow();
+    // "Save case" and "Open case": their dialogs and messages, replaceable for tests.
+    CaseCommands& Cases() { return *caseCommands_; }
+    // The diagram as the window shows it, for the report.
+    QImage DiagramPicture() const { return Image1.Image(); }
 
     TFmtEdit* CurrentBox() const { return currentBox_; }
     double TrackBase() const { return trackBase_; }
@@ -218,6 +236,10 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     QToolButton ToolButton3;
     QToolButton ToolButton1;
     QToolButton ToolButton4;
+    QToolButton ToolButton5;
+    QToolButton ToolButton6;
+    std::unique_ptr<RatingWindow> ratingWindow_;
+    std::unique_ptr<CaseCommands> caseCommands_;
     QCheckBox CheckBox1;
     QCheckBox CheckBox2;
     QCheckBox CheckBox3;

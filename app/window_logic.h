@@ -42,9 +42,13 @@ enum class WindowKeyAction {
     KnownLmtd,
     CopyResults,  // as the diagram menu's entries
     SavePicture,
-    DiagramMenu,  // opens the diagram menu, from an arrangement choice
-    ShowCharts,   // opens the Charts window, as the diagram menu's entry
-    Panel,        // opens the Exchanger panel and goes to it; from inside it, closes it
+    DiagramMenu,   // opens the diagram menu, from an arrangement choice
+    ShowCharts,    // opens the Charts window, as the diagram menu's entry
+    Panel,         // opens the Exchanger panel and goes to it; from inside it, closes it
+    Rating,        // opens the rating window, as the rating button
+    SaveCase,      // saves the case to a case file
+    OpenCase,      // opens a case file
+    ExportReport,  // exports the report, as the report button
 };
 
 struct WindowKey {
@@ -55,7 +59,7 @@ struct WindowKey {
     std::string_view otherKey;
 };
 
-inline constexpr std::array<WindowKey, 13> WindowKeys = {{
+inline constexpr std::array<WindowKey, 17> WindowKeys = {{
     {WindowKeyAction::Help, "F1", ""},
     {WindowKeyAction::Recalculate, "F5", ""},
     {WindowKeyAction::Reset, "Ctrl+R", ""},
@@ -69,6 +73,10 @@ inline constexpr std::array<WindowKey, 13> WindowKeys = {{
     {WindowKeyAction::DiagramMenu, "Shift+F10", "Menu"},
     {WindowKeyAction::ShowCharts, "Ctrl+Shift+G", ""},
     {WindowKeyAction::Panel, "F6", ""},
+    {WindowKeyAction::Rating, "Ctrl+T", ""},
+    {WindowKeyAction::SaveCase, "Ctrl+Shift+S", ""},
+    {WindowKeyAction::OpenCase, "Ctrl+O", ""},
+    {WindowKeyAction::ExportReport, "Ctrl+Shift+E", ""},
 }};
 
 // The action's entry of WindowKeys, which lists the actions in their order.

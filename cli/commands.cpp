@@ -55,6 +55,7 @@ constexpr const char* kSolveUsage =
     "                          [--shells N] [--duty Q | --ua UA] [--u U]\n"
     "                          [--format FMT] [--json] [--details] [--ft-min F]\n"
     "                          [--units LIST]\n"
+    "                          [--case FILE]\n"
     "\n"
     "Runs one solve pass over five value boxes, as the calculator window does.\n"
     "\n"
@@ -91,6 +92,14 @@ constexpr const char* kSolveUsage =
     "                          items applied from left to right on si, e.g. us or\n"
     "                          temperature=degF,duty=Btuperhr,ua=BtuperhrdegF:\n"
     "@UNITS@"
+    "  --case FILE             start from the case document FILE (a file the window\n"
+    "                          saved, or the --json output of solve --case): its\n"
+    "                          values, marks, arrangement, shells, sizing, floor and\n"
+    "                          format; the options given replace what it holds. With\n"
+    "                          --json the object ends with the member \"case\": the\n"
+    "                          document as run. A file that cannot be read is exit\n"
+    "                          status 66, one refused (not such a document, a newer\n"
+    "                          version, a value out of range) 65, naming the field\n"
     "\n"
     "A value must be a plain decimal number: a sign, digits with at most one\n"
     "decimal point and an optional exponent (-5, 12.5, 1e3), finite in double\n"
@@ -189,6 +198,44 @@ std::vector<OptionRow> SizingOptions(SizingInput& sizing) {
                         [value](const std::string& v) { return ParseSizingInto(v, *value); }});
     }
     return rows;
+}
+
+int TakeCaseArgument(std::string_view command, const std::vector<std::string>& args,
+                     const std::vector<OptionRow>& rows, std::optional<CaseDocument>& document,
+                     std::ostream& err) {
+    std::optional<std::string> path;
+    std::vector<OptionRow> scan;
+    for (const OptionRow& row : rows) {
+        if (row.name == "--case") {
+            scan.push_back({row.name, true, [&path](const std::string& value) {
+                                path = value;
+                                return std::string();
+                            }});
+        } else {
+            scan.push_back({row.name, row.takesValue, [](const std::string&) { return ""; }});
+        }
+    }
+    // Problems with the other options are the second reading's to report.
+    (void)ReadOptions(args, scan);
+    if (!path) return 0;
+    try {
+        document = LoadCaseFile(*path);
+        return 0;
+    } catch (const CaseFileError& e) {
+        err << "kestrine-cli: " << command << ": --case: " << e.what() << '\n';
+        return e.Unreadable() ? ExitNoInput : ExitDataErr;
+    }
+}
+
+OptionRow CaseOption() {
+    return {"--case", true, [](const std::string&) { return std::string(); }};
+}
+
+void AppendCaseMember(std::string& object, const CaseDocument& document) {
+    const auto json = nlohmann::ordered_json::parse(CaseText(document));
+    object.insert(
+        object.size() - 1,
+        ",\"case\":" + json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 OptionRow UnitsOption(UnitsChoice& units) {
@@ -315,6 +362,13 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                     }});
     UnitsChoice units;
     rows.push_back(UnitsOption(units));
+    rows.push_back(CaseOption());
+    std::optional<CaseDocument> document;
+    if (const int status = TakeCaseArgument("solve", args, rows, document, err)) return status;
+    if (document) {
+        request = document->solve;
+        if (document->format) format.FormatStr = *document->format;
+    }
     const OptionsRead read = ReadOptions(args, rows);
     if (read.help) {
         out << SolveUsage();
@@ -358,7 +412,14 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
                 unitNames[std::string(name)] = unit;
         }
         if (units.Active()) object["units"] = unitNames;
-        out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        std::string text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        // The case as it ran, options and all: saved, it runs again to the same result.
+        if (document) {
+            document->solve = request;
+            document->format = format.FormatStr;
+            AppendCaseMember(text, *document);
+        }
+        out << text << '\n';
     } else {
         for (const auto& [name, text] : fields) {
             out << name << ": " << text.value_or("");

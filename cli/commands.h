@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "entry/box_value.h"
 #include "solve/case.h"
+#include "solve/case_file.h"
 #include "solve/case_text.h"
 #include "solve/details.h"
 #include "solve/lmtd_state.h"
@@ -53,6 +54,17 @@ std::string UnitsHelpList(std::size_t indent);
 std::string UnitsHelpParagraph();
 // The text output's " °F" after a value; "" without units.
 std::string UnitSuffix(const UnitsChoice& units, Quantity q);
+
+// --case FILE among args, read as rows read them: the document it names is loaded before the
+// other options are applied, so that they replace what it holds. Returns 0, or the exit status
+// after a message on err where the file cannot be read or is refused.
+int TakeCaseArgument(std::string_view command, const std::vector<std::string>& args,
+                     const std::vector<OptionRow>& rows, std::optional<CaseDocument>& document,
+                     std::ostream& err);
+// The --case row itself, taken by TakeCaseArgument before the others.
+OptionRow CaseOption();
+// Appends "case": the document to a JSON object's text "{...}".
+void AppendCaseMember(std::string& object, const CaseDocument& document);
 
 int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunBatch(const std::vector<std::string>& args, std::istream& in, std::ostream& out,

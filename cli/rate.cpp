@@ -142,6 +142,7 @@ constexpr const char* kRateUsage =
     "Usage: kestrine-cli rate --h1 T --c1 T (--ua UA | --u U --area A)\n"
     "                         --ch C --cc C [--flow F] [--shells N] [--json]\n"
     "                         [--units LIST]\n"
+    "       kestrine-cli rate --case FILE [options as above] [--json]\n"
     "       kestrine-cli rate --csv [--h1 T] [--c1 T] [--ua UA | --u U --area A]\n"
     "                         [--ch C] [--cc C] [--flow F] [--shells N]\n"
     "                         [--separator ,|;|tab] [--decimal point|comma]\n"
@@ -166,7 +167,14 @@ constexpr const char* kRateUsage =
     "  --csv            rate one exchanger per CSV row from standard input (below)\n"
     "  --units LIST     the units of the numbers, as solve takes it (see\n"
     "                   'kestrine-cli solve --help'): the capacity rates take\n"
-    "                   the unit of ua, e.g. --units us for degF, Btu/hr F, Btu/hr\n"
+    "                   the unit of ua; --units us gives degF, Btu/hr, Btu/hr F\n"
+    "                   and ft2\n"
+    "  --case FILE      start from the rating of the case document FILE (its member\n"
+    "                   \"rating\"; a capacity rate given there as mass_flow x cp);\n"
+    "                   the options given replace what it holds, --ua or --u and\n"
+    "                   --area its UA as a whole. With --json the object ends with\n"
+    "                   the member \"case\": the document as rated. A file that cannot\n"
+    "                   be read is exit status 66, one refused 65, naming the field\n"
     "\n"
     "Each of the temperatures, the UA (or U and area) and the capacity rates must\n"
     "be given: none has a default. A value is a plain decimal number as solve\n"
@@ -288,15 +296,61 @@ struct RateOptions {
     bool csv = false;
     CsvOptions table;
     UnitsChoice units;
+    std::optional<CaseDocument> document;  // --case
+    int caseStatus = 0;                    // where the --case file is refused
+    bool caseUa = false;                   // the UA (or U and area) is still the case's
+    std::array<bool, kNumbers> given{};    // set by an option
 };
+
+// The case document's rating as the options' numbers, flow and shells.
+void TakeRatingCase(const RatingCase& g, RateOptions& options) {
+    Numbers& n = options.numbers;
+    n[kH1] = g.h1;
+    n[kC1] = g.c1;
+    n[kUa] = g.ua;
+    n[kU] = g.u;
+    n[kArea] = g.area;
+    n[kCh] = g.hot.Capacity();
+    n[kCc] = g.cold.Capacity();
+    options.flow = g.flow;
+    options.shells = g.shells;
+    options.caseUa = true;
+}
+
+// The rating as run, for the case member of the JSON output: the streams as the case gave
+// them unless an option replaced them.
+RatingCase RunRatingCase(const RateOptions& options, const RatingInput& in) {
+    RatingCase g =
+        options.document && options.document->rating ? *options.document->rating : RatingCase{};
+    const Numbers& n = options.numbers;
+    g.flow = in.flow;
+    g.shells = in.shells;
+    g.h1 = in.h1;
+    g.c1 = in.c1;
+    g.ua = n[kUa];
+    g.u = n[kU];
+    g.area = n[kArea];
+    if (options.given[kCh] || !options.document || !options.document->rating)
+        g.hot = StreamFlow{in.ch, {}, {}};
+    if (options.given[kCc] || !options.document || !options.document->rating)
+        g.cold = StreamFlow{in.cc, {}, {}};
+    return g;
+}
 
 // Reads the options; returns "" or what is wrong, for a usage error. help is set when the user
 // asks for the usage text.
-std::string ReadRateOptions(const std::vector<std::string>& args, RateOptions& options,
-                            bool& help) {
+std::string ReadRateOptions(const std::vector<std::string>& args, RateOptions& options, bool& help,
+                            std::ostream& err) {
     std::vector<OptionRow> rows;
     for (std::size_t k = 0; k < kNumbers; ++k) {
         rows.push_back({kOptionNames[k], true, [&options, k](const std::string& value) {
+                            // An option for the UA replaces the case's UA, U and area together.
+                            if (options.caseUa && (k == kUa || k == kU || k == kArea)) {
+                                options.numbers[kUa] = options.numbers[kU] =
+                                    options.numbers[kArea] = std::nullopt;
+                                options.caseUa = false;
+                            }
+                            options.given[k] = true;
                             return TakeNumber(k, StrictNumber(value), value, options.numbers);
                         }});
     }
@@ -311,6 +365,18 @@ std::string ReadRateOptions(const std::vector<std::string>& args, RateOptions& o
           flag("--csv", options.csv), SeparatorOption(options.table), DecimalOption(options.table),
           UnitsOption(options.units)}) {
         rows.push_back(std::move(row));
+    }
+    rows.push_back(CaseOption());
+    options.caseStatus = TakeCaseArgument("rate", args, rows, options.document, err);
+    if (options.caseStatus) return {};
+    if (options.document) {
+        if (!options.document->rating) {
+            err << "kestrine-cli: rate: --case: the case has no rating inputs (its member "
+                   "\"rating\")\n";
+            options.caseStatus = ExitDataErr;
+            return {};
+        }
+        TakeRatingCase(*options.document->rating, options);
     }
     const OptionsRead read = ReadOptions(args, rows);
     help = read.help;
@@ -496,8 +562,9 @@ int RunRate(const std::vector<std::string>& args, std::istream& in, std::ostream
             std::ostream& err) {
     RateOptions options;
     bool help = false;
-    if (std::string problem = ReadRateOptions(args, options, help); !problem.empty())
+    if (std::string problem = ReadRateOptions(args, options, help, err); !problem.empty())
         return Usage(err, "rate: " + problem);
+    if (options.caseStatus) return options.caseStatus;
     if (help) {
         out << RateUsage();
         return ExitSolved;
@@ -527,7 +594,12 @@ int RunRate(const std::vector<std::string>& args, std::istream& in, std::ostream
                 unitNames[std::string(field.name)] = unit;
         }
         if (units.Active()) object["units"] = unitNames;
-        out << object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
+        std::string text = object.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        if (options.document) {
+            options.document->rating = RunRatingCase(options, input);
+            AppendCaseMember(text, *options.document);
+        }
+        out << text << '\n';
     } else {
         for (const OutputField& field : fields) {
             out << field.name << ": " << field.text.value_or("");

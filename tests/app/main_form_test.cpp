@@ -522,6 +522,31 @@ TEST_F(MainFormTest, CtrlAReplacesAndTabReachesOnlyTheChosenArrangement) {
     EXPECT_TRUE(Find<QWidget>(*form, "RadioButton2").hasFocus());
 }
 
+// The rating window keeps its own placement beside the calculator's, and closes with it.
+TEST_F(MainFormTest, TheRatingWindowKeepsItsPlacementAndClosesWithTheCalculator) {
+    TempFolder temp;
+    std::ostringstream diag;
+    store = std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+    Start();
+    form->OpenRatingWindow();
+    ASSERT_NE(form->Rating(), nullptr);
+    form->Rating()->SetLeft(140);
+    form->Rating()->SetTop(70);
+    form->close();
+    EXPECT_FALSE(form->Rating()->isVisible());
+    const std::string saved = TempFolder::Read(temp / "user.reg");
+    EXPECT_NE(saved.find("[HKEY_CURRENT_USER\\Software\\Marrowfield\\kestrine\\RatingWindow]"),
+              std::string::npos)
+        << saved;
+    form.reset();
+    store = std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+    Start();
+    form->OpenRatingWindow();
+    EXPECT_EQ(form->Rating()->Left(), 140);
+    EXPECT_EQ(form->Rating()->Top(), 70);
+    EXPECT_TRUE(errors.empty());
+}
+
 // A settings file that cannot be read is told once, by the store as it loads; the first run's
 // save at creation and the save on closing used to report it again, each in a box of its own.
 TEST_F(MainFormTest, SettingsFileThatCannotBeReadIsToldOnce) {

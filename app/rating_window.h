@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "app/rating_logic.h"
+#include "entry/fmt_edit.h"
+#include "env/placement.h"
+
+// The rating window: the inlets, the UA (or U and the area) and the two streams' flows of an
+// exchanger give its outlets and duty, rated again on every change. Its rules are in
+// rating_logic; this is the shell of widgets over them.
+namespace kestrine {
+
+// What "Use in calculator" hands the calculator: the four temperatures in slot order (h1, h2,
+// c1, c2), the arrangement and the shells.
+struct RatedCase {
+    std::array<double, 4> temperatures{};
+    FlowArrangement flow = FlowArrangement::faCounterFlow;
+    int shells = 1;
+};
+
+// The tool bar's picture of the window: two tubes, hot over cold.
+void PaintRatingIcon(QPainter& p);
+
+class RatingWindow : public QWidget, public PlacementWindow {
+    Q_OBJECT
+  public:
+    explicit RatingWindow(std::function<void(const RatedCase&)> useInCalculator,
+                          QWidget* parent = nullptr);
+
+    // The entries as the boxes give them, and the view of their rating.
+    RatingEntries Entries() const;
+    const RatingView& View() const { return view_; }
+    // Fills the boxes from entries and rates them.
+    void SetEntries(const RatingEntries& entries);
+
+    // Rates what the boxes hold and shows it.
+    void Rate();
+
+    // Run when the window closes, where its placement is saved.
+    std::function<void()> OnClose;
+
+    // PlacementWindow: the outer frame, as the calculator keeps its own.
+    std::string Name() const override { return "RatingWindow"; }
+    int Left() const override { return frameGeometry().x(); }
+    int Top() const override { return frameGeometry().y(); }
+    int Width() const override { return frameGeometry().width(); }
+    int Height() const override { return frameGeometry().height(); }
+    bool Visible() const override { return isVisible(); }
+    WindowState State() const override;
+    void SetLeft(int left) override { move(left, frameGeometry().y()); }
+    void SetTop(int top) override { move(frameGeometry().x(), top); }
+    void SetWidth(int width) override;
+    void SetHeight(int height) override;
+    void SetVisible(bool visible) override { setVisible(visible); }
+    void SetState(WindowState state) override;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    struct StreamBoxes {
+        QRadioButton byC;
+        QRadioButton byMass;
+        TFmtEdit c;
+        TFmtEdit massFlow;
+        TFmtEdit cp;
+        QLabel capacity;  // C = m x cp, as rated
+    };
+
+    void Build();
+    void BuildStream(StreamBoxes& s, const QString& name, int row, QGridLayout& grid);
+    void UseInCalculator();
+
+    std::function<void(const RatedCase&)> useInCalculator_;
+    RatingView view_;
+    bool filling_ = false;
+
+    TFmtEdit edH1;
+    TFmtEdit edC1;
+    QRadioButton byUa;
+    QRadioButton byUArea;
+    TFmtEdit edUa;
+    TFmtEdit edU;
+    TFmtEdit edArea;
+    StreamBoxes hot_;
+    StreamBoxes cold_;
+    QComboBox arrangement;
+    QSpinBox shells;
+    std::array<QLabel, RatingFieldCount> results_;
+    QLabel cmin;
+    QLabel status;
+    QLabel reason;
+    QPushButton useButton;
+};
+
+}  // namespace kestrine

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/main_form.h"
+#include "app/report_text.h"
+#include "tests/app/find_control.h"
+
+namespace kestrine {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Shell(const std::string& command) {
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+class ReportTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kestrine-report-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        MainFormContext context;
+        context.ExePath = KESTRINE_CLI_EXE;
+        form = std::make_unique<TMainForm>(std::move(context));
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+    void TearDown() override {
+        form.reset();
+        fs::remove_all(dir);
+    }
+    fs::path dir;
+    std::unique_ptr<TMainForm> form;
+};
+
+// The report, read back by pdftotext: one page naming every input and result with its unit,
+// the status and reason, the formulas with the reference, and the case, which recalculates to
+// the numbers shown.
+TEST_F(ReportTest, NamesEveryInputAndResultAndRecalculatesFromItsCase) {
+    Find<QRadioButton>(*form, "RadioButton3").click();
+    form->OpenRatingWindow();
+    const std::string pdf = (dir / "report.pdf").string();
+    ASSERT_EQ(form->Cases().ExportReportTo(pdf), "");
+    EXPECT_EQ(Shell("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'"), "1\n");
+    std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    // The typesetting's ligatures, as the letters they join.
+    for (const auto& [ligature, letters] :
+         {std::pair{"\ufb00", "ff"}, {"\ufb01", "fi"}, {"\ufb02", "fl"}}) {
+        for (auto at = text.find(ligature); at != std::string::npos; at = text.find(ligature))
+            text.replace(at, std::string(ligature).size(), letters);
+    }
+    for (const char* part : {"Kestrine calculation report",
+                             "Kestrine 1.0.1.0",
+                             "UTC",
+                             "h1 (known)",
+                             "lmtd (to solve)",
+                             "°C",
+                             "W/K",
+                             "kg/s",
+                             "J/(kg·K)",
+                             "cross",
+                             "dta",
+                             "shells_min",
+                             "effectiveness",
+                             "ntu",
+                             "Status: Solved...",
+                             "Reason:",
+                             "h2 (rated)",
+                             "61.81012524088301",
+                             "Cmin stream",
+                             "Bowman, Mueller and Nagle",
+                             "Kays and London",
+                             "LMTD = (ΔTa − ΔTb) / ln(ΔTa / ΔTb)",
+                             "\"format\": \"kestrine-case\"",
+                             "\"version\": 1",
+                             "\"mass_flow\": 2.0"}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+    // The appendix is the case: from it the tool gives the LMTD the report shows.
+    const auto open = text.find("{\n");
+    const auto close = text.rfind("\n}");
+    ASSERT_NE(open, std::string::npos);
+    ASSERT_NE(close, std::string::npos);
+    const CaseRead read = ParseCase(text.substr(open, close + 2 - open));
+    ASSERT_TRUE(read.document) << read.field << ": " << read.problem;
+    const CaseResult again = ReportCaseResult(*read.document);
+    ASSERT_TRUE(again.values[4]);
+    EXPECT_EQ(again.outcome, PassOutcome::poSolved);
+    EXPECT_NE(text.find(again.boxes[4] + " K\n"), std::string::npos) << again.boxes[4];
+    EXPECT_EQ(again.flow, FlowArrangement::faCrossFlow);
+}
+
+}  // namespace
+}  // namespace kestrine
