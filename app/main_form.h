@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/exchanger_panel.h"
 #include "app/case_commands.h"
+#include "app/exchanger_panel.h"
 #include "app/rating_window.h"
 #include "app/results_table.h"
 #include "app/window_presentation.h"

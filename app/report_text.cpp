@@ -112,8 +112,8 @@ std::string ReportHtml(const ReportContent& c) {
     if (r.sizing.ua) Row(out, "ua", Number(*r.sizing.ua), "W/K");
     if (r.sizing.u) Row(out, "u", Number(*r.sizing.u), "W/(m²·K)");
     if (doc.fouling) {
-        Row(out, "fouling, hot side", Number(doc.fouling->hot), "m²·K/W");
-        Row(out, "fouling, cold side", Number(doc.fouling->cold), "m²·K/W");
+        Row(out, "fouling, hot side", Number(doc.fouling->rfHot), "m²·K/W");
+        Row(out, "fouling, cold side", Number(doc.fouling->rfCold), "m²·K/W");
     }
     Row(out, "box format", doc.format.value_or("%0.1f"), "");
     out += "</table>";

@@ -173,12 +173,16 @@ void ReadSolve(const Members& m, CaseDocument& doc) {
     }
     if (m.Find("fouling")) {
         const Members f = m.Object("fouling");
-        f.Check({"hot", "cold"});
-        Fouling fouling;
-        for (auto [key, value] : {std::pair{"hot", &fouling.hot}, {"cold", &fouling.cold}}) {
+        f.Check({"hot", "cold", "actual_area"});
+        FoulingInput fouling;
+        for (auto [key, value] : {std::pair{"hot", &fouling.rfHot}, {"cold", &fouling.rfCold}}) {
             const auto x = f.Number(key);
             if (x && *x < 0.0) f.Refuse(key, "is below 0");
             *value = x.value_or(0.0);
+        }
+        if (const auto area = f.Number("actual_area")) {
+            if (!(*area > 0.0)) f.Refuse("actual_area", "is not above 0");
+            fouling.actualArea = area;
         }
         doc.fouling = fouling;
     }
@@ -344,7 +348,10 @@ std::string CaseText(const CaseDocument& doc) {
     }
     solve["ft_min"] = r.ftMin;
     if (doc.format) solve["format"] = *doc.format;
-    if (doc.fouling) solve["fouling"] = {{"hot", doc.fouling->hot}, {"cold", doc.fouling->cold}};
+    if (doc.fouling) {
+        solve["fouling"] = {{"hot", doc.fouling->rfHot}, {"cold", doc.fouling->rfCold}};
+        if (doc.fouling->actualArea) solve["fouling"]["actual_area"] = *doc.fouling->actualArea;
+    }
     if (doc.rating) {
         const RatingCase& g = *doc.rating;
         OrderedJson& rating = root["rating"];

@@ -42,16 +42,10 @@ struct RatingCase {
     RatingInput Input() const;
 };
 
-// Fouling resistances of the two sides, carried for the hosts that use them.
-struct Fouling {
-    double hot = 0.0;
-    double cold = 0.0;
-};
-
 struct CaseDocument {
-    CaseRequest solve;                  // the five values, their marks, arrangement, sizing
-    std::optional<std::string> format;  // the boxes' display format, where one was chosen
-    std::optional<Fouling> fouling;
+    CaseRequest solve;                    // the five values, their marks, arrangement, sizing
+    std::optional<std::string> format;    // the boxes' display format, where one was chosen
+    std::optional<FoulingInput> fouling;  // the two sides' resistances, the actual area
     std::optional<RatingCase> rating;
     std::optional<std::string> units;  // the units choice's name, kept as given
 };

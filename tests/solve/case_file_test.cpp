@@ -28,7 +28,7 @@ CaseDocument Full() {
     doc.solve.sizing = {std::nullopt, 1234.5, 0.1};
     doc.solve.ftMin = 0.8;
     doc.format = "%0.3f";
-    doc.fouling = Fouling{0.0002, 0.0001};
+    doc.fouling = FoulingInput{0.0002, 0.0001, 3.5};
     RatingCase r;
     r.flow = FlowArrangement::faCrossHotMixed;
     r.h1 = 120;
@@ -61,7 +61,8 @@ TEST(CaseFile, TextReadsBackToTheSameDocument) {
     EXPECT_EQ(back.solve.ftMin, 0.8);
     EXPECT_EQ(back.format, "%0.3f");
     ASSERT_TRUE(back.fouling);
-    EXPECT_EQ(back.fouling->hot, 0.0002);
+    EXPECT_EQ(back.fouling->rfHot, 0.0002);
+    EXPECT_EQ(back.fouling->actualArea, std::optional<double>(3.5));
     ASSERT_TRUE(back.rating);
     EXPECT_EQ(back.rating->flow, FlowArrangement::faCrossHotMixed);
     EXPECT_FALSE(back.rating->ua);
