@@ -42,6 +42,12 @@ CaseDocument CaseCommands::Document() const {
     doc.solve.known = shown.known;
     doc.solve.flow = shown.flow;
     doc.solve.shells = shown.shells;
+    // Until the panel is made, the floor, sizing and fouling are those of the file opened.
+    if (form_.PanelMade()) {
+        doc.solve.ftMin = shown.ftMin;
+        doc.solve.sizing = shown.sizing;
+        doc.fouling = form_.CalculatorFouling();
+    }
     if (const RatingWindow* rating = form_.Rating())
         doc.rating = CaseOfEntries(rating->Entries(), rating->View());
     return doc;

@@ -602,7 +602,18 @@ CaseRequest TMainForm::CalculatorCase() const {
         if (rows_[i].mark->isChecked()) request.known |= KnownMask{1} << i;
     }
     request.flow = Arrangement();
+    // What the Exchanger panel adds: the shells, the floor and the sizing the pass ran with.
+    const PanelInputs panel = PanelInputsNow();
+    request.shells = ShellPasses();
+    request.ftMin = panel.ftMin;
+    request.sizing = panel.sizing;
     return request;
+}
+
+std::optional<FoulingInput> TMainForm::CalculatorFouling() const {
+    const FoulingInput f = PanelInputsNow().fouling;
+    if (f.rfHot == 0.0 && f.rfCold == 0.0 && !f.actualArea) return std::nullopt;
+    return f;
 }
 
 bool TMainForm::TakeCalculatorCase(const CaseRequest& request) {

@@ -116,6 +116,10 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     // The whole calculator case: every value with all its digits and its mark, the arrangement;
     // and back, as TakeCase takes it (the LMTD as well). Case files go through these.
     CaseRequest CalculatorCase() const;
+    // Whether the Exchanger panel has been made: only then do its entries define the case.
+    bool PanelMade() const { return panel_ != nullptr; }
+    // The panel's fouling entries, none where it has none.
+    std::optional<FoulingInput> CalculatorFouling() const;
     bool TakeCalculatorCase(const CaseRequest& request);
     // The rating window, opened by its button and key; null until then.
     RatingWindow* Rating() const { return ratingWindow_.get(); }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -93,6 +94,31 @@ TEST_F(CaseCommandsTest, ASavedCaseRunsInTheToolToTheWindowsResults) {
     EXPECT_NE(out.find("lmtd: " + Text("edDT") + "\n"), std::string::npos) << out;
     EXPECT_NE(out.find("flow: parallel\n"), std::string::npos) << out;
     EXPECT_NE(out.find("status: Solved...\n"), std::string::npos) << out;
+}
+
+// With the Exchanger panel, a save holds its shells, floor, sizing and fouling, and the tool
+// sizes the case as the panel does: 1000 over the LMTD of 35, 12, 5, 11 (17 / ln(24/7)).
+TEST_F(CaseCommandsTest, ASaveHoldsTheExchangerPanelsEntries) {
+    QTest::keyClick(form->windowHandle(), Qt::Key_F6);
+    ASSERT_TRUE(form->PanelOpen());
+    const auto enter = [this](const char* name, const char* text) {
+        QLineEdit& box = Find<QLineEdit>(*form, name);
+        box.setFocus(Qt::TabFocusReason);
+        box.selectAll();
+        QTest::keyClicks(&box, text);
+        QTest::keyClick(&box, Qt::Key_Return);
+    };
+    enter("PanelFtMin", "0.8");
+    enter("PanelAmount", "1000");
+    enter("PanelRfHot", "0.002");
+    chosen = (dir / "panel.json").string();
+    form->Cases().Save();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    const std::string saved = Contents(chosen);
+    EXPECT_NE(saved.find("\"ft_min\": 0.8"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\"hot\": 0.002"), std::string::npos) << saved;
+    const std::string out = Tool("solve --case " + chosen);
+    EXPECT_NE(out.find("ua: 72.4790400760372\n"), std::string::npos) << out;
 }
 
 // Ctrl+O opens a case: the values, marks and arrangement, and the rating into its window; and
