@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -25,10 +26,13 @@ class ExchangerPanel : public QWidget {
     explicit ExchangerPanel(QWidget* parent = nullptr);
 
     PanelEntries Entries() const;
-    PanelInputs Inputs() const { return ReadEntries(Entries()); }
+    PanelInputs Inputs() const { return ReadEntries(Entries(), units_); }
     // Shows a single-pass kind or shell and tube, as a pass or a host chooses it.
     void ChooseKind(FlowArrangement flow);
     void Show(const PanelView& view);
+    // Shows the window's choice of units; the entries are retyped to keep their values.
+    void ShowUnits(const UnitsChoice& units);
+    const UnitsChoice& Units() const { return units_; }
     const PanelView& Shown() const { return shown_; }
 
     // The first control, where the focus goes when the panel is reached by its key.
@@ -36,9 +40,14 @@ class ExchangerPanel : public QWidget {
 
     // Raised when an entry or a choice changes what a pass computes.
     std::function<void()> OnChange;
+    // Raised when the user chooses other units; the window shows them (ShowUnits) and computes.
+    std::function<void(const UnitsChoice& units)> OnUnitsChosen;
 
   private:
     void Changed();
+    void UnitsPicked(int set, std::size_t quantity, int index);
+    // The captions and the note that name the units.
+    void ShowUnitCaptions();
     static void SetGrey(QWidget& widget);
     // Only the chosen button of a group is a tab stop; the arrow keys move between them.
     static void ChosenTabStop(QButtonGroup& group);
@@ -58,7 +67,16 @@ class ExchangerPanel : public QWidget {
     QLineEdit rfCold_;
     QLineEdit actualArea_;
     QLabel* amountCaption_ = nullptr;
-    QLabel units_;
+    QLabel* uCaption_ = nullptr;
+    QLabel* rfHotCaption_ = nullptr;
+    QLabel* rfColdCaption_ = nullptr;
+    QLabel* actualAreaCaption_ = nullptr;
+    UnitsChoice units_;
+    QComboBox unitsSet_;
+    // One for each of ChoosableQuantities(), with its caption; shown while units are chosen.
+    std::vector<QComboBox*> unitBoxes_;
+    std::vector<QLabel*> unitCaptions_;
+    QLabel unitsNote_;
     std::vector<QLabel*> figureNames_;
     std::vector<QLineEdit*> figures_;
     QLabel reason_;

@@ -359,9 +359,62 @@ ExchangerPanel& TMainForm::Panel() {
                             std::max(QWidget::height() - 30, 0));
         panel_->hide();
         panel_->OnChange = [this] { Guarded([this] { Recalculate(); }); };
+        panel_->OnUnitsChosen = [this](const UnitsChoice& units) {
+            Guarded([this, units] { SetUnits(units); });
+        };
+        panel_->ShowUnits(units_);
         panel_->Show(lastView_);
     }
     return *panel_;
+}
+
+void TMainForm::SetUnits(const UnitsChoice& units) {
+    if (units == units_) return;
+    ShowUnitsInBoxes(units);
+    if (panel_) panel_->ShowUnits(units);
+    Recalculate();
+}
+
+void TMainForm::ShowUnitsInBoxes(const UnitsChoice& units) {
+    units_ = units;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        TFmtEdit& box = *rows_[i].box;
+        EditModel& model = box.Model();
+        // The value the box denotes stays; text that is no number stays as typed.
+        const QString typed = box.text();
+        std::optional<Value> value;
+        try {
+            value = Value(ValueToDouble(box.GetValue()));
+        } catch (const Exception&) {
+        }
+        const Quantity q = SlotQuantity(i);
+        if (units.Active()) {
+            if (unitLabels_[i] == nullptr) {
+                unitLabels_[i] = new UnitsLabelWidget(this);
+                unitLabels_[i]->setObjectName(QString("UnitLabel%1").arg(i + 1));
+                unitLabels_[i]->setGeometry(155, 51 + 40 * static_cast<int>(i), 24, 17);
+            }
+            model.SetUnitsType(UnitsKind(q));
+            model.SetUnitsBase(ChoosableQuantities()[0].baseIndex);
+            model.SetUnitsValue(units.Index(q));
+            box.SetUnitsLabel(unitLabels_[i]);
+            unitLabels_[i]->show();
+        } else {
+            box.SetUnitsLabel(nullptr);
+            model.SetUnitsType(TUnitsType::utNone);
+            model.SetFormatStr("%0.1f");
+            if (unitLabels_[i] != nullptr) unitLabels_[i]->hide();
+        }
+        if (value) {
+            box.SetValue(*value);
+        } else {
+            box.setText(typed);
+        }
+    }
+}
+
+std::string TMainForm::UnitSuffix(Quantity q) const {
+    return units_.Active() ? " " + units_.Label(q) : std::string();
 }
 
 PanelInputs TMainForm::PanelInputsNow() const {
@@ -497,6 +550,13 @@ void TMainForm::FormCreate() {
                              ScreenSize{size.width(), size.height()}, false, true);
         const std::string key = context_.AppKey + "\\" + Name();
         if (ReadNumber(context_.UserSettings->Root(), key, "Panel", 0) != 0) SetPanelOpen(true);
+        // Text that names no units, or none, leaves the plain numbers.
+        UnitsChoice units;
+        if (ParseUnitsChoice(ReadText(context_.UserSettings->Root(), key, "Units"), units)
+                .empty()) {
+            ShowUnitsInBoxes(units);
+            if (panel_) panel_->ShowUnits(units);
+        }
     }
     root_ = std::make_unique<TRoot>();
 }
@@ -510,6 +570,7 @@ void TMainForm::FormClose() {
         // Beside the window's placement, saved with it.
         const std::string key = context_.AppKey + "\\" + Name();
         WriteNumber(context_.UserSettings->Root(), key, "Panel", panelOpen_ ? 1 : 0);
+        WriteText(context_.UserSettings->Root(), key, "Units", UnitsChoiceText(units_));
         SaveFormPlacement(*context_.UserSettings, context_.AppKey, *this);
     }
 }
@@ -585,6 +646,7 @@ void TMainForm::Recalculate() {
         shown.boxes[i] = rows_[i].box->text().toStdString();
     shown.differences = lastShown_;
     CaseResult result = ResultOf(*this, outcome, std::move(shown), inputs.sizing, inputs.ftMin);
+    result.units = units_;
     // The pass names the shell-and-tube factor; a single-pass kind's the window names.
     if (captionShown && result.flow != FlowArrangement::faCrossFlow && HasFactor(result.flow)) {
         RadioButton3.setText(
@@ -627,10 +689,11 @@ void TMainForm::ShowResult(const CaseResult& r, bool redraw) {
     in.H2 = r.values[1].value_or(0.0);
     in.C1 = r.values[2].value_or(0.0);
     in.C2 = r.values[3].value_or(0.0);
-    in.textH1 = r.boxes[0];
-    in.textH2 = r.boxes[1];
-    in.textC1 = r.boxes[2];
-    in.textC2 = r.boxes[3];
+    const std::string unit = UnitSuffix(Quantity::Temperature);
+    in.textH1 = r.boxes[0] + unit;
+    in.textH2 = r.boxes[1] + unit;
+    in.textC1 = r.boxes[2] + unit;
+    in.textC2 = r.boxes[3] + unit;
     in.parallelFlow = r.flow == FlowArrangement::faParallelFlow;
     Image1.Draw(in);
     Image1.setAccessibleDescription(
@@ -685,6 +748,7 @@ ShownResults TMainForm::Shown() const {
     for (std::size_t i = 0; i < labels.size(); ++i)
         shown.differences[i] = labels[i]->text().toStdString();
     shown.status = Label1.text().toStdString();
+    shown.temperatureUnit = units_.Label(Quantity::Temperature);
     PanelInputs computedWith = PanelInputsNow();
     computedWith.shells = ShellPasses();
     shown.more = CopiedColumns(lastView_, computedWith, ReadKnownMask(*this));
@@ -742,11 +806,17 @@ void TMainForm::SetCrossFlowCaption(const std::string& caption) {
 }
 
 void TMainForm::ShowDifferences(const Differences& d) {
-    const auto looks = DifferenceLabels({d.dta, d.dtb, d.dth, d.dtc, d.itd},
-                                        ToTColor(SystemGrayText()), ToTColor(SystemNegativeText()));
+    // Differences: the temperature's unit without its offset.
+    const auto shown = [this](double base) {
+        return ToChosenUnit(units_, Quantity::TemperatureDifference, base).value_or(base);
+    };
+    const auto looks =
+        DifferenceLabels({shown(d.dta), shown(d.dtb), shown(d.dth), shown(d.dtc), shown(d.itd)},
+                         ToTColor(SystemGrayText()), ToTColor(SystemNegativeText()));
+    const std::string unit = UnitSuffix(Quantity::TemperatureDifference);
     QLabel* labels[] = {&Label2, &Label3, &Label4, &Label5, &Label6};
     for (std::size_t i = 0; i < std::size(labels); ++i) {
-        labels[i]->setText(QString::fromStdString(looks[i].text));
+        labels[i]->setText(QString::fromStdString(looks[i].text + unit));
         SetTextColour(*labels[i], ToQColor(looks[i].color));
         labels[i]->adjustSize();
     }
