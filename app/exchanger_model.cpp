@@ -93,11 +93,6 @@ std::string SinglePassCaption(FlowArrangement flow, const Details& d) {
     return caption + FormatText("  F = %0.3f", {static_cast<long double>(d.ft.value_or(0.0))});
 }
 
-std::string WithUnitCaption(std::string_view caption, const UnitsChoice& units, Quantity q) {
-    const std::string unit = units.Label(q);
-    return unit.empty() ? std::string(caption) : std::string(caption) + " (" + unit + ")";
-}
-
 PanelEntries InUnits(PanelEntries e, const UnitsChoice& from, const UnitsChoice& to) {
     Retype(e.amount, from, to, kAmountQuantity[e.given == SizingGiven::Duty ? 0 : 1]);
     Retype(e.u, from, to, kUQuantity);

@@ -63,9 +63,6 @@ inline constexpr Quantity kUQuantity = Quantity::HeatTransferCoefficient;
 inline constexpr Quantity kRfQuantity = Quantity::ThermalResistance;
 inline constexpr Quantity kActualAreaQuantity = Quantity::Area;
 
-// A caption with the unit of the quantity: "U, Btu/hr·ft²°F"; the caption alone without units.
-std::string WithUnitCaption(std::string_view caption, const UnitsChoice& units, Quantity q);
-
 // The entries typed in units from, retyped in units to, so that each still denotes the same
 // value; an entry that is no number is left as typed. Without units the numbers are the base
 // units'.

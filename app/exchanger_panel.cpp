@@ -1,7 +1,9 @@
 #include "app/exchanger_panel.h"
 
 #include <QAbstractItemView>
+#include <QActionGroup>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <algorithm>
 
@@ -40,6 +42,8 @@ ExchangerPanel::ExchangerPanel(QWidget* parent)
       rfCold_(this),
       actualArea_(this),
       unitsSet_(this),
+      unitsEach_(this),
+      unitsMenu_(this),
       unitsNote_(this),
       reason_(this) {
     setObjectName("ExchangerPanel");
@@ -100,28 +104,34 @@ ExchangerPanel::ExchangerPanel(QWidget* parent)
     unitsSet_.setToolTip("None: plain numbers, as typed. SI or US, or a unit for each quantity");
     unitsSet_.addItems({"None", "SI", "US"});
     caption("Uni&ts", unitsSet_, row, 2);
-    grid->addWidget(&unitsSet_, row++, 3);
+    // A unit for each quantity, from a menu: the panel has no room for six more choices.
+    unitsEach_.setObjectName("PanelUnitsEach");
+    unitsEach_.setAccessibleName("Unit of each quantity");
+    unitsEach_.setToolTip("A unit for each quantity");
+    unitsEach_.setText(QString::fromUtf8("\u2026"));
+    unitsEach_.setPopupMode(QToolButton::InstantPopup);
+    unitsEach_.setMenu(&unitsMenu_);
     const auto quantities = ChoosableQuantities();
     for (std::size_t i = 0; i < quantities.size(); ++i) {
-        auto* box = new QComboBox(this);
-        box->setObjectName(kUnitObjects[i]);
-        box->setAccessibleName(QString(kUnitCaptions[i]) + " unit");
-        box->view()->setAccessibleName(box->accessibleName());
-        for (const UnitDef& unit : UnitList(quantities[i].kind))
-            box->addItem(Utf8(unit.Label));
-        auto* label = new QLabel(kUnitCaptions[i], this);
-        label->setBuddy(box);
-        const int column = i % 2 == 0 ? 0 : 2;
-        grid->addWidget(label, row, column);
-        grid->addWidget(box, row, column + 1);
-        if (i % 2 == 1) ++row;
-        box->hide();
-        label->hide();
-        unitBoxes_.push_back(box);
-        unitCaptions_.push_back(label);
-        connect(box, &QComboBox::activated, this,
-                [this, i](int index) { UnitsPicked(-1, i, index); });
+        QMenu* menu = unitsMenu_.addMenu(kUnitCaptions[i]);
+        menu->setObjectName(kUnitObjects[i]);
+        auto* group = new QActionGroup(menu);
+        group->setExclusive(true);
+        const auto units = UnitList(quantities[i].kind);
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            QAction* action = menu->addAction(Utf8(units[u].Label));
+            action->setCheckable(true);
+            group->addAction(action);
+            connect(action, &QAction::triggered, this,
+                    [this, i, u] { UnitsPicked(-1, i, static_cast<int>(u)); });
+        }
+        unitActions_.push_back(group);
     }
+    auto* unitsRow = new QHBoxLayout;
+    unitsRow->setSpacing(2);
+    unitsRow->addWidget(&unitsSet_, 1);
+    unitsRow->addWidget(&unitsEach_);
+    grid->addLayout(unitsRow, row++, 3);
     connect(&unitsSet_, &QComboBox::activated, this, [this](int set) { UnitsPicked(set, 0, 0); });
 
     const PanelView names = ViewOf(CaseResult{}, PanelInputs{});
@@ -204,7 +214,7 @@ ExchangerPanel::ExchangerPanel(QWidget* parent)
     std::vector<QWidget*> order(kinds_.begin(), kinds_.end());
     for (QWidget* w : std::initializer_list<QWidget*>{&shells_, &ftMin_, &unitsSet_})
         order.push_back(w);
-    order.insert(order.end(), unitBoxes_.begin(), unitBoxes_.end());
+    order.push_back(&unitsEach_);
     for (QWidget* w : std::initializer_list<QWidget*>{&givenDuty_, &givenUa_, &amount_, &u_,
                                                       &rfHot_, &rfCold_, &actualArea_})
         order.push_back(w);
@@ -278,10 +288,11 @@ void ExchangerPanel::ShowUnits(const UnitsChoice& units) {
     }
     unitsSet_.setCurrentIndex(SetIndex(units));
     const auto quantities = ChoosableQuantities();
-    for (std::size_t i = 0; i < unitBoxes_.size(); ++i) {
-        unitBoxes_[i]->setCurrentIndex(units.Index(quantities[i].quantity));
-        unitBoxes_[i]->setVisible(units.Active());
-        unitCaptions_[i]->setVisible(units.Active());
+    for (std::size_t i = 0; i < unitActions_.size(); ++i) {
+        const QList<QAction*> actions = unitActions_[i]->actions();
+        const int index = units.Index(quantities[i].quantity);
+        for (int a = 0; a < actions.size(); ++a)
+            actions[a]->setChecked(units.Active() && a == index);
     }
     ShowUnitCaptions();
     lastEntries_ = Entries();
@@ -289,14 +300,19 @@ void ExchangerPanel::ShowUnits(const UnitsChoice& units) {
 
 void ExchangerPanel::ShowUnitCaptions() {
     const bool duty = !givenUa_.isChecked();
-    const auto withUnit = [this](const char* text, Quantity q) {
-        return QString::fromStdString(WithUnitCaption(text, units_, q));
+    amountCaption_->setText(duty ? "Duty Q" : "UA");
+    // The captions have no room for a unit: an empty entry shows it, and its tooltip.
+    const auto unit = [this](QLineEdit& box, Quantity q) {
+        const QString label = QString::fromStdString(units_.Label(q));
+        box.setPlaceholderText(label);
+        box.setToolTip(label.isEmpty() ? QString() : "In " + label);
+        box.setAccessibleDescription(label);
     };
-    amountCaption_->setText(withUnit(duty ? "Duty Q" : "UA", kAmountQuantity[duty ? 0 : 1]));
-    uCaption_->setText(withUnit("&U", kUQuantity));
-    rfHotCaption_->setText(withUnit("Rf h&ot", kRfQuantity));
-    rfColdCaption_->setText(withUnit("Rf co&ld", kRfQuantity));
-    actualAreaCaption_->setText(withUnit("Actual a&rea", kActualAreaQuantity));
+    unit(amount_, kAmountQuantity[duty ? 0 : 1]);
+    unit(u_, kUQuantity);
+    unit(rfHot_, kRfQuantity);
+    unit(rfCold_, kRfQuantity);
+    unit(actualArea_, kActualAreaQuantity);
     unitsNote_.setText(QString::fromUtf8(
         units_.Active()
             ? "U and both fouling resistances Rf are referred to the same surface, the one the "
@@ -323,14 +339,16 @@ void ExchangerPanel::Show(const PanelView& view) {
         if (figure.name == "U") continue;
         if (shownIndex >= figures_.size()) break;
         const QString name = QString::fromStdString(figure.label);
-        figureNames_[shownIndex]->setText(
-            figure.unit.empty() ? name : name + " (" + QString::fromStdString(figure.unit) + ")");
+        figureNames_[shownIndex]->setText(name);
         QLineEdit& box = *figures_[shownIndex];
         box.setAccessibleName(name);
-        box.setAccessibleDescription(QString::fromStdString(figure.unit));
-        const QString text = QString::fromStdString(figure.shown);
+        const QString text = QString::fromStdString(figure.shown.empty() || figure.unit.empty()
+                                                        ? figure.shown
+                                                        : figure.shown + " " + figure.unit);
         if (box.text() != text) box.setText(text);
-        box.setToolTip(QString::fromStdString(figure.copied));
+        box.setToolTip(QString::fromStdString(figure.copied.empty() || figure.unit.empty()
+                                                  ? figure.copied
+                                                  : figure.copied + " " + figure.unit));
         ++shownIndex;
     }
     const QString reason = QString::fromStdString(view.reason);

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QActionGroup>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -73,9 +76,10 @@ class ExchangerPanel : public QWidget {
     QLabel* actualAreaCaption_ = nullptr;
     UnitsChoice units_;
     QComboBox unitsSet_;
-    // One for each of ChoosableQuantities(), with its caption; shown while units are chosen.
-    std::vector<QComboBox*> unitBoxes_;
-    std::vector<QLabel*> unitCaptions_;
+    QToolButton unitsEach_;
+    QMenu unitsMenu_;
+    // The units of each of ChoosableQuantities(), in unitsMenu_.
+    std::vector<QActionGroup*> unitActions_;
     QLabel unitsNote_;
     std::vector<QLabel*> figureNames_;
     std::vector<QLineEdit*> figures_;
