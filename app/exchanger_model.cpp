@@ -1,5 +1,6 @@
 #include "app/exchanger_model.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "solve/details.h"
@@ -57,8 +58,11 @@ void Retype(std::string& text, const UnitsChoice& from, const UnitsChoice& to, Q
     const auto base = FromChosenUnit(from, q, *x);
     const auto shown = base ? ToChosenUnit(to, q, *base) : std::nullopt;
     if (!shown) return;
-    text.clear();
-    AppendShortest(text, *shown);
+    // To 15 digits, which read back as written: there and back gives what was typed.
+    char digits[32];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, *shown, std::chars_format::general, 15);
+    text.assign(digits, end.ptr);
 }
 
 void AddSentence(std::string& text, const std::string& sentence) {
