@@ -413,6 +413,13 @@ void TMainForm::ShowUnitsInBoxes(const UnitsChoice& units) {
     }
 }
 
+Quantity TMainForm::BoxQuantity(const TFmtEdit& box) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].box == &box) return SlotQuantity(i);
+    }
+    return Quantity::None;
+}
+
 std::string TMainForm::UnitSuffix(Quantity q) const {
     return units_.Active() ? " " + units_.Label(q) : std::string();
 }
@@ -615,7 +622,11 @@ void TMainForm::TrackBar1Enter() {
 
 void TMainForm::TrackBar1Change() {
     if (currentBox_ == nullptr) return;
-    currentBox_->SetValue(TrackFactor(TrackBar1.sliderPosition()) * trackBase_);
+    // The number shown is scaled, in the box's unit: a temperature's offset is no part of it.
+    const Quantity q = BoxQuantity(*currentBox_);
+    const double shown = ToChosenUnit(units_, q, trackBase_).value_or(trackBase_);
+    const double scaled = TrackFactor(TrackBar1.sliderPosition()) * shown;
+    currentBox_->SetValue(FromChosenUnit(units_, q, scaled).value_or(scaled));
     Recalculate();
     trackWritten_ = currentBox_->text();
 }
@@ -725,11 +736,16 @@ void TMainForm::BoxExit(const ValueRow& row) {
 void TMainForm::BoxKeyDown(const ValueRow& row, int& key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         BoxSlot slot(*row.box);
-        const double value = ReadNumber(slot);
+        const double base = ReadNumber(slot);
         const StepModifiers held{(modifiers & Qt::ControlModifier) != 0,
                                  (modifiers & Qt::ShiftModifier) != 0,
                                  (modifiers & Qt::AltModifier) != 0};
-        slot.SetValue(KeyStep(key == Qt::Key_Up ? StepKey::Up : StepKey::Down, held, value));
+        // A step of the unit shown: 1 °F, not 1 °C.
+        const Quantity q = BoxQuantity(*row.box);
+        const double value = ToChosenUnit(units_, q, base).value_or(base);
+        const double stepped =
+            KeyStep(key == Qt::Key_Up ? StepKey::Up : StepKey::Down, held, value);
+        slot.SetValue(FromChosenUnit(units_, q, stepped).value_or(stepped));
         Recalculate();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // As Tab: the box commits on the way out.

@@ -192,6 +192,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     void ApplyOuterSizeOnceFramed();
     // Gives the boxes the units' kinds and chosen units, and their labels; no pass.
     void ShowUnitsInBoxes(const UnitsChoice& units);
+    Quantity BoxQuantity(const TFmtEdit& box) const;
     // " °F" after a temperature's text; "" without units.
     std::string UnitSuffix(Quantity q) const;
 

@@ -1054,6 +1054,13 @@ TEST_F(MainFormTest, UnitsShowTheBoxesAndTheDifferencesInTheChosenUnit) {
               std::string::npos)
         << Find<QWidget>(*form, "Image1").accessibleDescription().toStdString();
 
+    // The arrow keys step the number shown, in its unit.
+    Box("edH1").setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Text("edH1"), "249.0");
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Text("edH1"), "248.0");
+
     // Kelvin from the menu of each quantity's unit: the same LMTD, the temperatures moved.
     QMenu& temperature = Find<QMenu>(*form, "PanelUnitTemperature");
     ASSERT_EQ(temperature.actions().size(), 3);
