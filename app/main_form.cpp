@@ -546,9 +546,30 @@ void TMainForm::FormCreate() {
     edH2.SetValue(std::int32_t{12});
     edC1.SetValue(std::int32_t{5});
     edC2.SetValue(std::int32_t{11});
+    if (context_.UserSettings != nullptr) {
+        // Text that names no units, or a value of another type, leaves the plain numbers.
+        UnitsChoice units;
+        std::string text;
+        try {
+            text =
+                ReadText(context_.UserSettings->Root(), context_.AppKey + "\\" + Name(), "Units");
+        } catch (const std::exception&) {
+        }
+        if (ParseUnitsChoice(text, units).empty()) ShowUnitsInBoxes(units);
+    }
+    // Typed in the boxes' unit, as the user would type them.
     if (const auto values = CommandLineTemperatures(context_.Arguments)) {
-        for (int i = 0; i < 4; ++i)
-            rows_[i].box->SetValue((*values)[i]);
+        for (int i = 0; i < 4; ++i) {
+            const Value typed((*values)[i]);
+            std::optional<double> base;
+            if (units_.Active()) {
+                try {
+                    base = FromChosenUnit(units_, Quantity::Temperature, ValueToDouble(typed));
+                } catch (const Exception&) {
+                }
+            }
+            rows_[i].box->SetValue(base ? Value(*base) : typed);
+        }
     }
     if (context_.UserSettings != nullptr) {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -557,13 +578,6 @@ void TMainForm::FormCreate() {
                              ScreenSize{size.width(), size.height()}, false, true);
         const std::string key = context_.AppKey + "\\" + Name();
         if (ReadNumber(context_.UserSettings->Root(), key, "Panel", 0) != 0) SetPanelOpen(true);
-        // Text that names no units, or none, leaves the plain numbers.
-        UnitsChoice units;
-        if (ParseUnitsChoice(ReadText(context_.UserSettings->Root(), key, "Units"), units)
-                .empty()) {
-            ShowUnitsInBoxes(units);
-            if (panel_) panel_->ShowUnits(units);
-        }
     }
     root_ = std::make_unique<TRoot>();
 }

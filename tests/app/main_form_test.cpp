@@ -1163,6 +1163,13 @@ TEST_F(MainFormTest, TheUnitsAreKeptInTheSettings) {
     EXPECT_EQ(Find<QLabel>(*form, "UnitLabel1").text(), "°F");
     form->close();
     form.reset();
+    // The command line's temperatures are typed in the boxes' unit.
+    store = std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+    Start({"248", "158", "77", "113"});
+    EXPECT_EQ(Text("edH1"), "248.0");
+    EXPECT_EQ(Text("edDT"), "105.7");
+    form->close();
+    form.reset();
     // Text that names no units leaves the plain numbers.
     store = std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
     WriteText(store->Root(), R"(Software\Marrowfield\kestrine\MainForm)", "Units", "furlongs");
