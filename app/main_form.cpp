@@ -714,15 +714,19 @@ void TMainForm::ShowResult(const CaseResult& r, bool redraw) {
     in.H2 = r.values[1].value_or(0.0);
     in.C1 = r.values[2].value_or(0.0);
     in.C2 = r.values[3].value_or(0.0);
-    const std::string unit = UnitSuffix(Quantity::Temperature);
-    in.textH1 = r.boxes[0] + unit;
-    in.textH2 = r.boxes[1] + unit;
-    in.textC1 = r.boxes[2] + unit;
-    in.textC2 = r.boxes[3] + unit;
     in.parallelFlow = r.flow == FlowArrangement::faParallelFlow;
+    // The end labels name the unit too, close up: the right-hand ones start near the edge.
+    const std::string unit = units_.Label(Quantity::Temperature);
+    DiagramInput said = in;
+    std::string* texts[] = {&in.textH1, &in.textH2, &in.textC1, &in.textC2};
+    std::string* saidTexts[] = {&said.textH1, &said.textH2, &said.textC1, &said.textC2};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        *texts[i] = r.boxes[i] + unit;
+        *saidTexts[i] = r.boxes[i] + UnitSuffix(Quantity::Temperature);
+    }
     Image1.Draw(in);
     Image1.setAccessibleDescription(
-        QString::fromStdString(DiagramDescription(in, ArrangementName(r.flow))));
+        QString::fromStdString(DiagramDescription(said, ArrangementName(r.flow))));
 }
 
 void TMainForm::BoxEnter(const ValueRow& row) {
