@@ -1,5 +1,6 @@
 #include "app/exchanger_model.h"
 
+#include <charconv>
 #include <cmath>
 
 #include "solve/details.h"
@@ -21,21 +22,47 @@ std::string Copied(std::optional<double> x) {
     return text;
 }
 
-// A typed number: none for an empty entry, else the number or why it is none.
-std::optional<double> Entry(const std::string& text, std::string_view name, std::string& problem) {
-    std::string_view t = text;
+std::string_view Trimmed(std::string_view t) {
     while (!t.empty() && t.front() == ' ')
         t.remove_prefix(1);
     while (!t.empty() && t.back() == ' ')
         t.remove_suffix(1);
-    if (t.empty()) return std::nullopt;
+    return t;
+}
+
+std::optional<double> Number(std::string_view t) {
     try {
         const double x = ParseFloat(t);
         if (std::isfinite(x)) return x;
     } catch (const std::exception&) {
     }
+    return std::nullopt;
+}
+
+// A typed number in base units: none for an empty entry, else the number or why it is none.
+std::optional<double> Entry(const std::string& text, std::string_view name, std::string& problem,
+                            const UnitsChoice& units = {}, Quantity q = Quantity::None) {
+    const std::string_view t = Trimmed(text);
+    if (t.empty()) return std::nullopt;
+    if (const auto x = Number(t)) {
+        if (const auto base = FromChosenUnit(units, q, *x)) return base;
+    }
     if (problem.empty()) problem = std::string(name) + " '" + std::string(t) + "' is no number.";
     return std::nullopt;
+}
+
+// An entry's number retyped from one choice of units into another.
+void Retype(std::string& text, const UnitsChoice& from, const UnitsChoice& to, Quantity q) {
+    const auto x = Number(Trimmed(text));
+    if (!x) return;
+    const auto base = FromChosenUnit(from, q, *x);
+    const auto shown = base ? ToChosenUnit(to, q, *base) : std::nullopt;
+    if (!shown) return;
+    // To 15 digits, which read back as written: there and back gives what was typed.
+    char digits[32];
+    const auto end =
+        std::to_chars(digits, digits + sizeof digits, *shown, std::chars_format::general, 15);
+    text.assign(digits, end.ptr);
 }
 
 void AddSentence(std::string& text, const std::string& sentence) {
@@ -70,8 +97,18 @@ std::string SinglePassCaption(FlowArrangement flow, const Details& d) {
     return caption + FormatText("  F = %0.3f", {static_cast<long double>(d.ft.value_or(0.0))});
 }
 
-PanelInputs ReadEntries(const PanelEntries& e) {
+PanelEntries InUnits(PanelEntries e, const UnitsChoice& from, const UnitsChoice& to) {
+    Retype(e.amount, from, to, kAmountQuantity[e.given == SizingGiven::Duty ? 0 : 1]);
+    Retype(e.u, from, to, kUQuantity);
+    Retype(e.rfHot, from, to, kRfQuantity);
+    Retype(e.rfCold, from, to, kRfQuantity);
+    Retype(e.actualArea, from, to, kActualAreaQuantity);
+    return e;
+}
+
+PanelInputs ReadEntries(const PanelEntries& e, const UnitsChoice& units) {
     PanelInputs in;
+    in.units = units;
     std::string& problem = in.problem;
     if (e.kind < kCrossFlowKinds.size()) in.crossFlow = kCrossFlowKinds[e.kind].flow;
     if (HasShells(in.crossFlow) && e.shells >= 1 && e.shells <= kMaxShellsSearched)
@@ -84,18 +121,19 @@ PanelInputs ReadEntries(const PanelEntries& e) {
             problem = "Ft min " + wrong + ".";
         }
     }
-    const auto amount =
-        Entry(e.amount, e.given == SizingGiven::Duty ? "The duty" : "The UA", problem);
-    (e.given == SizingGiven::Duty ? in.sizing.duty : in.sizing.ua) = amount;
-    in.sizing.u = Entry(e.u, "U", problem);
+    const bool duty = e.given == SizingGiven::Duty;
+    const auto amount = Entry(e.amount, duty ? "The duty" : "The UA", problem, units,
+                              kAmountQuantity[duty ? 0 : 1]);
+    (duty ? in.sizing.duty : in.sizing.ua) = amount;
+    in.sizing.u = Entry(e.u, "U", problem, units, kUQuantity);
     if (const std::string wrong = CheckSizingInput(in.sizing, false); !wrong.empty()) {
         if (problem.empty()) problem = Capitalised(wrong) + ".";
         in.sizing = {};
     }
     FoulingInput& f = in.fouling;
-    f.rfHot = Entry(e.rfHot, "Rf hot", problem).value_or(0.0);
-    f.rfCold = Entry(e.rfCold, "Rf cold", problem).value_or(0.0);
-    f.actualArea = Entry(e.actualArea, "The actual area", problem);
+    f.rfHot = Entry(e.rfHot, "Rf hot", problem, units, kRfQuantity).value_or(0.0);
+    f.rfCold = Entry(e.rfCold, "Rf cold", problem, units, kRfQuantity).value_or(0.0);
+    f.actualArea = Entry(e.actualArea, "The actual area", problem, units, kActualAreaQuantity);
     if (const std::string wrong = CheckFoulingInput(f, in.sizing); !wrong.empty()) {
         if (problem.empty()) problem = Capitalised(wrong) + ".";
         f = {};
@@ -105,37 +143,44 @@ PanelInputs ReadEntries(const PanelEntries& e) {
 
 PanelView ViewOf(const CaseResult& r, const PanelInputs& in) {
     PanelView v;
+    v.units = r.units;
+    const UnitsChoice& units = r.units;
     const Details& d = r.details;
     const bool shellAndTube = r.flow == FlowArrangement::faCrossFlow;
-    const auto add = [&v](std::string name, std::optional<double> x, std::string label = {}) {
+    const auto add = [&v, &units](std::string name, std::optional<double> x,
+                                  Quantity q = Quantity::None, std::string label = {}) {
         if (label.empty()) label = name;
-        v.figures.push_back({std::move(name), std::move(label), Shown(x), Copied(x)});
+        const auto shown = x ? ToChosenUnit(units, q, *x) : std::nullopt;
+        v.figures.push_back(
+            {std::move(name), std::move(label), Shown(shown), Copied(shown), units.Label(q)});
     };
+    constexpr Quantity difference = Quantity::TemperatureDifference;
     add("P", d.p);
     add("R", d.r);
     // Ft is the shell-and-tube factor; the others are F.
-    add("Ft", d.ft, shellAndTube ? "Ft" : "F");
+    add("Ft", d.ft, Quantity::None, shellAndTube ? "Ft" : "F");
     add("Effectiveness", d.effectiveness);
     add("NTU", d.ntu);
-    add("Approach", d.approach);
-    add("Temperature cross", d.cross);
+    add("Approach", d.approach, difference);
+    add("Temperature cross", d.cross, difference);
     std::optional<double> fewest;
     if (d.shellsMin) fewest.emplace(*d.shellsMin);
     add("Fewest shells", fewest);
-    add("Duty", r.sizing.duty);
-    add("UA", r.sizing.ua);
-    add("U", r.sizing.u);
-    add("Area", r.sizing.area);
+    add("Duty", r.sizing.duty, Quantity::Duty);
+    add("UA", r.sizing.ua, Quantity::Conductance);
+    add("U", r.sizing.u, kUQuantity);
+    add("Area", r.sizing.area, Quantity::Area);
     const Fouling fouled = FoulExchanger(r.sizing, in.fouling);
-    add("Fouled U", fouled.fouledU);
+    add("Fouled U", fouled.fouledU, kUQuantity);
     add("Cleanliness", fouled.cleanliness);
-    add("Fouled area", fouled.fouledArea);
+    add("Fouled area", fouled.fouledArea, Quantity::Area);
     add("Overdesign", fouled.overdesign);
 
     AddSentence(v.reason, d.reason);
     if (d.cross && *d.cross > 0.0 && d.reason.find("cross") == std::string::npos) {
         std::string sentence = "The streams cross: Cold 2 is ";
-        AppendShortest(sentence, *d.cross);
+        AppendShortest(sentence, ToChosenUnit(units, difference, *d.cross).value_or(*d.cross));
+        if (units.Active()) sentence += " " + units.Label(difference);
         AddSentence(v.reason, sentence + " above Hot 2");
     }
     AddSentence(v.reason, Capitalised(r.sizing.why));
@@ -148,13 +193,20 @@ std::vector<std::pair<std::string, std::string>> CopiedColumns(const PanelView& 
                                                                const PanelInputs& in,
                                                                KnownMask marks) {
     std::vector<std::pair<std::string, std::string>> columns;
+    const auto heading = [](const std::string& name, const std::string& unit) {
+        return unit.empty() ? name : name + " [" + unit + "]";
+    };
     for (const PanelFigure& f : view.figures)
-        columns.emplace_back(f.name, f.copied);
+        columns.emplace_back(heading(f.name, f.unit), f.copied);
     columns.emplace_back("Shells", std::to_string(in.shells));
     columns.emplace_back("Ft min", Copied(in.ftMin));
-    columns.emplace_back("Rf hot", Copied(in.fouling.rfHot));
-    columns.emplace_back("Rf cold", Copied(in.fouling.rfCold));
-    columns.emplace_back("Actual area", Copied(in.fouling.actualArea));
+    const auto entry = [&](const char* name, Quantity q, std::optional<double> base) {
+        const auto shown = base ? ToChosenUnit(in.units, q, *base) : std::nullopt;
+        columns.emplace_back(heading(name, in.units.Label(q)), Copied(shown));
+    };
+    entry("Rf hot", kRfQuantity, in.fouling.rfHot);
+    entry("Rf cold", kRfQuantity, in.fouling.rfCold);
+    entry("Actual area", kActualAreaQuantity, in.fouling.actualArea);
     constexpr const char* kMarks[] = {"Hot 1 known", "Hot 2 known", "Cold 1 known", "Cold 2 known",
                                       "LMTD known"};
     for (std::size_t i = 0; i < std::size(kMarks); ++i)

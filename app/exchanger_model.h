@@ -10,6 +10,7 @@
 #include "solve/arrangement_table.h"
 #include "solve/case.h"
 #include "solve/sizing.h"
+#include "solve/units_choice.h"
 
 // The window's "Exchanger" panel without widgets: what the cross-flow choice stands for, the
 // floor for Ft, the sizing and fouling inputs as typed, and the figures and the reason it shows
@@ -56,8 +57,19 @@ struct PanelEntries {
     bool operator==(const PanelEntries&) const = default;
 };
 
-// The entries read as numbers. An entry that cannot be used is left out, as if empty, and
-// problem says why (the first such entry).
+// The quantity of each sizing and fouling entry, for its unit.
+inline constexpr Quantity kAmountQuantity[] = {Quantity::Duty, Quantity::Conductance};
+inline constexpr Quantity kUQuantity = Quantity::HeatTransferCoefficient;
+inline constexpr Quantity kRfQuantity = Quantity::ThermalResistance;
+inline constexpr Quantity kActualAreaQuantity = Quantity::Area;
+
+// The entries typed in units from, retyped in units to, so that each still denotes the same
+// value; an entry that is no number is left as typed. Without units the numbers are the base
+// units'.
+PanelEntries InUnits(PanelEntries entries, const UnitsChoice& from, const UnitsChoice& to);
+
+// The entries read as numbers, in base units. An entry that cannot be used is left out, as if
+// empty, and problem says why (the first such entry).
 struct PanelInputs {
     FlowArrangement crossFlow = FlowArrangement::faCrossFlow;
     int shells = 1;
@@ -65,9 +77,11 @@ struct PanelInputs {
     SizingInput sizing;
     FoulingInput fouling;
     std::string problem;
+    UnitsChoice units;  // the entries' units, in which the copied table writes them
 };
 
-PanelInputs ReadEntries(const PanelEntries& entries);
+// The entries are typed in units; none for plain numbers.
+PanelInputs ReadEntries(const PanelEntries& entries, const UnitsChoice& units = {});
 
 // One named figure of the panel: its name, its text
 // in the panel (six significant digits) and in the copied table (every digit); "" for none.
@@ -76,6 +90,7 @@ struct PanelFigure {
     std::string label;  // the name beside the figure in the panel
     std::string shown;
     std::string copied;
+    std::string unit;  // the label of its unit; "" without units and for a ratio or a count
 };
 
 struct PanelView {
@@ -84,14 +99,15 @@ struct PanelView {
     // reason does not name, why a sizing or fouling figure is empty, an entry that cannot be
     // used. Empty for a clean "Solved...".
     std::string reason;
+    UnitsChoice units;  // the figures' units, the result's
 };
 
-// The panel's figures and reason for a result run with the inputs.
+// The panel's figures and reason for a result run with the inputs, in the result's units.
 PanelView ViewOf(const CaseResult& result, const PanelInputs& inputs);
 
 // The columns "Copy results" adds after the window's own, a heading and a cell each: every
 // figure in full precision, the shells and the floor computed with, the fouling entries, the
-// known marks (1 or 0) and the reason.
+// known marks (1 or 0) and the reason. A heading names its unit: "Duty [Btu/hr]".
 std::vector<std::pair<std::string, std::string>> CopiedColumns(const PanelView& view,
                                                                const PanelInputs& inputs,
                                                                KnownMask marks);

@@ -1,11 +1,34 @@
 #include "app/exchanger_panel.h"
 
+#include <QAbstractItemView>
+#include <QActionGroup>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <algorithm>
 
 namespace kestrine {
-namespace {}  // namespace
+namespace {
+
+QString Utf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The captions of the unit choices, in the order of ChoosableQuantities().
+constexpr const char* kUnitCaptions[] = {"Temperature", "Duty", "UA, C", "Area", "U", "Fouling"};
+constexpr const char* kUnitObjects[] = {"PanelUnitTemperature", "PanelUnitDuty",
+                                        "PanelUnitUa",          "PanelUnitArea",
+                                        "PanelUnitU",           "PanelUnitFouling"};
+
+// The set of units the choice is: 0 none, 1 SI, 2 US; -1 for a choice of its own.
+int SetIndex(const UnitsChoice& units) {
+    if (!units.Active()) return 0;
+    if (units == UnitsChoice::Si()) return 1;
+    if (units == UnitsChoice::Us()) return 2;
+    return -1;
+}
+
+}  // namespace
 
 ExchangerPanel::ExchangerPanel(QWidget* parent)
     : QWidget(parent),
@@ -18,7 +41,10 @@ ExchangerPanel::ExchangerPanel(QWidget* parent)
       rfHot_(this),
       rfCold_(this),
       actualArea_(this),
-      units_(this),
+      unitsSet_(this),
+      unitsEach_(this),
+      unitsMenu_(this),
+      unitsNote_(this),
       reason_(this) {
     setObjectName("ExchangerPanel");
     setAccessibleName("Exchanger");
@@ -69,7 +95,44 @@ ExchangerPanel::ExchangerPanel(QWidget* parent)
     entry(ftMin_, "PanelFtMin", "Ft min", "0.75");
     ftMin_.setToolTip("The floor for Ft that the fewest shells and the reason measure against");
     caption("Ft mi&n", ftMin_, row, 0);
-    grid->addWidget(&ftMin_, row++, 1);
+    grid->addWidget(&ftMin_, row, 1);
+
+    unitsSet_.setObjectName("PanelUnitsSet");
+    unitsSet_.setAccessibleName("Units");
+    // The list it drops down reaches a screen reader too.
+    unitsSet_.view()->setAccessibleName("Units");
+    unitsSet_.setToolTip("None: plain numbers, as typed. SI or US, or a unit for each quantity");
+    unitsSet_.addItems({"None", "SI", "US"});
+    caption("Uni&ts", unitsSet_, row, 2);
+    // A unit for each quantity, from a menu: the panel has no room for six more choices.
+    unitsEach_.setObjectName("PanelUnitsEach");
+    unitsEach_.setAccessibleName("Unit of each quantity");
+    unitsEach_.setToolTip("A unit for each quantity");
+    unitsEach_.setText(QString::fromUtf8("\u2026"));
+    unitsEach_.setPopupMode(QToolButton::InstantPopup);
+    unitsEach_.setMenu(&unitsMenu_);
+    const auto quantities = ChoosableQuantities();
+    for (std::size_t i = 0; i < quantities.size(); ++i) {
+        QMenu* menu = unitsMenu_.addMenu(kUnitCaptions[i]);
+        menu->setObjectName(kUnitObjects[i]);
+        auto* group = new QActionGroup(menu);
+        group->setExclusive(true);
+        const auto units = UnitList(quantities[i].kind);
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            QAction* action = menu->addAction(Utf8(units[u].Label));
+            action->setCheckable(true);
+            group->addAction(action);
+            connect(action, &QAction::triggered, this,
+                    [this, i, u] { UnitsPicked(-1, i, static_cast<int>(u)); });
+        }
+        unitActions_.push_back(group);
+    }
+    auto* unitsRow = new QHBoxLayout;
+    unitsRow->setSpacing(2);
+    unitsRow->addWidget(&unitsSet_, 1);
+    unitsRow->addWidget(&unitsEach_);
+    grid->addLayout(unitsRow, row++, 3);
+    connect(&unitsSet_, &QComboBox::activated, this, [this](int set) { UnitsPicked(set, 0, 0); });
 
     const PanelView names = ViewOf(CaseResult{}, PanelInputs{});
     int column = 0;
@@ -104,29 +167,25 @@ ExchangerPanel::ExchangerPanel(QWidget* parent)
             grid->addWidget(&amount_, row, 3);
             amountCaption_ = caption("Duty Q", amount_, row++, 2);
             entry(u_, "PanelU", "U", "");
-            caption("&U", u_, row, 0);
+            uCaption_ = caption("&U", u_, row, 0);
             grid->addWidget(&u_, row++, 1);
             entry(rfHot_, "PanelRfHot", "Rf hot", "");
-            caption("Rf h&ot", rfHot_, row, 0);
+            rfHotCaption_ = caption("Rf h&ot", rfHot_, row, 0);
             grid->addWidget(&rfHot_, row, 1);
             entry(rfCold_, "PanelRfCold", "Rf cold", "");
-            caption("Rf co&ld", rfCold_, row, 2);
+            rfColdCaption_ = caption("Rf co&ld", rfCold_, row, 2);
             grid->addWidget(&rfCold_, row++, 3);
             entry(actualArea_, "PanelActualArea", "Actual area", "");
-            caption("Actual a&rea", actualArea_, row, 0);
+            actualAreaCaption_ = caption("Actual a&rea", actualArea_, row, 0);
             grid->addWidget(&actualArea_, row++, 1);
         }
     }
     if (column != 0) ++row;
 
-    units_.setObjectName("PanelUnits");
-    units_.setWordWrap(true);
-    units_.setText(QString::fromUtf8(
-        "Consistent units, e.g. W, W/K, W/(m\u00b2 K), m\u00b2 and m\u00b2 K/W. U and both "
-        "fouling resistances Rf are referred to the same surface, the one the area is "
-        "measured on: 1/U fouled = 1/U + Rf hot + Rf cold."));
-    SetGrey(units_);
-    grid->addWidget(&units_, row++, 0, 1, 4);
+    unitsNote_.setObjectName("PanelUnits");
+    unitsNote_.setWordWrap(true);
+    SetGrey(unitsNote_);
+    grid->addWidget(&unitsNote_, row++, 0, 1, 4);
 
     reason_.setObjectName("PanelReason");
     reason_.setAccessibleName("Reason");
@@ -147,21 +206,23 @@ ExchangerPanel::ExchangerPanel(QWidget* parent)
     connect(&givenGroup_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
         ChosenTabStop(givenGroup_);
         if (!checked) return;
-        const QString given = id == 0 ? "Duty Q" : "UA";
-        amount_.setAccessibleName(given);
-        amountCaption_->setText(given);
+        amount_.setAccessibleName(id == 0 ? "Duty Q" : "UA");
+        ShowUnitCaptions();
         Changed();
     });
     // Tab follows the entries as they are laid out, the figures after them.
     std::vector<QWidget*> order(kinds_.begin(), kinds_.end());
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{&shells_, &ftMin_, &givenDuty_, &givenUa_, &amount_, &u_,
-                                         &rfHot_, &rfCold_, &actualArea_})
+    for (QWidget* w : std::initializer_list<QWidget*>{&shells_, &ftMin_, &unitsSet_})
+        order.push_back(w);
+    order.push_back(&unitsEach_);
+    for (QWidget* w : std::initializer_list<QWidget*>{&givenDuty_, &givenUa_, &amount_, &u_,
+                                                      &rfHot_, &rfCold_, &actualArea_})
         order.push_back(w);
     order.insert(order.end(), figures_.begin(), figures_.end());
     order.push_back(&reason_);
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
+    ShowUnitCaptions();
     lastEntries_ = Entries();
 }
 
@@ -195,6 +256,72 @@ PanelEntries ExchangerPanel::Entries() const {
     return e;
 }
 
+void ExchangerPanel::UnitsPicked(int set, std::size_t quantity, int index) {
+    UnitsChoice units;
+    if (set == 1) units = UnitsChoice::Si();
+    if (set == 2) units = UnitsChoice::Us();
+    if (set < 0) {
+        units = units_.Active() ? units_ : UnitsChoice::Si();
+        units.Set(ChoosableQuantities()[quantity].quantity, index);
+    }
+    if (units == units_) return;
+    if (OnUnitsChosen) {
+        OnUnitsChosen(units);
+    } else {
+        ShowUnits(units);
+    }
+}
+
+void ExchangerPanel::ShowUnits(const UnitsChoice& units) {
+    const bool changed = !(units == units_);
+    if (changed) {
+        const PanelEntries retyped = InUnits(Entries(), units_, units);
+        for (auto [box, text] : {std::pair{&amount_, &retyped.amount},
+                                 {&u_, &retyped.u},
+                                 {&rfHot_, &retyped.rfHot},
+                                 {&rfCold_, &retyped.rfCold},
+                                 {&actualArea_, &retyped.actualArea}}) {
+            const QString now = QString::fromStdString(*text);
+            if (box->text() != now) box->setText(now);
+        }
+        units_ = units;
+    }
+    unitsSet_.setCurrentIndex(SetIndex(units));
+    const auto quantities = ChoosableQuantities();
+    for (std::size_t i = 0; i < unitActions_.size(); ++i) {
+        const QList<QAction*> actions = unitActions_[i]->actions();
+        const int index = units.Index(quantities[i].quantity);
+        for (int a = 0; a < actions.size(); ++a)
+            actions[a]->setChecked(units.Active() && a == index);
+    }
+    ShowUnitCaptions();
+    lastEntries_ = Entries();
+}
+
+void ExchangerPanel::ShowUnitCaptions() {
+    const bool duty = !givenUa_.isChecked();
+    amountCaption_->setText(duty ? "Duty Q" : "UA");
+    // The captions have no room for a unit: an empty entry shows it, and its tooltip.
+    const auto unit = [this](QLineEdit& box, Quantity q) {
+        const QString label = QString::fromStdString(units_.Label(q));
+        box.setPlaceholderText(label);
+        box.setToolTip(label.isEmpty() ? QString() : "In " + label);
+        box.setAccessibleDescription(label);
+    };
+    unit(amount_, kAmountQuantity[duty ? 0 : 1]);
+    unit(u_, kUQuantity);
+    unit(rfHot_, kRfQuantity);
+    unit(rfCold_, kRfQuantity);
+    unit(actualArea_, kActualAreaQuantity);
+    unitsNote_.setText(QString::fromUtf8(
+        units_.Active()
+            ? "U and both fouling resistances Rf are referred to the same surface, the one the "
+              "area is measured on: 1/U fouled = 1/U + Rf hot + Rf cold."
+            : "Consistent units, e.g. W, W/K, W/(m\u00b2 K), m\u00b2 and m\u00b2 K/W. U and both "
+              "fouling resistances Rf are referred to the same surface, the one the area is "
+              "measured on: 1/U fouled = 1/U + Rf hot + Rf cold."));
+}
+
 void ExchangerPanel::ChooseKind(FlowArrangement flow) {
     if (const auto index = KindIndex(flow)) {
         const QSignalBlocker quiet(kindGroup_);
@@ -215,9 +342,13 @@ void ExchangerPanel::Show(const PanelView& view) {
         figureNames_[shownIndex]->setText(name);
         QLineEdit& box = *figures_[shownIndex];
         box.setAccessibleName(name);
-        const QString text = QString::fromStdString(figure.shown);
+        const QString text = QString::fromStdString(figure.shown.empty() || figure.unit.empty()
+                                                        ? figure.shown
+                                                        : figure.shown + " " + figure.unit);
         if (box.text() != text) box.setText(text);
-        box.setToolTip(QString::fromStdString(figure.copied));
+        box.setToolTip(QString::fromStdString(figure.copied.empty() || figure.unit.empty()
+                                                  ? figure.copied
+                                                  : figure.copied + " " + figure.unit));
         ++shownIndex;
     }
     const QString reason = QString::fromStdString(view.reason);

@@ -365,9 +365,69 @@ ExchangerPanel& TMainForm::Panel() {
                             std::max(QWidget::height() - 30, 0));
         panel_->hide();
         panel_->OnChange = [this] { Guarded([this] { Recalculate(); }); };
+        panel_->OnUnitsChosen = [this](const UnitsChoice& units) {
+            Guarded([this, units] { SetUnits(units); });
+        };
+        panel_->ShowUnits(units_);
         panel_->Show(lastView_);
     }
     return *panel_;
+}
+
+void TMainForm::SetUnits(const UnitsChoice& units) {
+    if (units == units_) return;
+    ShowUnitsInBoxes(units);
+    if (panel_) panel_->ShowUnits(units);
+    Recalculate();
+}
+
+void TMainForm::ShowUnitsInBoxes(const UnitsChoice& units) {
+    units_ = units;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        TFmtEdit& box = *rows_[i].box;
+        EditModel& model = box.Model();
+        // The value the box denotes stays; text that is no number stays as typed.
+        const QString typed = box.text();
+        std::optional<Value> value;
+        try {
+            value = Value(ValueToDouble(box.GetValue()));
+        } catch (const Exception&) {
+        }
+        const Quantity q = SlotQuantity(i);
+        if (units.Active()) {
+            if (unitLabels_[i] == nullptr) {
+                unitLabels_[i] = new UnitsLabelWidget(this);
+                unitLabels_[i]->setObjectName(QString("UnitLabel%1").arg(i + 1));
+                unitLabels_[i]->setGeometry(155, 51 + 40 * static_cast<int>(i), 24, 17);
+            }
+            model.SetUnitsType(UnitsKind(q));
+            model.SetUnitsBase(ChoosableQuantities()[0].baseIndex);
+            model.SetUnitsValue(units.Index(q));
+            box.SetUnitsLabel(unitLabels_[i]);
+            unitLabels_[i]->show();
+        } else {
+            box.SetUnitsLabel(nullptr);
+            model.SetUnitsType(TUnitsType::utNone);
+            model.SetFormatStr("%0.1f");
+            if (unitLabels_[i] != nullptr) unitLabels_[i]->hide();
+        }
+        if (value) {
+            box.SetValue(*value);
+        } else {
+            box.setText(typed);
+        }
+    }
+}
+
+Quantity TMainForm::BoxQuantity(const TFmtEdit& box) const {
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].box == &box) return SlotQuantity(i);
+    }
+    return Quantity::None;
+}
+
+std::string TMainForm::UnitSuffix(Quantity q) const {
+    return units_.Active() ? " " + units_.Label(q) : std::string();
 }
 
 PanelInputs TMainForm::PanelInputsNow() const {
@@ -501,9 +561,30 @@ void TMainForm::FormCreate() {
     edH2.SetValue(std::int32_t{12});
     edC1.SetValue(std::int32_t{5});
     edC2.SetValue(std::int32_t{11});
+    if (context_.UserSettings != nullptr) {
+        // Text that names no units, or a value of another type, leaves the plain numbers.
+        UnitsChoice units;
+        std::string text;
+        try {
+            text =
+                ReadText(context_.UserSettings->Root(), context_.AppKey + "\\" + Name(), "Units");
+        } catch (const std::exception&) {
+        }
+        if (ParseUnitsChoice(text, units).empty()) ShowUnitsInBoxes(units);
+    }
+    // Typed in the boxes' unit, as the user would type them.
     if (const auto values = CommandLineTemperatures(context_.Arguments)) {
-        for (int i = 0; i < 4; ++i)
-            rows_[i].box->SetValue((*values)[i]);
+        for (int i = 0; i < 4; ++i) {
+            const Value typed((*values)[i]);
+            std::optional<double> base;
+            if (units_.Active()) {
+                try {
+                    base = FromChosenUnit(units_, Quantity::Temperature, ValueToDouble(typed));
+                } catch (const Exception&) {
+                }
+            }
+            rows_[i].box->SetValue(base ? Value(*base) : typed);
+        }
     }
     if (context_.UserSettings != nullptr) {
         const QScreen* screen = QGuiApplication::primaryScreen();
@@ -527,6 +608,7 @@ void TMainForm::FormClose() {
         // Beside the window's placement, saved with it.
         const std::string key = context_.AppKey + "\\" + Name();
         WriteNumber(context_.UserSettings->Root(), key, "Panel", panelOpen_ ? 1 : 0);
+        WriteText(context_.UserSettings->Root(), key, "Units", UnitsChoiceText(units_));
         SaveFormPlacement(*context_.UserSettings, context_.AppKey, *this);
     }
 }
@@ -654,7 +736,11 @@ void TMainForm::TrackBar1Enter() {
 
 void TMainForm::TrackBar1Change() {
     if (currentBox_ == nullptr) return;
-    currentBox_->SetValue(TrackFactor(TrackBar1.sliderPosition()) * trackBase_);
+    // The number shown is scaled, in the box's unit: a temperature's offset is no part of it.
+    const Quantity q = BoxQuantity(*currentBox_);
+    const double shown = ToChosenUnit(units_, q, trackBase_).value_or(trackBase_);
+    const double scaled = TrackFactor(TrackBar1.sliderPosition()) * shown;
+    currentBox_->SetValue(FromChosenUnit(units_, q, scaled).value_or(scaled));
     Recalculate();
     trackWritten_ = currentBox_->text();
 }
@@ -685,6 +771,7 @@ void TMainForm::Recalculate() {
         shown.boxes[i] = rows_[i].box->text().toStdString();
     shown.differences = lastShown_;
     CaseResult result = ResultOf(*this, outcome, std::move(shown), inputs.sizing, inputs.ftMin);
+    result.units = units_;
     // The pass names the shell-and-tube factor; a single-pass kind's the window names.
     if (captionShown && result.flow != FlowArrangement::faCrossFlow && HasFactor(result.flow)) {
         RadioButton3.setText(
@@ -727,14 +814,19 @@ void TMainForm::ShowResult(const CaseResult& r, bool redraw) {
     in.H2 = r.values[1].value_or(0.0);
     in.C1 = r.values[2].value_or(0.0);
     in.C2 = r.values[3].value_or(0.0);
-    in.textH1 = r.boxes[0];
-    in.textH2 = r.boxes[1];
-    in.textC1 = r.boxes[2];
-    in.textC2 = r.boxes[3];
     in.parallelFlow = r.flow == FlowArrangement::faParallelFlow;
+    // The end labels name the unit too, close up: the right-hand ones start near the edge.
+    const std::string unit = units_.Label(Quantity::Temperature);
+    DiagramInput said = in;
+    std::string* texts[] = {&in.textH1, &in.textH2, &in.textC1, &in.textC2};
+    std::string* saidTexts[] = {&said.textH1, &said.textH2, &said.textC1, &said.textC2};
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        *texts[i] = r.boxes[i] + unit;
+        *saidTexts[i] = r.boxes[i] + UnitSuffix(Quantity::Temperature);
+    }
     Image1.Draw(in);
     Image1.setAccessibleDescription(
-        QString::fromStdString(DiagramDescription(in, ArrangementName(r.flow))));
+        QString::fromStdString(DiagramDescription(said, ArrangementName(r.flow))));
 }
 
 void TMainForm::BoxEnter(const ValueRow& row) {
@@ -762,11 +854,16 @@ void TMainForm::BoxExit(const ValueRow& row) {
 void TMainForm::BoxKeyDown(const ValueRow& row, int& key, Qt::KeyboardModifiers modifiers) {
     if (key == Qt::Key_Up || key == Qt::Key_Down) {
         BoxSlot slot(*row.box);
-        const double value = ReadNumber(slot);
+        const double base = ReadNumber(slot);
         const StepModifiers held{(modifiers & Qt::ControlModifier) != 0,
                                  (modifiers & Qt::ShiftModifier) != 0,
                                  (modifiers & Qt::AltModifier) != 0};
-        slot.SetValue(KeyStep(key == Qt::Key_Up ? StepKey::Up : StepKey::Down, held, value));
+        // A step of the unit shown: 1 °F, not 1 °C.
+        const Quantity q = BoxQuantity(*row.box);
+        const double value = ToChosenUnit(units_, q, base).value_or(base);
+        const double stepped =
+            KeyStep(key == Qt::Key_Up ? StepKey::Up : StepKey::Down, held, value);
+        slot.SetValue(FromChosenUnit(units_, q, stepped).value_or(stepped));
         Recalculate();
     } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         // As Tab: the box commits on the way out.
@@ -785,6 +882,7 @@ ShownResults TMainForm::Shown() const {
     for (std::size_t i = 0; i < labels.size(); ++i)
         shown.differences[i] = labels[i]->text().toStdString();
     shown.status = Label1.text().toStdString();
+    shown.temperatureUnit = units_.Label(Quantity::Temperature);
     PanelInputs computedWith = PanelInputsNow();
     computedWith.shells = ShellPasses();
     shown.more = CopiedColumns(lastView_, computedWith, ReadKnownMask(*this));
@@ -842,11 +940,17 @@ void TMainForm::SetCrossFlowCaption(const std::string& caption) {
 }
 
 void TMainForm::ShowDifferences(const Differences& d) {
-    const auto looks = DifferenceLabels({d.dta, d.dtb, d.dth, d.dtc, d.itd},
-                                        ToTColor(SystemGrayText()), ToTColor(SystemNegativeText()));
+    // Differences: the temperature's unit without its offset.
+    const auto shown = [this](double base) {
+        return ToChosenUnit(units_, Quantity::TemperatureDifference, base).value_or(base);
+    };
+    const auto looks =
+        DifferenceLabels({shown(d.dta), shown(d.dtb), shown(d.dth), shown(d.dtc), shown(d.itd)},
+                         ToTColor(SystemGrayText()), ToTColor(SystemNegativeText()));
+    const std::string unit = UnitSuffix(Quantity::TemperatureDifference);
     QLabel* labels[] = {&Label2, &Label3, &Label4, &Label5, &Label6};
     for (std::size_t i = 0; i < std::size(labels); ++i) {
-        labels[i]->setText(QString::fromStdString(looks[i].text));
+        labels[i]->setText(QString::fromStdString(looks[i].text + unit));
         SetTextColour(*labels[i], ToQColor(looks[i].color));
         labels[i]->adjustSize();
     }

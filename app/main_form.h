@@ -143,6 +143,11 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     // The panel's key: opens the panel and goes to it, or from inside it closes it.
     void PanelKey();
 
+    // The units the boxes, the differences and the panel show; none (the default) for plain
+    // numbers as typed. A change keeps the values, the pass computing in base units.
+    const UnitsChoice& Units() const { return units_; }
+    void SetUnits(const UnitsChoice& units);
+
     // The event table's handlers.
     void FormCreate();
     void FormActivate();
@@ -207,6 +212,11 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     // The outer size asked for, as a client size for the frame known now.
     void ApplyOuterSize();
     void ApplyOuterSizeOnceFramed();
+    // Gives the boxes the units' kinds and chosen units, and their labels; no pass.
+    void ShowUnitsInBoxes(const UnitsChoice& units);
+    Quantity BoxQuantity(const TFmtEdit& box) const;
+    // " °F" after a temperature's text; "" without units.
+    std::string UnitSuffix(Quantity q) const;
 
     MainFormContext context_;
     KnownMask knownMask_ = 0;
@@ -275,6 +285,9 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     // The panel, once opened or chosen from; the figures it shows, kept while it has not been.
     std::unique_ptr<ExchangerPanel> panel_;
     PanelView lastView_;
+    UnitsChoice units_;
+    // Beside each box, made when units are first chosen; owned by the window.
+    std::array<UnitsLabelWidget*, 5> unitLabels_{};
     // Last, so they go before the controls that hold them.
     std::vector<std::unique_ptr<QAction>> keyActions_;
 };

@@ -205,5 +205,154 @@ TEST(ExchangerModel, FiguresAndReasonOfTheEngineersCases) {
     }
 }
 
+// The entries read in the chosen units and the figures shown in them. References: the IT Btu
+// (1055.05585262 J), the foot (0.3048 m) and the degree (5/9 K), mpmath at 40 digits; for U
+// the catalogue's factor stands (it differs from the IT value by 5e-5); its fouling and
+// conductance factors differ by 1.4e-7.
+TEST(ExchangerModel, EntriesAreReadInTheChosenUnits) {
+    UnitsChoice kw = UnitsChoice::Si();
+    kw.Set(Quantity::Duty, 0);         // kW
+    kw.Set(Quantity::Conductance, 0);  // kW/°C
+    const struct {
+        const char* name;
+        UnitsChoice units;
+        PanelEntries entries;
+        std::optional<double> duty, ua, u;
+        double rfHot;
+        std::optional<double> actualArea;
+    } rows[] = {
+        {"US: Btu/hr, Btu/hr·ft²°F, ft²·hr·°F/Btu, ft²",
+         UnitsChoice::Us(),
+         {0, 1, "0.75", SizingGiven::Duty, "341214.1156488376", "1", "0.0005", "",
+          "10.763910416709722"},
+         100000.0,
+         {},
+         1 / 0.17611835153222966,
+         8.80551018411529e-5,
+         1.0},
+        {"US: a UA of 1 Btu/h°F",
+         UnitsChoice::Us(),
+         {0, 1, "0.75", SizingGiven::Ua, "1", "", "", "", ""},
+         {},
+         0.5275279263100000,
+         {},
+         0.0,
+         {}},
+        {"kW and kW/°C",
+         kw,
+         {0, 1, "0.75", SizingGiven::Duty, "100", "", "", "", ""},
+         100000.0,
+         {},
+         {},
+         0.0,
+         {}},
+        {"SI is the base units",
+         UnitsChoice::Si(),
+         {0, 1, "0.75", SizingGiven::Ua, "1702.75", "300", "0.0002", "", ""},
+         {},
+         1702.75,
+         300.0,
+         0.0002,
+         {}},
+    };
+    const auto near = [](std::optional<double> got, std::optional<double> want, const char* what) {
+        ASSERT_EQ(got.has_value(), want.has_value()) << what;
+        if (want) {
+            EXPECT_NEAR(*got, *want, std::abs(*want) * 1e-6) << what;
+        }
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.name);
+        const PanelInputs in = ReadEntries(c.entries, c.units);
+        EXPECT_EQ(in.problem, "");
+        near(in.sizing.duty, c.duty, "duty");
+        near(in.sizing.ua, c.ua, "ua");
+        near(in.sizing.u, c.u, "u");
+        near(in.fouling.rfHot, c.rfHot, "rf hot");
+        near(in.fouling.actualArea, c.actualArea, "actual area");
+    }
+    // The IT figures themselves, where the catalogue has them to rounding.
+    const PanelInputs us = ReadEntries(rows[0].entries, UnitsChoice::Us());
+    EXPECT_NEAR(*us.sizing.duty, 100000.0, 1e-9);
+    EXPECT_NEAR(*us.fouling.actualArea, 1.0, 1e-15);
+}
+
+TEST(ExchangerModel, EntriesAreRetypedToKeepTheirValues) {
+    const PanelEntries si{0, 1, "0.8", SizingGiven::Duty, "100000", "300", "abc", " ", "5"};
+    const PanelEntries us = InUnits(si, UnitsChoice::Si(), UnitsChoice::Us());
+    EXPECT_EQ(us.ftMin, "0.8");
+    EXPECT_NEAR(std::strtod(us.amount.c_str(), nullptr), 341214.1156488376, 1e-6);
+    EXPECT_NEAR(std::strtod(us.u.c_str(), nullptr), 300 * 0.17611835153222966, 1e-12);
+    EXPECT_EQ(us.rfHot, "abc") << "text that is no number stays as typed";
+    EXPECT_EQ(us.rfCold, " ");
+    EXPECT_NEAR(std::strtod(us.actualArea.c_str(), nullptr), 53.81955208354861, 1e-12);
+    // Back again, and from no units (plain numbers are the base units').
+    for (const PanelEntries& back : {InUnits(us, UnitsChoice::Us(), UnitsChoice::Si()),
+                                     InUnits(si, UnitsChoice(), UnitsChoice::Si())}) {
+        EXPECT_EQ(back.amount, "100000");
+        EXPECT_EQ(back.u, "300");
+        EXPECT_EQ(back.rfHot, "abc");
+        EXPECT_EQ(back.actualArea, "5");
+    }
+}
+
+// The oil cooler, 120 -> 70 against 25 -> 45 °C, counter-flow, 100 kW with U 300 W/m²K: LMTD
+// 58.7284556691365, UA 1702.75207921997 W/K = 3227.79514466757 Btu/h°F, area 5.67584026406656
+// m² = 61.0942361419665 ft²; the approach 45 K = 81 °F. Every difference has no offset.
+TEST(ExchangerModel, FiguresAreShownInTheChosenUnits) {
+    PanelInputs in;
+    in.sizing.duty = 100000.0;
+    in.sizing.u = 300.0;
+    CaseResult r = RunPanelCase({120, 70, 25, 45}, faCounterFlow, in);
+    UnitsChoice kelvin = UnitsChoice::Si();
+    kelvin.Set(Quantity::Temperature, 2);
+    const struct {
+        const char* name;
+        UnitsChoice units;
+        const char* approach;
+        const char* approachUnit;
+        double area;
+        const char* areaUnit;
+        double ua;
+        const char* uaUnit;
+    } rows[] = {
+        {"no units", {}, "45", "", 5.67584026406656, "", 1702.75207921997, ""},
+        {"SI", UnitsChoice::Si(), "45", "°C", 5.67584026406656, "m²", 1702.75207921997, "W/°C"},
+        {"kelvin: a difference of 45 K, never 318.15", kelvin, "45", "K", 5.67584026406656, "m²",
+         1702.75207921997, "W/°C"},
+        {"US: a difference of 81 °F, never 113", UnitsChoice::Us(), "81", "°F", 61.0942361419665,
+         "ft²", 3227.79514466757, "Btu/h°F"},
+    };
+    for (const auto& c : rows) {
+        SCOPED_TRACE(c.name);
+        in.units = c.units;
+        r.units = c.units;
+        const PanelView v = ViewOf(r, in);
+        EXPECT_EQ(Figure(v, "Approach").shown, c.approach);
+        EXPECT_EQ(Figure(v, "Approach").unit, c.approachUnit);
+        EXPECT_NEAR(Copied(v, "Area"), c.area, c.area * 1e-12);
+        EXPECT_EQ(Figure(v, "Area").unit, c.areaUnit);
+        EXPECT_NEAR(Copied(v, "UA"), c.ua, c.ua * 1e-6);  // the catalogue's Btu/h°F
+        EXPECT_EQ(Figure(v, "UA").unit, c.uaUnit);
+        EXPECT_EQ(Figure(v, "P").unit, "") << "a ratio has no unit";
+        // The copied headings name the units.
+        const auto columns = CopiedColumns(v, in, AllTemperaturesKnown);
+        const auto has = [&columns](const std::string& heading) {
+            for (const auto& column : columns) {
+                if (column.first == heading) return true;
+            }
+            return false;
+        };
+        const std::string unit = c.areaUnit;
+        EXPECT_TRUE(has(unit.empty() ? "Area" : "Area [" + unit + "]"));
+        EXPECT_TRUE(has(unit.empty() ? "Rf hot" : "Rf hot [" + in.units.Label(kRfQuantity) + "]"));
+        EXPECT_TRUE(has("P"));
+    }
+    // 10 °C against 5 °C: a difference of 5 K, 9 °F, never -450.67 °F.
+    r = RunPanelCase({35, 10, 5, 20}, faCounterFlow, {});
+    r.units = UnitsChoice::Us();
+    EXPECT_EQ(Figure(ViewOf(r, {}), "Approach").shown, "9");
+}
+
 }  // namespace
 }  // namespace kestrine

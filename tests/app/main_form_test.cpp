@@ -5,6 +5,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QMenu>
 #include <QSpinBox>
 #include <QTest>
 #include <QWheelEvent>
@@ -1032,6 +1034,174 @@ TEST_F(MainFormTest, PlacementKeepsTheOuterSizeOverTheFrame) {
     EXPECT_EQ(run(), TMainForm::MinimumRestoredSize);
     EXPECT_EQ(saved("Width"), 164);
     EXPECT_EQ(saved("Height"), 84);
+}
+
+// Units in the window. The oil cooler, 120 -> 70 against 25 -> 45 °C counter-flow, has the
+// LMTD 58.7284556691365 K (mpmath, 40 digits), 105.711220204446 °F; every difference is shown
+// without the offset.
+TEST_F(MainFormTest, UnitsShowTheBoxesAndTheDifferencesInTheChosenUnit) {
+    Start();
+    EXPECT_EQ(form->findChild<QWidget*>("UnitLabel1"), nullptr) << "no labels without units";
+    Key(Qt::Key_F6);
+    QComboBox& set = Find<QComboBox>(*form, "PanelUnitsSet");
+    EXPECT_EQ(set.currentText(), "None");
+    set.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&set, Qt::Key_Down);
+    QTest::keyClick(&set, Qt::Key_Down);
+    ASSERT_EQ(set.currentText(), "US");
+    EXPECT_EQ(form->Units(), UnitsChoice::Us());
+    const auto temperatures = [this](const char* h1, const char* h2, const char* c1,
+                                     const char* c2) {
+        Box("edH1").setText(h1);
+        Box("edH2").setText(h2);
+        Box("edC1").setText(c1);
+        Box("edC2").setText(c2);
+        Key(Qt::Key_F5);
+    };
+    const auto label = [this](const char* name) {
+        return Find<QLabel>(*form, name).text().toStdString();
+    };
+    temperatures("248", "158", "77", "113");
+    EXPECT_EQ(Status(), "Solved...");
+    EXPECT_EQ(Text("edDT"), "105.7");
+    for (const char* unit : {"UnitLabel1", "UnitLabel4", "UnitLabel5"}) {
+        EXPECT_EQ(label(unit), "°F") << unit;
+        EXPECT_TRUE(Find<QLabel>(*form, unit).isVisible()) << unit;
+    }
+    EXPECT_EQ(label("Label2"), "dta = 135.0 °F");
+    EXPECT_EQ(label("Label3"), "dtb = 81.0 °F");
+    EXPECT_EQ(label("Label6"), "itd = 171.0 °F");
+    EXPECT_EQ(Find<QLineEdit>(*form, "PanelApproach").text(), "81 °F");
+    EXPECT_NE(Find<QWidget>(*form, "Image1")
+                  .accessibleDescription()
+                  .toStdString()
+                  .find("runs from Hot 1 248 °F on the left to Hot 2 158 °F"),
+              std::string::npos)
+        << Find<QWidget>(*form, "Image1").accessibleDescription().toStdString();
+
+    // The arrow keys step the number shown, in its unit.
+    Box("edH1").setFocus(Qt::TabFocusReason);
+    Key(Qt::Key_Up);
+    EXPECT_EQ(Text("edH1"), "249.0");
+    Key(Qt::Key_Down);
+    EXPECT_EQ(Text("edH1"), "248.0");
+
+    // Kelvin from the menu of each quantity's unit: the same LMTD, the temperatures moved.
+    QMenu& temperature = Find<QMenu>(*form, "PanelUnitTemperature");
+    ASSERT_EQ(temperature.actions().size(), 3);
+    temperature.actions()[2]->trigger();
+    EXPECT_EQ(Text("edH1"), "393.15");
+    EXPECT_EQ(Text("edC1"), "298.15");
+    EXPECT_EQ(Text("edDT"), "58.73");
+    EXPECT_EQ(label("UnitLabel5"), "K");
+    EXPECT_EQ(label("Label2"), "dta = 75.0 K");
+    EXPECT_EQ(set.currentText(), "") << "a choice of its own is neither SI nor US";
+
+    // 10 °C against 5 °C: a difference of 9 °F, never -450.67.
+    form->SetUnits(UnitsChoice::Us());
+    temperatures("95", "53.6", "41", "50");
+    EXPECT_EQ(label("Label5"), "dtc = 9.0 °F");
+
+    // No units again: plain numbers, the base units' values, no labels.
+    set.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&set, Qt::Key_Home);
+    EXPECT_FALSE(form->Units().Active());
+    EXPECT_EQ(Text("edH1"), "35.0");
+    EXPECT_EQ(Text("edC2"), "10.0");
+    EXPECT_EQ(label("Label5"), "dtc = 5.0");
+    EXPECT_FALSE(Find<QLabel>(*form, "UnitLabel1").isVisible());
+    EXPECT_TRUE(errors.empty());
+}
+
+// The oil cooler sized, 100 kW with U 300 W/m²K: UA 1702.75207921997 W/K and area
+// 5.67584026406656 m² = 61.0942361419665 ft² (mpmath, 40 digits; the foot is 0.3048 m). In US
+// units the entries are retyped and the figures are the SI ones converted.
+TEST_F(MainFormTest, ASizedCaseInUsUnitsIsTheSiCaseConverted) {
+    Start();
+    Key(Qt::Key_F6);
+    form->SetUnits(UnitsChoice::Si());
+    const auto enter = [this](const char* name, const char* text) {
+        QLineEdit& box = Find<QLineEdit>(*form, name);
+        box.setFocus(Qt::TabFocusReason);
+        box.selectAll();
+        QTest::keyClicks(&box, text);
+        QTest::keyClick(&box, Qt::Key_Return);
+    };
+    const auto figure = [this](const char* name) {
+        return Find<QLineEdit>(*form, name).text().toStdString();
+    };
+    Box("edH1").setText("120");
+    Box("edH2").setText("70");
+    Box("edC1").setText("25");
+    Box("edC2").setText("45");
+    enter("PanelAmount", "100000");
+    enter("PanelU", "300");
+    EXPECT_EQ(Text("edDT"), "58.7");
+    EXPECT_EQ(figure("PanelArea"), "5.67584 m²");
+    EXPECT_EQ(figure("PanelUA"), "1702.75 W/°C");
+    EXPECT_EQ(Find<QLineEdit>(*form, "PanelAmount").placeholderText(), "W");
+
+    form->SetUnits(UnitsChoice::Us());
+    EXPECT_EQ(Text("edH1"), "248.0");
+    EXPECT_EQ(Text("edDT"), "105.7");
+    EXPECT_NEAR(Find<QLineEdit>(*form, "PanelAmount").text().toDouble(), 341214.1156488376, 1e-6);
+    EXPECT_EQ(figure("PanelArea"), "61.0942 ft²");
+    EXPECT_EQ(figure("PanelDuty"), "341214 Btu/hr");
+
+    // Copy results names the units in its headings and copies the numbers.
+    QApplication::clipboard()->clear();
+    Key(Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
+    const QStringList rows = QApplication::clipboard()->text().split('\n');
+    ASSERT_GE(rows.size(), 2);
+    const QStringList headings = rows[0].split('\t');
+    const QStringList cells = rows[1].split('\t');
+    ASSERT_EQ(headings.size(), cells.size());
+    const auto cell = [&](const char* heading) {
+        const auto i = headings.indexOf(QString::fromUtf8(heading));
+        EXPECT_GE(i, 0) << heading;
+        return i < 0 ? QString() : cells[i];
+    };
+    EXPECT_EQ(cell("Hot 1 [°F]"), "248.0");
+    EXPECT_EQ(cell("LMTD [°F]"), "105.7");
+    EXPECT_EQ(cell("dta [°F]"), "135.0");
+    EXPECT_EQ(cell("Arrangement"), "Counter-flow");
+    EXPECT_NEAR(cell("Area [ft²]").toDouble(), 61.0942361419665, 61.09 * 1e-12);
+    EXPECT_NEAR(cell("Approach [°F]").toDouble(), 81.0, 1e-12);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainFormTest, TheUnitsAreKeptInTheSettings) {
+    TempFolder temp;
+    std::ostringstream diag;
+    store = std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+    Start();
+    form->SetUnits(UnitsChoice::Us());
+    form->close();
+    EXPECT_NE(TempFolder::Read(temp / "user.reg")
+                  .find("\"Units\"=\"temperature=degF,duty=Btuperhr,ua=BtuperhrdegF,area=sqft,"),
+              std::string::npos);
+    form.reset();
+    store = std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+    Start();
+    EXPECT_EQ(form->Units(), UnitsChoice::Us());
+    EXPECT_EQ(Text("edH1"), "95.0") << "the start-up 35 °C";
+    EXPECT_EQ(Find<QLabel>(*form, "UnitLabel1").text(), "°F");
+    form->close();
+    form.reset();
+    // The command line's temperatures are typed in the boxes' unit.
+    store = std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+    Start({"248", "158", "77", "113"});
+    EXPECT_EQ(Text("edH1"), "248.0");
+    EXPECT_EQ(Text("edDT"), "105.7");
+    form->close();
+    form.reset();
+    // Text that names no units leaves the plain numbers.
+    store = std::make_unique<SettingsStore>(temp / "user.reg", "HKEY_CURRENT_USER", false, diag);
+    WriteText(store->Root(), R"(Software\Marrowfield\kestrine\MainForm)", "Units", "furlongs");
+    Start();
+    EXPECT_FALSE(form->Units().Active());
+    EXPECT_EQ(Text("edH1"), "35.0");
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace

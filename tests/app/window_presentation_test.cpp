@@ -37,6 +37,21 @@ TEST(ResultsTable, LabelsWithoutValuesAndStrayTabsKeepTheColumns) {
               "35.0\ta b\t\tx y\t0.0\tCounter-flow\t\t\t-10.0\t\t\tStatus...\n");
 }
 
+TEST(ResultsTable, AUnitGoesIntoTheHeadingsAndLeavesTheNumbers) {
+    ShownResults shown;
+    shown.values = {"248.0", "158.0", "77.0", "113.0", "105.7"};
+    shown.arrangement = "Counter-flow";
+    shown.differences = {"dta = 135.0 °F", "dtb = 81.0 °F", "dth", "dtc = 36.0 °F",
+                         "itd = 171.0 °F"};
+    shown.status = "Solved...";
+    shown.temperatureUnit = "°F";
+    EXPECT_EQ(ResultsTable(shown),
+              "Hot 1 [°F]\tHot 2 [°F]\tCold 1 [°F]\tCold 2 [°F]\tLMTD [°F]\tArrangement\t"
+              "dta [°F]\tdtb [°F]\tdth [°F]\tdtc [°F]\titd [°F]\tStatus\n"
+              "248.0\t158.0\t77.0\t113.0\t105.7\tCounter-flow\t135.0\t81.0\t\t36.0\t171.0\t"
+              "Solved...\n");
+}
+
 TEST(ResultsTable, FurtherColumnsFollowTheStatusInTheirOrder) {
     ShownResults shown;
     shown.values = {"35.0", "12.0", "5.0", "11.0", "13.8"};
