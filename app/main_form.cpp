@@ -770,8 +770,8 @@ void TMainForm::Recalculate() {
     for (std::size_t i = 0; i < rows_.size(); ++i)
         shown.boxes[i] = rows_[i].box->text().toStdString();
     shown.differences = lastShown_;
+    shown.units = units_;
     CaseResult result = ResultOf(*this, outcome, std::move(shown), inputs.sizing, inputs.ftMin);
-    result.units = units_;
     // The pass names the shell-and-tube factor; a single-pass kind's the window names.
     if (captionShown && result.flow != FlowArrangement::faCrossFlow && HasFactor(result.flow)) {
         RadioButton3.setText(

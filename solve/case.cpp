@@ -14,8 +14,14 @@ namespace {
 // The details from the values as read back once, with the LMTD in full precision where the
 // pass computed one (its box rounds it).
 Details DetailsFrom(LmtdState& state, const std::array<std::optional<double>, 5>& values,
-                    std::optional<double> lmtd, PassOutcome outcome, double ftMin) {
+                    std::optional<double> lmtd, PassOutcome outcome, double ftMin,
+                    const UnitsChoice& units) {
     DetailsInput in;
+    DifferenceUnit unit;
+    if (units.Active()) {
+        unit.factor = ToChosenUnit(units, Quantity::TemperatureDifference, 1.0L).value_or(1.0);
+        unit.label = units.Label(Quantity::TemperatureDifference);
+    }
     in.values = values;
     in.values[4] = lmtd;
     in.known = ReadKnownMask(state);
@@ -23,7 +29,7 @@ Details DetailsFrom(LmtdState& state, const std::array<std::optional<double>, 5>
     in.shells = state.ShellPasses();
     in.outcome = outcome;
     in.ftMin = ftMin;
-    return ComputeDetails(in);
+    return ComputeDetails(in, unit);
 }
 
 std::array<std::optional<double>, 5> ReadValues(LmtdState& state) {
@@ -74,7 +80,8 @@ CaseResult ResultOf(LmtdState& state, PassOutcome outcome, PassShown shown,
                                                            : PassLmtd(state);
     const bool sizes = (sizing.duty || sizing.ua) && outcome == PassOutcome::poSolved;
     r.sizing = SizeExchanger(sizing, outcome, sizes ? lmtd.value_or(0.0) : 0.0);
-    r.details = DetailsFrom(state, r.values, lmtd, outcome, ftMin);
+    r.details = DetailsFrom(state, r.values, lmtd, outcome, ftMin, shown.units);
+    r.units = std::move(shown.units);
     return r;
 }
 
@@ -118,16 +125,15 @@ CaseResult RunCase(const CaseRequest& request, const BoxFormat& format, const Un
         shown.boxes[static_cast<std::size_t>(id)] = state.Box(id).Text();
     shown.caption = state.CrossFlowCaptionText();
     shown.differences = state.Shown();
-    CaseResult r = ResultOf(state, state.Status().value_or(PassOutcome::poBadData),
-                            std::move(shown), request.sizing, request.ftMin);
-    r.units = units;
-    return r;
+    shown.units = units;
+    return ResultOf(state, state.Status().value_or(PassOutcome::poBadData), std::move(shown),
+                    request.sizing, request.ftMin);
 }
 
 CaseResult RunCaseInNumbers(const CaseRequest& request) {
     NumberState state(request.values, request.known, request.flow, request.shells);
     const PassOutcome outcome = state.Run();
-    return ResultOf(state, outcome, {{}, state.Caption(), state.Shown(), true}, request.sizing,
+    return ResultOf(state, outcome, {{}, state.Caption(), state.Shown(), true, {}}, request.sizing,
                     request.ftMin);
 }
 
@@ -206,7 +212,7 @@ PassView CaseRows::View(bool sized, bool details) {
     if (details) {
         const auto values = ReadValues(state_);
         details_ = DetailsFrom(state_, values, values[4] ? PassLmtd(state_) : std::nullopt,
-                               outcome_, ftMin_);
+                               outcome_, ftMin_, units_);
         view.details = &details_;
     }
     return view;

@@ -72,6 +72,7 @@ struct PassShown {
     std::string caption;
     std::optional<Differences> differences;
     bool exactValues = false;  // the slots read back unrounded, as number slots do
+    UnitsChoice units;         // the units the host shows, which the reasons write in
 };
 CaseResult ResultOf(LmtdState& state, PassOutcome outcome, PassShown shown,
                     const SizingInput& sizing = {}, double ftMin = kDefaultFtMin);

@@ -39,6 +39,12 @@ std::string Number(double x) {
     return FormatText("%0.6g", {x});
 }
 
+// A temperature difference in the unit the reasons write it in.
+std::string Difference(const DifferenceUnit& unit, double x) {
+    const std::string number = Number(x * unit.factor);
+    return unit.label.empty() ? number : number + " " + unit.label;
+}
+
 // The floor as given, to its last digit: 0.9999999 is not 1.
 std::string Floor(double ftMin) {
     std::string text;
@@ -97,8 +103,8 @@ std::string NegativeDifferences(bool parallel, double h1, double h2, double c1, 
 }
 
 // Why a solve for one temperature found none, or "".
-std::string NoTemperatureReason(const DetailsInput& in, double h1, double h2, double c1,
-                                double c2) {
+std::string NoTemperatureReason(const DetailsInput& in, const DifferenceUnit& unit, double h1,
+                                double h2, double c1, double c2) {
     const bool solves = (in.known & KnownBit(SlotId::DT)) != 0 &&
                         (in.known & AllTemperaturesKnown) != AllTemperaturesKnown;
     if (!solves || !in.values[4]) return {};
@@ -113,7 +119,7 @@ std::string NoTemperatureReason(const DetailsInput& in, double h1, double h2, do
         }
         if (given == dt) return {};
         return "No temperature is solved for an LMTD of 0 or less, and the temperatures give " +
-               Number(given) + ", not the " + Number(dt) + " asked for.";
+               Difference(unit, given) + ", not the " + Difference(unit, dt) + " asked for.";
     }
     std::size_t target = 0;
     while (target < 4 && (in.known & (KnownMask{1} << target)) != 0)
@@ -123,11 +129,11 @@ std::string NoTemperatureReason(const DetailsInput& in, double h1, double h2, do
     const bool hotInletEnd = target == 0 || target == 3;
     const double other = hotInletEnd ? h2 - c1 : h1 - c2;
     if (other > 0.0) return {};
-    return "No " + std::string(kBoxNames[target]) + " gives the LMTD " + Number(dt) +
+    return "No " + std::string(kBoxNames[target]) + " gives the LMTD " + Difference(unit, dt) +
            " asked for: " +
            (hotInletEnd ? "Hot 2 is not above Cold 1 (h2 - c1 = "
                         : "Hot 1 is not above Cold 2 (h1 - c2 = ") +
-           Number(other) + "), so no LMTD is above 0.";
+           Difference(unit, other) + "), so no LMTD is above 0.";
 }
 
 std::string Shells(int n) {
@@ -164,7 +170,7 @@ std::string NoSinglePassFactorReason(const DetailsInput& in, const Details& d) {
     return text + ": the arrangement cannot reach that effectiveness at any NTU.";
 }
 
-std::string Reason(const DetailsInput& in, const Details& d) {
+std::string Reason(const DetailsInput& in, const DifferenceUnit& unit, const Details& d) {
     switch (in.outcome) {
         case poNoTarget:
             return "Nothing to calculate: mark the four temperatures known to compute the "
@@ -188,7 +194,7 @@ std::string Reason(const DetailsInput& in, const Details& d) {
         text += (text.empty() ? "" : " ") + sentence;
     };
     if (in.outcome == poImpossible) {
-        add(NoTemperatureReason(in, h1, h2, c1, c2));
+        add(NoTemperatureReason(in, unit, h1, h2, c1, c2));
         if (text.empty()) add(NegativeDifferences(ParallelEnds(in), h1, h2, c1, c2));
         if (text.empty() && HasFactor(in.flow) && !d.ft) {
             add(in.flow == faCrossFlow ? NoFactorReason(in, d, h1, h2, c1, c2)
@@ -198,7 +204,7 @@ std::string Reason(const DetailsInput& in, const Details& d) {
         return text;
     }
     if (d.cross && *d.cross > 0.0) {
-        add("The streams cross: Cold 2 is " + Number(*d.cross) + " above Hot 2" +
+        add("The streams cross: Cold 2 is " + Difference(unit, *d.cross) + " above Hot 2" +
             (in.flow == faCounterFlow ? " (counter-flow allows it)." : "."));
     }
     if (HasFactor(in.flow) && d.ft && *d.ft < in.ftMin) {
@@ -251,7 +257,7 @@ std::string FtMinProblem(double ftMin) {
     return "takes a number from 0 to 1";
 }
 
-Details ComputeDetails(const DetailsInput& in) {
+Details ComputeDetails(const DetailsInput& in, const DifferenceUnit& unit) {
     Details d;
     const auto& v = in.values;
     const bool computed = in.outcome == poSolved || in.outcome == poImpossible;
@@ -285,7 +291,7 @@ Details ComputeDetails(const DetailsInput& in) {
         d.approach = IfFinite(parallel ? std::min(h1 - c1, h2 - c2) : std::min(h1 - c2, h2 - c1));
         d.cross = IfFinite(c2 > h2 ? c2 - h2 : 0.0);
     }
-    d.reason = Reason(in, d);
+    d.reason = Reason(in, unit, d);
     return d;
 }
 

@@ -28,6 +28,13 @@ struct DetailsInput {
     double ftMin = kDefaultFtMin;
 };
 
+// How the reasons write a temperature difference: times factor, followed by label (the
+// chosen unit of a difference, without an offset); plain by default.
+struct DifferenceUnit {
+    double factor = 1.0;
+    std::string label;
+};
+
 // Each number is none where the pass computed nothing (Bad data..., nothing to calculate) or
 // where it is undefined for the case (a division by zero, no factor); never an infinity or a NaN.
 struct Details {
@@ -42,7 +49,7 @@ struct Details {
     std::string reason;                   // empty for a clean "Solved..."
 };
 
-Details ComputeDetails(const DetailsInput& in);
+Details ComputeDetails(const DetailsInput& in, const DifferenceUnit& unit = {});
 
 // The fewest shells in series, 1 to kMaxShellsSearched, whose factor exists and reaches
 // ftMin; none where no such number does.

@@ -115,6 +115,21 @@ TEST(CliUnits, JsonNamesEachFieldsUnit) {
     EXPECT_FALSE(nlohmann::json::parse(Cli({"solve", "--json"}).out).contains("units"));
 }
 
+// The reasons write a temperature difference in the chosen unit, without the offset: the
+// cross 100 -> 40 against 30 -> 80 (degC) is 40 K, 72 degF.
+TEST(CliUnits, ReasonsWriteDifferencesInTheChosenUnit) {
+    const CliRun us = Cli({"solve", "--details", "--units", "us", "--h1", "212", "--h2", "104",
+                           "--c1", "86", "--c2", "176"});
+    EXPECT_NE(us.out.find("reason: The streams cross: Cold 2 is 72 \u00b0F above Hot 2"),
+              std::string::npos)
+        << us.out;
+    const CliRun plain =
+        Cli({"solve", "--details", "--h1", "100", "--h2", "40", "--c1", "30", "--c2", "80"});
+    EXPECT_NE(plain.out.find("reason: The streams cross: Cold 2 is 40 above Hot 2"),
+              std::string::npos)
+        << plain.out;
+}
+
 TEST(CliUnits, AnUnknownUnitOrQuantityIsAUsageErrorListingTheValidOnes) {
     const struct {
         std::vector<std::string> args;
