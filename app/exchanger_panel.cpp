@@ -332,6 +332,12 @@ void ExchangerPanel::ChooseKind(FlowArrangement flow) {
     }
 }
 
+void ExchangerPanel::SetShells(int shells) {
+    const QSignalBlocker quiet(shells_);
+    shells_.setValue(shells);
+    lastEntries_ = Entries();
+}
+
 void ExchangerPanel::Show(const PanelView& view) {
     shown_ = view;
     std::size_t shownIndex = 0;

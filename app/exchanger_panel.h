@@ -32,6 +32,8 @@ class ExchangerPanel : public QWidget {
     PanelInputs Inputs() const { return ReadEntries(Entries(), units_); }
     // Shows a single-pass kind or shell and tube, as a pass or a host chooses it.
     void ChooseKind(FlowArrangement flow);
+    // Shows a number of shell passes, as a host chooses it.
+    void SetShells(int shells);
     void Show(const PanelView& view);
     // Shows the window's choice of units; the entries are retyped to keep their values.
     void ShowUnits(const UnitsChoice& units);

@@ -138,11 +138,8 @@ RatingEntries EntriesOfCase(const RatingCase& r) {
 }
 
 std::string CalculatorRefuses(FlowArrangement flow, int shells) {
-    if (flow != FlowArrangement::faCounterFlow && flow != FlowArrangement::faParallelFlow &&
-        flow != FlowArrangement::faCrossFlow) {
-        return "The calculator does not offer " + std::string(RowOf(flow).description);
-    }
-    if (shells != 1) return "The calculator takes one shell pass";
+    // Cross-flow's kinds and shells are the Exchanger panel's.
+    if (shells < 1 || (shells != 1 && !HasShells(flow))) return ShellsProblem(flow, shells);
     return {};
 }
 

@@ -121,6 +121,19 @@ TEST_F(CaseCommandsTest, ASaveHoldsTheExchangerPanelsEntries) {
     EXPECT_NE(out.find("ua: 72.4790400760372\n"), std::string::npos) << out;
 }
 
+// A case of a single-pass kind opens into the Exchanger panel's choice: the radiator 100 -> 50
+// against 0 -> 50 with neither stream mixed gives 44.7 (mpmath: F 0.894591, LMTD 44.7296).
+TEST_F(CaseCommandsTest, ASinglePassCaseOpensIntoThePanelsKind) {
+    chosen = (dir / "radiator.json").string();
+    std::ofstream(chosen) << R"({"format":"kestrine-case","version":1,"solve":)"
+                             R"({"h1":100,"h2":50,"c1":0,"c2":50,"flow":"cross-unmixed"}})";
+    form->Cases().Open();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(form->PanelOpen());
+    EXPECT_EQ(form->Arrangement(), FlowArrangement::faCrossUnmixed);
+    EXPECT_EQ(Text("edDT"), "44.7");
+}
+
 // Ctrl+O opens a case: the values, marks and arrangement, and the rating into its window; and
 // what the window does not show (sizing, units) is kept for the next save.
 TEST_F(CaseCommandsTest, OpeningACaseFillsBothWindows) {
@@ -171,9 +184,9 @@ TEST_F(CaseCommandsTest, RefusedFilesChangeNothing) {
          "field version is 7, newer than this program reads (1)"},
         {"a value out of range", R"({"format":"kestrine-case","version":1,"solve":{"h1":"hot"}})",
          "field solve.h1 is not a number"},
-        {"an arrangement the window lacks",
-         R"({"format":"kestrine-case","version":1,"solve":{"flow":"cross-mixed"}})",
-         "field solve.flow"},
+        {"shells without cross-flow",
+         R"({"format":"kestrine-case","version":1,"solve":{"flow":"parallel","shells":2}})",
+         "shells"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -94,15 +94,21 @@ TEST_F(RatingWindowTest, UseInCalculatorGivesTheRatedLmtd) {
     EXPECT_FALSE(Find<QCheckBox>(*form, "CheckBox5").isChecked());
     EXPECT_TRUE(errors.empty());
 
-    // Parallel-flow too; a single-pass kind the calculator does not offer cannot be handed.
+    // Parallel-flow too, and a single-pass kind through the Exchanger panel.
     Find<QComboBox>(*rating, "arrangement").setCurrentIndex(1);
     QTest::mouseClick(&Find<QPushButton>(*rating, "useInCalculator"), Qt::LeftButton);
     EXPECT_TRUE(Find<QRadioButton>(*form, "RadioButton2").isChecked());
     EXPECT_EQ(Find<TFmtEdit>(*form, "edDT").text().toStdString(),
               QString::number(rating->View().result.rating.lmtd, 'f', 1).toStdString());
     Find<QComboBox>(*rating, "arrangement").setCurrentIndex(3);
-    EXPECT_FALSE(Find<QPushButton>(*rating, "useInCalculator").isEnabled());
-    EXPECT_FALSE(form->TakeCase({1, 2, 3, 4}, FlowArrangement::faCrossUnmixed, 1));
+    ASSERT_TRUE(Find<QPushButton>(*rating, "useInCalculator").isEnabled());
+    QTest::mouseClick(&Find<QPushButton>(*rating, "useInCalculator"), Qt::LeftButton);
+    EXPECT_TRUE(Find<QRadioButton>(*form, "RadioButton3").isChecked());
+    EXPECT_TRUE(form->PanelOpen());
+    EXPECT_EQ(form->Arrangement(), FlowArrangement::faCrossUnmixed);
+    EXPECT_EQ(Find<TFmtEdit>(*form, "edDT").text().toStdString(),
+              QString::number(rating->View().result.rating.lmtd, 'f', 1).toStdString());
+    EXPECT_EQ(Find<QLabel>(*form, "Label1").text().toStdString(), "Solved...");
 }
 
 TEST_F(RatingWindowTest, TheScreenReaderFindsEveryObjectNamed) {
