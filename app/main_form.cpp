@@ -926,22 +926,14 @@ int TMainForm::ShellPasses() const {
 
 void TMainForm::ChooseArrangement(FlowArrangement fa) {
     // Checking a button that was not chosen runs its click handler, and so a nested pass.
-    switch (fa) {
-        case FlowArrangement::faCounterFlow:
-            RadioButton1.setChecked(true);
-            break;
-        case FlowArrangement::faParallelFlow:
-            RadioButton2.setChecked(true);
-            break;
-        // The cross-flow button stands for every kind the panel offers.
-        case FlowArrangement::faCrossFlow:
-        case FlowArrangement::faCrossUnmixed:
-        case FlowArrangement::faCrossHotMixed:
-        case FlowArrangement::faCrossColdMixed:
-        case FlowArrangement::faCrossMixed:
-            if (fa != FlowArrangement::faCrossFlow || panel_) Panel().ChooseKind(fa);
-            RadioButton3.setChecked(true);
-            break;
+    if (fa == FlowArrangement::faCounterFlow) {
+        RadioButton1.setChecked(true);
+    } else if (fa == FlowArrangement::faParallelFlow) {
+        RadioButton2.setChecked(true);
+    } else {
+        // The cross-flow button stands for every kind with a factor, which the panel offers.
+        if (fa != FlowArrangement::faCrossFlow || panel_) Panel().ChooseKind(fa);
+        RadioButton3.setChecked(true);
     }
 }
 
