@@ -481,3 +481,24 @@ test('a corrupt case file is refused with the tool\'s message, its member named,
   }
   await page.close();
 });
+
+test('a case file keeps the units choice: it reopens in the same units, as the tool runs it with them', async () => {
+  const c = { ...solveCases.find((row) => row.c.units === 'us').c };
+  const page = await openPage(`#${new URLSearchParams(c)}`);
+  const fields = await shownFields(page);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-case')]);
+  const file = join(artefacts, 'saved-case-us.json');
+  await download.saveAs(file);
+  await page.close();
+  assert.equal(JSON.parse(readFileSync(file, 'utf8')).units, 'us');
+  const solved = runCli(['solve', '--json', '--units', 'us', '--case', file]);
+  assert.ok(solved.json, solved.stderr);
+  delete solved.json.case;
+  assert.deepEqual(solved.json, fields);
+  const fresh = await openPage();
+  await fresh.setInputFiles('#open-case', file);
+  await fresh.waitForFunction(() => document.getElementById('units').value === 'us');
+  assert.deepEqual(await shownFields(fresh), fields);
+  assert.equal(await fresh.textContent('label[for=h1]'), 'Hot 1 (°F)');
+  await fresh.close();
+});
