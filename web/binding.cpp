@@ -346,6 +346,11 @@ std::string NumberText(double x) {
     return text;
 }
 
+bool SameRating(const RatingInput& a, const RatingInput& b) {
+    return a.flow == b.flow && a.shells == b.shells && a.h1 == b.h1 && a.c1 == b.c1 &&
+           a.ua == b.ua && a.ch == b.ch && a.cc == b.cc;
+}
+
 // The case file of the page's case {the case as solve takes it, "rating": the rating boxes},
 // over the document it was opened from, if any, so that what the page does not show (the
 // fouling) is kept. Gives {text} or the refusal of the boxes that stop it.
@@ -363,19 +368,26 @@ std::string CaseFile(const std::string& requestText, const std::string& openedTe
     document.units = unitsText.empty() ? std::nullopt : std::optional<std::string>(unitsText);
     // The document has no full precision: it reopens in the one-decimal boxes, as the tool runs it.
     document.format = "%0.1f";
+    const std::optional<RatingCase> opened = document.rating;
     document.rating.reset();
     if (const auto it = in.find("rating"); it != in.end() && it->is_object()) {
         RatingInput input;
         if (std::string refusal = ReadRating(*it, input); !refusal.empty()) return refusal;
-        RatingCase rating;
-        rating.flow = input.flow;
-        rating.shells = input.shells;
-        rating.h1 = input.h1;
-        rating.c1 = input.c1;
-        rating.ua = input.ua;
-        rating.hot.c = input.ch;
-        rating.cold.c = input.cc;
-        document.rating = rating;
+        // Rating boxes left as the file gave them keep its way of giving them (U and the area,
+        // a mass flow and cp).
+        if (opened && SameRating(opened->Input(), input)) {
+            document.rating = opened;
+        } else {
+            RatingCase rating;
+            rating.flow = input.flow;
+            rating.shells = input.shells;
+            rating.h1 = input.h1;
+            rating.c1 = input.c1;
+            rating.ua = input.ua;
+            rating.hot.c = input.ch;
+            rating.cold.c = input.cc;
+            document.rating = rating;
+        }
     }
     Json out;
     out["text"] = CaseText(document);

@@ -502,3 +502,35 @@ test('a case file keeps the units choice: it reopens in the same units, as the t
   assert.equal(await fresh.textContent('label[for=h1]'), 'Hot 1 (°F)');
   await fresh.close();
 });
+
+test('saving again keeps what the page has no boxes for; a refused case saves nothing', async () => {
+  const opened = {
+    format: 'kestrine-case', version: 1,
+    solve: { h1: 90, h2: 40, c1: 20, c2: 35, known: ['h1', 'h2', 'c1', 'c2'], flow: 'counter', duty: 50000, u: 250, fouling: { hot: 0.0002, cold: 0.0001, actual_area: 12 } },
+    rating: { h1: 120, c1: 25, u: 500, area: 10, hot: { mass_flow: 2, cp: 2000 }, cold: { mass_flow: 1.5, cp: 4180 }, flow: 'counter', shells: 1 },
+  };
+  const page = await openPage();
+  await page.setInputFiles('#open-case', { name: 'fouled.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(opened)) });
+  await page.waitForFunction(() => document.getElementById('h1').value === '90.0');
+  assert.equal(await page.inputValue('#r-ua'), '5000');
+  const save = async () => {
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-case')]);
+    return JSON.parse(readFileSync(await download.path(), 'utf8'));
+  };
+  const first = await save();
+  assert.deepEqual(first.solve.fouling, opened.solve.fouling);
+  assert.deepEqual(first.rating, opened.rating, 'rating boxes left alone keep the file\'s U, area, mass flows and cp');
+  await page.fill('#r-ua', '6000');
+  const second = await save();
+  assert.deepEqual(second.rating, { h1: 120, c1: 25, ua: 6000, hot: { c: 4000 }, cold: { c: 6270 }, flow: 'counter', shells: 1 });
+  assert.deepEqual(second.solve.fouling, opened.solve.fouling);
+  // Letters in a box: the message, and no download.
+  let downloads = 0;
+  page.on('download', () => { downloads += 1; });
+  await page.fill('#c2', 'abc');
+  await page.click('#save-case');
+  assert.match(await page.textContent('#page-message'), /^c2: /);
+  await page.waitForTimeout(200);
+  assert.equal(downloads, 0);
+  await page.close();
+});
