@@ -513,15 +513,19 @@ test('saving again keeps what the page has no boxes for; a refused case saves no
   await page.setInputFiles('#open-case', { name: 'fouled.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(opened)) });
   await page.waitForFunction(() => document.getElementById('h1').value === '90.0');
   assert.equal(await page.inputValue('#r-ua'), '5000');
-  const save = async () => {
-    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-case')]);
+  const save = async (press) => {
+    const [download] = await Promise.all([page.waitForEvent('download'), press()]);
     return JSON.parse(readFileSync(await download.path(), 'utf8'));
   };
-  const first = await save();
+  const first = await save(() => page.click('#save-case'));
   assert.deepEqual(first.solve.fouling, opened.solve.fouling);
   assert.deepEqual(first.rating, opened.rating, 'rating boxes left alone keep the file\'s U, area, mass flows and cp');
   await page.fill('#r-ua', '6000');
-  const second = await save();
+  // From the keyboard: the button takes Enter.
+  const second = await save(async () => {
+    await page.focus('#save-case');
+    await page.keyboard.press('Enter');
+  });
   assert.deepEqual(second.rating, { h1: 120, c1: 25, ua: 6000, hot: { c: 4000 }, cold: { c: 6270 }, flow: 'counter', shells: 1 });
   assert.deepEqual(second.solve.fouling, opened.solve.fouling);
   // Letters in a box: the message, and no download.
