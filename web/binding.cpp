@@ -10,22 +10,28 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <variant>
 #include <vector>
 
 #include "app/window_logic.h"
 #include "app/window_presentation.h"
+#include "draw/case_charts.h"
+#include "draw/chart.h"
 #include "draw/diagram.h"
 #include "entry/box_value.h"
 #include "entry/edit_model.h"
 #include "entry/value.h"
 #include "solve/arrangement_table.h"
 #include "solve/case.h"
+#include "solve/case_file.h"
 #include "solve/case_text.h"
 #include "solve/details.h"
 #include "solve/rating_fields.h"
 #include "solve/result_fields.h"
 #include "solve/sizing.h"
+#include "solve/units_choice.h"
+#include "text/format_text.h"
 #include "text/message_text.h"
 
 namespace kestrine::web {
@@ -175,19 +181,90 @@ Json Fields(const CaseResult& result, bool full) {
     return object;
 }
 
+// The units choice of the request's "units": "" (none) or a list as --units takes it.
+std::string ReadUnits(const Json& in, UnitsChoice& units) {
+    const std::string text = TextOf(in, "units");
+    if (text.empty()) return {};
+    if (std::string problem = ParseUnitsChoice(text, units, Quoted); !problem.empty())
+        return Refusal("units", problem);
+    return {};
+}
+
+// The sizing is given in the chosen units and computed in base units, as the tool does.
+std::string SizingToBaseUnits(const UnitsChoice& units, SizingInput& sizing) {
+    const std::tuple<const char*, std::optional<double>*, Quantity> inputs[] = {
+        {"duty", &sizing.duty, Quantity::Duty},
+        {"ua", &sizing.ua, Quantity::Conductance},
+        {"u", &sizing.u, Quantity::HeatTransferCoefficient}};
+    for (const auto& [name, value, q] : inputs) {
+        if (!*value) continue;
+        const std::optional<double> base = FromChosenUnit(units, q, **value);
+        if (!base) {
+            return Refusal(name, FormatText("%0.6g", {static_cast<long double>(**value)}) +
+                                     " is too large in " + UnitsChoice::Si().Label(q));
+        }
+        *value = *base;
+    }
+    return {};
+}
+
+// Each field's unit, as solve --units --json names them ("units"), and its label to show.
+Json FieldUnits(const Json& fields, const UnitsChoice& units) {
+    Json names = Json::object();
+    for (const ResultField& field : ResultFields()) {
+        const std::string name(field.name);
+        if (!fields.contains(name)) continue;
+        if (const std::string unit = units.Identifier(field.quantity); !unit.empty())
+            names[name] = {unit, units.Label(field.quantity)};
+    }
+    return names;
+}
+
+// The case's two charts as kestrine-cli chart tq and fchart --svg draw them, 640 x 400.
+Json Charts(const CaseResult& result, double ftMin) {
+    Json list = Json::array();
+    for (const bool tq : {true, false}) {
+        const ChartPicture chart =
+            tq ? TemperatureDutyChart(result) : CorrectionFactorChart(result, ftMin);
+        Json item;
+        item["name"] = tq ? "tq" : "fchart";
+        item["title"] = chart.title;
+        item["description"] = chart.description;
+        item["svg"] = ChartSvg(chart, LayOutChart(chart, 640, 400));
+        list.push_back(item);
+    }
+    return list;
+}
+
 std::string Solve(const std::string& requestText) {
     const Json in = Json::parse(requestText, nullptr, false);
     if (in.is_discarded() || !in.is_object()) return Refusal("case", "not a JSON object");
     CaseRequest request;
     if (std::string refusal = ReadCase(in, request); !refusal.empty()) return refusal;
     const bool full = TextOf(in, "precision") == "full";
-    const CaseResult result = full ? RunCaseInNumbers(request) : RunCase(request, BoxFormat{});
+    UnitsChoice units;
+    if (std::string refusal = ReadUnits(in, units); !refusal.empty()) return refusal;
+    // The module's numbers have no units: the choice is the boxes'.
+    if (full && units.Active())
+        return Refusal("units", "full precision computes in plain numbers, without units");
+    if (std::string refusal = SizingToBaseUnits(units, request.sizing); !refusal.empty())
+        return refusal;
+    const CaseResult result =
+        full ? RunCaseInNumbers(request) : RunCase(request, BoxFormat{}, units);
     if (result.unshown) {
         const std::size_t i = *result.unshown;
         return Refusal(SlotNames[i], "the format '%0.1f' cannot show this value");
     }
     Json out;
     out["fields"] = Fields(result, full);
+    if (units.Active()) {
+        out["units"] = FieldUnits(out["fields"], units);
+        Json labels;
+        for (const ChoosableQuantity& q : ChoosableQuantities())
+            labels[std::string(q.key)] = units.Label(q.quantity);
+        out["unit_labels"] = labels;
+    }
+    out["charts"] = Charts(result, request.ftMin);
     out["outcome"] = static_cast<int>(result.outcome);
     out["colour"] = ColourText(result.outcome);
     Json diagram;
@@ -202,10 +279,8 @@ std::string Solve(const std::string& requestText) {
     return Dump(out);
 }
 
-std::string Rate(const std::string& requestText) {
-    const Json in = Json::parse(requestText, nullptr, false);
-    if (in.is_discarded() || !in.is_object()) return Refusal("case", "not a JSON object");
-    RatingInput input;
+// Reads the rating boxes as the tool's rate options would give them; "" or the refusal.
+std::string ReadRating(const Json& in, RatingInput& input) {
     double* const numbers[] = {&input.h1, &input.c1, &input.ua, &input.ch, &input.cc};
     for (std::size_t i = 0; i < std::size(numbers); ++i) {
         const std::string name(RatingInputNames[i]);
@@ -226,6 +301,15 @@ std::string Rate(const std::string& requestText) {
     }
     if (std::string problem = RatingInputProblem(input); !problem.empty())
         return Refusal("rating", problem, {"h1", "c1", "ua", "ch", "cc", "shells"});
+    return {};
+}
+
+std::string Rate(const std::string& requestText) {
+    const Json in = Json::parse(requestText, nullptr, false);
+    if (in.is_discarded() || !in.is_object()) return Refusal("case", "not a JSON object");
+    RatingInput input;
+    if (std::string refusal = ReadRating(in, input); !refusal.empty()) return refusal;
+    double* const numbers[] = {&input.h1, &input.c1, &input.ua, &input.ch, &input.cc};
     const RatingResult result = RateExchanger(input);
     // The fields in kestrine-cli rate --json's order: the inputs as rated, the rated numbers,
     // the reason and the status.
@@ -253,6 +337,115 @@ std::string Rate(const std::string& requestText) {
     out["fields"] = fields;
     out["outcome"] = static_cast<int>(result.outcome);
     out["colour"] = ColourText(result.outcome);
+    return Dump(out);
+}
+
+std::string NumberText(double x) {
+    std::string text;
+    AppendShortest(text, x);
+    return text;
+}
+
+bool SameRating(const RatingInput& a, const RatingInput& b) {
+    return a.flow == b.flow && a.shells == b.shells && a.h1 == b.h1 && a.c1 == b.c1 &&
+           a.ua == b.ua && a.ch == b.ch && a.cc == b.cc;
+}
+
+// The case file of the page's case {the case as solve takes it, "rating": the rating boxes},
+// over the document it was opened from, if any, so that what the page does not show (the
+// fouling) is kept. Gives {text} or the refusal of the boxes that stop it.
+std::string CaseFile(const std::string& requestText, const std::string& openedText) {
+    const Json in = Json::parse(requestText, nullptr, false);
+    if (in.is_discarded() || !in.is_object()) return Refusal("case", "not a JSON object");
+    CaseDocument document;
+    if (!openedText.empty()) {
+        if (CaseRead read = ParseCase(openedText); read.document) document = *read.document;
+    }
+    if (std::string refusal = ReadCase(in, document.solve); !refusal.empty()) return refusal;
+    UnitsChoice units;
+    if (std::string refusal = ReadUnits(in, units); !refusal.empty()) return refusal;
+    const std::string unitsText = TextOf(in, "units");
+    document.units = unitsText.empty() ? std::nullopt : std::optional<std::string>(unitsText);
+    // The document has no full precision: it reopens in the one-decimal boxes, as the tool runs it.
+    document.format = "%0.1f";
+    const std::optional<RatingCase> opened = document.rating;
+    document.rating.reset();
+    if (const auto it = in.find("rating"); it != in.end() && it->is_object()) {
+        RatingInput input;
+        if (std::string refusal = ReadRating(*it, input); !refusal.empty()) return refusal;
+        // Rating boxes left as the file gave them keep its way of giving them (U and the area,
+        // a mass flow and cp).
+        if (opened && SameRating(opened->Input(), input)) {
+            document.rating = opened;
+        } else {
+            RatingCase rating;
+            rating.flow = input.flow;
+            rating.shells = input.shells;
+            rating.h1 = input.h1;
+            rating.c1 = input.c1;
+            rating.ua = input.ua;
+            rating.hot.c = input.ch;
+            rating.cold.c = input.cc;
+            document.rating = rating;
+        }
+    }
+    Json out;
+    out["text"] = CaseText(document);
+    return Dump(out);
+}
+
+// A case file opened in the page: {case, rating (or null)} as the boxes take them, or {error}
+// naming the file and the member that stops it. The page shows one decimal only, so a
+// document of another display format is refused rather than run otherwise than the tool would.
+std::string OpenCase(const std::string& text, const std::string& fileName) {
+    CaseRead read = ParseCase(text);
+    if (read.document && read.document->format && *read.document->format != "%0.1f") {
+        read.field = "solve.format";
+        read.problem =
+            "the page shows values in '%0.1f' only, not " + Quoted(*read.document->format);
+        read.document.reset();
+    }
+    if (!read.document) {
+        Json out;
+        out["error"] = CaseProblemMessage(fileName, read);
+        out["field"] = read.field;
+        return Dump(out);
+    }
+    const CaseDocument& document = *read.document;
+    const CaseRequest& request = document.solve;
+    Json c;
+    std::string known;
+    for (std::size_t i = 0; i < SlotNames.size(); ++i) {
+        c[std::string(SlotNames[i])] = NumberText(request.values[i]);
+        if (request.known & (KnownMask{1} << i))
+            known += (known.empty() ? "" : ",") + std::string(SlotNames[i]);
+    }
+    c["known"] = known;
+    c["flow"] = std::string(FlowName(request.flow));
+    c["shells"] = std::to_string(request.shells);
+    c["ft_min"] = NumberText(request.ftMin);
+    const std::pair<const char*, const std::optional<double>*> sizing[] = {
+        {"duty", &request.sizing.duty}, {"ua", &request.sizing.ua}, {"u", &request.sizing.u}};
+    for (const auto& [name, value] : sizing)
+        c[name] = *value ? NumberText(**value) : std::string();
+    c["units"] = document.units.value_or("");
+    c["precision"] = "box";
+    Json out;
+    out["case"] = c;
+    if (document.rating) {
+        const RatingInput input = document.rating->Input();
+        Json r;
+        r["h1"] = NumberText(input.h1);
+        r["c1"] = NumberText(input.c1);
+        r["ua"] = NumberText(input.ua);
+        r["ch"] = NumberText(input.ch);
+        r["cc"] = NumberText(input.cc);
+        r["flow"] = std::string(FlowName(input.flow));
+        r["shells"] = std::to_string(input.shells);
+        out["rating"] = r;
+    } else {
+        out["rating"] = nullptr;
+    }
     return Dump(out);
 }
 
@@ -416,6 +609,8 @@ EMSCRIPTEN_BINDINGS(kestrine) {
     emscripten::function("slots", &kestrine::web::Slots);
     emscripten::function("solve", &kestrine::web::Solve);
     emscripten::function("rate", &kestrine::web::Rate);
+    emscripten::function("caseFile", &kestrine::web::CaseFile);
+    emscripten::function("openCase", &kestrine::web::OpenCase);
     emscripten::function("diagram", &kestrine::web::Diagram);
     emscripten::function("step", &kestrine::web::Step);
     emscripten::function("typedCharAllowed", &kestrine::web::TypedCharAllowed);

@@ -6,15 +6,20 @@ const slotLabels = { h1: 'Hot 1', h2: 'Hot 2', c1: 'Cold 1', c2: 'Cold 2', lmtd:
 const differenceNames = ['dta', 'dtb', 'dth', 'dtc', 'itd'];
 const sizingNames = ['duty', 'ua', 'u', 'area'];
 const detailNames = ['p', 'r', 'ft', 'effectiveness', 'ntu', 'approach', 'cross', 'shells_min'];
-const startCase = { h1: '35', h2: '12', c1: '5', c2: '11', lmtd: '', known: 'h1,h2,c1,c2', flow: 'counter', shells: '1', ft_min: '0.75', duty: '', ua: '', u: '' };
-const caseKeys = ['h1', 'h2', 'c1', 'c2', 'lmtd', 'known', 'flow', 'shells', 'ft_min', 'duty', 'ua', 'u', 'precision'];
+const startCase = { h1: '35', h2: '12', c1: '5', c2: '11', lmtd: '', known: 'h1,h2,c1,c2', flow: 'counter', shells: '1', ft_min: '0.75', duty: '', ua: '', u: '', units: '' };
+const caseKeys = ['h1', 'h2', 'c1', 'c2', 'lmtd', 'known', 'flow', 'shells', 'ft_min', 'duty', 'ua', 'u', 'units', 'precision'];
+const ratingKeys = ['h1', 'c1', 'ua', 'ch', 'cc', 'flow', 'shells'];
+const boxLabels = { duty: 'Duty Q', ua: 'UA', u: 'U' };
+const boxQuantities = { h1: 'temperature', h2: 'temperature', c1: 'temperature', c2: 'temperature', lmtd: 'temperature', duty: 'duty', ua: 'ua', u: 'u' };
 
 const $ = (id) => document.getElementById(id);
 let core = null;
 let slots = [];
 let arrangements = [];
+// The case file the page's case was opened from: what the page does not show of it is kept.
+let openedFile = '';
 
-function fillFields(list, names, fields) {
+function fillFields(list, names, fields, units = {}) {
   list.replaceChildren();
   for (const name of names) {
     if (!(name in fields)) continue;
@@ -24,6 +29,12 @@ function fillFields(list, names, fields) {
     dd.dataset.field = name;
     const text = fields[name];
     dd.textContent = text === null ? 'none' : text;
+    if (text !== null && units[name]) {
+      const unit = document.createElement('span');
+      unit.className = 'unit';
+      unit.textContent = ` ${units[name][1]}`;
+      dd.append(unit);
+    }
     if (typeof text === 'string' && text.startsWith('-')) dd.classList.add('negative');
     list.append(dt, dd);
   }
@@ -39,9 +50,10 @@ function readCase() {
   const request = {};
   for (const name of slots) request[name] = $(name).value.trim();
   request.known = slots.filter((name) => $(`${name}-known`).checked).join(',');
-  for (const name of ['flow', 'shells', 'ft_min', 'duty', 'ua', 'u']) request[name] = $(name).value.trim();
-  // Shell passes belong to the arrangements that have them.
+  for (const name of ['flow', 'shells', 'ft_min', 'duty', 'ua', 'u', 'units']) request[name] = $(name).value.trim();
+  // Shell passes belong to the arrangements that have them; units to the one-decimal boxes.
   if ($('shells').disabled) request.shells = '1';
+  if ($('units').disabled) request.units = '';
   request.precision = $('full').checked ? 'full' : 'box';
   return request;
 }
@@ -53,6 +65,10 @@ function writeCase(c) {
   for (const name of ['flow', 'shells', 'ft_min', 'duty', 'ua', 'u']) {
     if (c[name] !== undefined) $(name).value = c[name];
   }
+  // A choice the list does not offer (a key=unit list from a case file) joins it.
+  const units = c.units ?? '';
+  if (![...$('units').options].some((o) => o.value === units)) $('units').add(new Option(units, units));
+  $('units').value = units;
   $('full').checked = c.precision === 'full';
   syncArrangement();
 }
@@ -73,6 +89,7 @@ function syncArrangement() {
   const row = arrangements.find((a) => a.name === $('flow').value);
   $('shells').disabled = !row?.shells;
   $('flow-description').textContent = row ? row.description : '';
+  $('units').disabled = $('full').checked;
   const rated = arrangements.find((a) => a.name === $('r-flow').value);
   $('r-shells').disabled = !rated?.shells;
 }
@@ -104,10 +121,17 @@ function solve({ rewrite = false } = {}) {
   status.style.backgroundColor = answer.colour;
   status.dataset.outcome = answer.outcome;
   $('reason').textContent = f.reason ?? '';
-  fillFields($('differences'), differenceNames, f);
-  fillFields($('sizing'), sizingNames, f);
+  const units = answer.units ?? {};
+  fillFields($('differences'), differenceNames, f, units);
+  fillFields($('sizing'), sizingNames, f, units);
   $('sizing-note').hidden = 'duty' in f;
-  fillFields($('details'), detailNames, f);
+  fillFields($('details'), detailNames, f, units);
+  // The boxes' labels carry their units.
+  for (const [name, quantity] of Object.entries(boxQuantities)) {
+    const label = document.querySelector(`label[for="${name}"]`);
+    const unit = answer.unit_labels?.[quantity];
+    label.textContent = `${slotLabels[name] ?? boxLabels[name]}${unit ? ` (${unit})` : ''}`;
+  }
   const body = document.querySelector('#all-fields tbody');
   body.replaceChildren();
   for (const [name, text] of Object.entries(f)) {
@@ -119,7 +143,12 @@ function solve({ rewrite = false } = {}) {
     td.dataset.field = name;
     if (text === null) td.dataset.null = '';
     td.textContent = text === null ? 'none' : text;
-    tr.append(th, td);
+    const unit = document.createElement('td');
+    if (units[name]) {
+      unit.dataset.unit = units[name][0];
+      unit.textContent = units[name][1];
+    }
+    tr.append(th, td, unit);
     body.append(tr);
   }
   // The boxes show the pass's values as the window's do: the ones to find at once, the rest
@@ -136,6 +165,7 @@ function solve({ rewrite = false } = {}) {
     syncArrangement();
   }
   drawDiagram(answer.diagram, f);
+  drawCharts(answer.charts);
   const params = new URLSearchParams();
   for (const [key, value] of Object.entries(readCase())) if (value !== '') params.set(key, value);
   history.replaceState(null, '', `#${params}`);
@@ -189,10 +219,36 @@ function drawDiagram(diagram, f) {
   canvas.setAttribute('aria-label', `Temperature profiles: ${picture.description}`);
 }
 
-function rate() {
+// The two charts of the pass as inline SVG, each named for a screen reader by its own
+// description.
+function drawCharts(charts) {
+  for (const chart of charts) {
+    const svg = new DOMParser().parseFromString(chart.svg, 'image/svg+xml').documentElement;
+    if (svg.localName !== 'svg') continue;
+    // Both charts clip to their plot: the ids are made the chart's own.
+    for (const element of svg.querySelectorAll('[id]')) {
+      const id = element.id;
+      element.id = `${chart.name}-${id}`;
+      for (const user of svg.querySelectorAll(`[clip-path="url(#${id})"]`)) user.setAttribute('clip-path', `url(#${chart.name}-${id})`);
+    }
+    svg.setAttribute('role', 'img');
+    svg.setAttribute('aria-label', chart.description);
+    svg.removeAttribute('width');
+    svg.removeAttribute('height');
+    $(`chart-${chart.name}`).replaceChildren(document.importNode(svg, true));
+    $(`chart-${chart.name}-caption`).textContent = chart.title;
+  }
+}
+
+function readRating() {
   const request = {};
-  for (const name of ['h1', 'c1', 'ua', 'ch', 'cc', 'flow', 'shells']) request[name] = $(`r-${name}`).value.trim();
+  for (const name of ratingKeys) request[name] = $(`r-${name}`).value.trim();
   if ($('r-shells').disabled) request.shells = '1';
+  return request;
+}
+
+function rate() {
+  const request = readRating();
   const answer = JSON.parse(core.rate(JSON.stringify(request)));
   if (answer.error) {
     showMessage($('rating-message'), answer.error);
@@ -208,6 +264,43 @@ function rate() {
   fillFields($('rating-fields'), Object.keys(f).filter((k) => k !== 'status' && k !== 'reason'), f);
   window.kestrineLastRating = answer;
   return answer;
+}
+
+// The page's case as a case file, downloaded; refused boxes are named and nothing is saved.
+function saveCase() {
+  const request = { ...readCase(), rating: readRating() };
+  const answer = JSON.parse(core.caseFile(JSON.stringify(request), openedFile));
+  if (answer.error) {
+    showMessage($('page-message'), answer.error);
+    return;
+  }
+  showMessage($('page-message'), '');
+  const link = document.createElement('a');
+  link.href = URL.createObjectURL(new Blob([answer.text], { type: 'application/json' }));
+  link.download = 'case.json';
+  link.click();
+  URL.revokeObjectURL(link.href);
+}
+
+// A case file read into the boxes; a refused one is named with its member and changes nothing.
+async function openCase(input) {
+  const file = input.files[0];
+  if (!file) return;
+  const text = await file.text();
+  input.value = '';
+  const answer = JSON.parse(core.openCase(text, file.name));
+  if (answer.error) {
+    showMessage($('page-message'), answer.error);
+    return;
+  }
+  openedFile = text;
+  writeCase(answer.case);
+  if (answer.rating) {
+    for (const name of ratingKeys) $(`r-${name}`).value = answer.rating[name];
+    syncArrangement();
+    rate();
+  }
+  solve({ rewrite: true });
 }
 
 function buildBoxes() {
@@ -276,12 +369,14 @@ async function start() {
     if (event.target.id === 'flow') syncArrangement();
     solve();
   });
-  $('case').addEventListener('change', () => solve({ rewrite: true }));
+  $('case').addEventListener('change', () => { syncArrangement(); solve({ rewrite: true }); });
   $('case').addEventListener('submit', (event) => event.preventDefault());
   $('rating').addEventListener('input', () => { syncArrangement(); rate(); });
   $('rating').addEventListener('submit', (event) => event.preventDefault());
   rate();
   window.addEventListener('beforeprint', () => { $('details-box').open = true; });
+  $('save-case').addEventListener('click', saveCase);
+  $('open-case').addEventListener('change', () => openCase($('open-case')));
   // From the start of the navigation to the first result shown: web/bench-first-result.mjs.
   performance.mark('kestrine-first-result');
   document.documentElement.dataset.ready = 'true';

@@ -1,5 +1,5 @@
 // Keeps the page's own files so that it opens without a network after one visit.
-const cacheName = 'kestrine-web-1';
+const cacheName = 'kestrine-web-2';
 const files = ['./', 'index.html', 'page.css', 'page.js', 'kestrine.js', 'kestrine.wasm'];
 
 self.addEventListener('install', (event) => {

@@ -5,7 +5,7 @@
 import { after, before, test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, statSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
 import { delimiter, join } from 'node:path';
 import { createRequire } from 'node:module';
 
@@ -69,14 +69,20 @@ async function openPage(fragment = '', context = null) {
   return page;
 }
 
-// The fields of the last pass as the page shows them in its table of every field.
+// The fields of the last pass as the page shows them in its table of every field, with the
+// units the table names as solve --units --json does.
 async function shownFields(page, table = '#all-fields') {
-  return page.$$eval(`${table} td[data-field]`, (cells) => Object.fromEntries(
-    cells.map((c) => [c.dataset.field, 'null' in c.dataset ? null : c.textContent])));
+  return page.$$eval(`${table} td[data-field]`, (cells) => {
+    const fields = Object.fromEntries(cells.map((c) => [c.dataset.field, 'null' in c.dataset ? null : c.textContent]));
+    const units = cells.filter((c) => c.nextElementSibling?.dataset.unit !== undefined)
+      .map((c) => [c.dataset.field, c.nextElementSibling.dataset.unit]);
+    if (units.length) fields.units = Object.fromEntries(units);
+    return fields;
+  });
 }
 
-function runCli(args) {
-  const run = spawnSync(cli, args, { encoding: 'utf8' });
+function runCli(args, options = {}) {
+  const run = spawnSync(cli, args, { encoding: 'utf8', ...options });
   return { status: run.status, json: run.status < 4 ? JSON.parse(run.stdout) : null, stderr: run.stderr };
 }
 
@@ -111,6 +117,9 @@ const solveCases = [
   { name: 'nothing to calculate: too few values known', c: { h1: '90', h2: '40', c1: '20', c2: '35', known: 'h1,h2', flow: 'counter' } },
   { name: 'equal end differences', c: { h1: '90', h2: '40', c1: '20', c2: '70', known: fourKnown, flow: 'counter' } },
   { name: 'a huge hot inlet', c: { h1: '1e300', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'counter' } },
+  { name: 'US units: °F boxes, a duty in Btu/hr and U in Btu/hr·ft²°F', c: { h1: '212', h2: '104', c1: '68', c2: '95', known: fourKnown, flow: 'counter', duty: '50000', u: '44', units: 'us' } },
+  { name: 'SI units, the cold outlet found in a 1-2 exchanger', c: { h1: '150', h2: '90', c1: '30', c2: '80', lmtd: '60', known: 'h1,h2,c1,lmtd', flow: 'cross', ua: '1200', units: 'si' } },
+  { name: 'a units list: US with the duty in kW', c: { h1: '212', h2: '104', c1: '68', c2: '95', known: fourKnown, flow: 'counter', duty: '15', units: 'us,duty=kW' } },
 ];
 
 test('the page gives kestrine-cli solve --json fields for every case of the table', async () => {
@@ -205,7 +214,7 @@ test('bad input gives the tool\'s message and changes nothing else', async () =>
 });
 
 test('a fragment that is not a case opens the start-up case with a message', async () => {
-  for (const fragment of ['#nonsense=1', '#h1=abc&known=h1,h2,c1,c2&flow=counter', '#flow=sideways']) {
+  for (const fragment of ['#nonsense=1', '#h1=abc&known=h1,h2,c1,c2&flow=counter', '#flow=sideways', '#units=parsecs']) {
     const page = await openPage(fragment);
     assert.match(await page.textContent('#page-message'), /not a case/);
     assert.equal(await page.inputValue('#h1'), '35.0', fragment);
@@ -374,4 +383,158 @@ test('the page\'s transfer stays within its budget', () => {
   const total = ['index.html', 'page.css', 'page.js', 'kestrine.js', 'kestrine.wasm', 'sw.js']
     .reduce((sum, f) => sum + statSync(join(site, f)).size, 0);
   assert.ok(total < 1000000, `${total} bytes`);
+});
+
+// The cross case: 100 -> 40 against 30 -> 80 in cross-flow, a temperature cross.
+const crossCase = { h1: '100', h2: '40', c1: '30', c2: '80', known: fourKnown, flow: 'cross' };
+
+function chartArgs(name, c) {
+  return ['chart', name, ...solveArgs(c).slice(2)];
+}
+
+test('the charts are kestrine-cli chart tq and fchart --svg, redrawn on every change', async () => {
+  const page = await openPage(`#${new URLSearchParams(crossCase)}`);
+  for (const c of [crossCase, { ...crossCase, h2: '60' }]) {
+    if (c !== crossCase) await page.fill('#h2', c.h2);
+    const charts = await page.evaluate(() => window.kestrineLastResult.charts);
+    assert.deepEqual(charts.map((chart) => chart.name), ['tq', 'fchart']);
+    for (const chart of charts) {
+      const svg = spawnSync(cli, chartArgs(chart.name, c), { encoding: 'utf8' });
+      assert.equal(chart.svg, svg.stdout, `${chart.name} for h2 ${c.h2}`);
+      // With --svg FILE the tool prints the description the page names the chart by.
+      const file = join(artefacts, `${chart.name}.svg`);
+      const described = spawnSync(cli, [...chartArgs(chart.name, c), '--svg', file], { encoding: 'utf8' });
+      const shown = await page.$eval(`#chart-${chart.name} svg`, (e) => ({
+        role: e.getAttribute('role'), label: e.getAttribute('aria-label'), elements: e.querySelectorAll('*').length,
+        clipped: [...e.querySelectorAll('[clip-path]')].every((u) => e.querySelector(u.getAttribute('clip-path').slice(4, -1))),
+      }));
+      assert.equal(shown.role, 'img', chart.name);
+      assert.equal(shown.label, described.stdout.trim(), chart.name);
+      assert.equal(shown.elements, (svg.stdout.match(/<[a-zA-Z]/g) ?? []).length - 1, `${chart.name}: every element shown`);
+      assert.ok(shown.clipped, `${chart.name}: its clip path is its own`);
+    }
+  }
+  assert.match(await page.getAttribute('#chart-tq svg', 'aria-label'), /temperature cross/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+// The case with sizing, two shells and a rating, saved by the page and run by the tool.
+test('a case file saved by the page runs in kestrine-cli --case to the page\'s results, and opens again', async () => {
+  const c = { h1: '150', h2: '90', c1: '30', c2: '80', known: fourKnown, flow: 'cross', shells: '2', ft_min: '0.8', ua: '1200' };
+  const page = await openPage(`#${new URLSearchParams(c)}`);
+  await fillRating(page, rateCases[1].c);
+  const fields = await shownFields(page);
+  const rated = await page.evaluate(() => window.kestrineLastRating.fields);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-case')]);
+  const file = join(artefacts, 'saved-case.json');
+  await download.saveAs(file);
+  await page.close();
+  const solved = runCli(['solve', '--json', '--case', file]);
+  assert.ok(solved.json, solved.stderr);
+  delete solved.json.case;
+  assert.deepEqual(solved.json, fields);
+  const rating = runCli(['rate', '--json', '--case', file]);
+  assert.ok(rating.json, rating.stderr);
+  delete rating.json.case;
+  assert.deepEqual(rating.json, rated);
+  // Opened in a fresh page, the file gives the same boxes and results.
+  const fresh = await openPage();
+  await fresh.setInputFiles('#open-case', file);
+  await fresh.waitForFunction((h1) => document.getElementById('h1').value === h1, '150.0');
+  assert.deepEqual(await shownFields(fresh), fields);
+  assert.equal(await fresh.inputValue('#shells'), '2');
+  assert.deepEqual(await fresh.evaluate(() => window.kestrineLastRating.fields), rated);
+  assert.equal(await fresh.isHidden('#page-message'), true);
+  await fresh.close();
+});
+
+const corruptFiles = [
+  { name: 'shells that are not a number', text: '{"format": "kestrine-case", "version": 1, "solve": {"shells": "two"}}', field: 'solve.shells' },
+  { name: 'a misspelt member', text: '{"format": "kestrine-case", "version": 1, "solve": {"h1": 90, "flwo": "counter"}}', field: 'solve.flwo' },
+  { name: 'a newer version', text: '{"format": "kestrine-case", "version": 9}', field: 'version' },
+  { name: 'a rating UA below 0', text: '{"format": "kestrine-case", "version": 1, "rating": {"h1": 90, "c1": 20, "ua": -1, "hot": {"c": 1}, "cold": {"c": 1}}}', field: 'rating.ua' },
+  { name: 'a display format the page does not show', text: '{"format": "kestrine-case", "version": 1, "solve": {"format": "%0.2f"}}', field: 'solve.format', pageOnly: "the page shows values in '%0.1f' only, not '%0.2f'" },
+  { name: 'not JSON at all', text: '{"format": "kestrine-case", "version": 1, "solve": {', field: '' },
+];
+
+test('a corrupt case file is refused with the tool\'s message, its member named, and changes nothing', async () => {
+  const page = await openPage(`#${new URLSearchParams(crossCase)}`);
+  const before = await shownFields(page);
+  const link = await page.evaluate(() => location.href);
+  for (const bad of corruptFiles) {
+    const name = 'corrupt.json';
+    writeFileSync(join(artefacts, name), bad.text);
+    const reference = runCli(['solve', '--json', '--case', name], { cwd: artefacts });
+    // The tool runs other display formats; the page, whose boxes show one decimal, refuses them.
+    if (bad.pageOnly) reference.stderr = `kestrine-cli: solve: --case: '${name}': field ${bad.field}: ${bad.pageOnly}\n`;
+    else assert.equal(reference.status, 65, `${bad.name}: ${reference.stderr}`);
+    await page.setInputFiles('#open-case', { name, mimeType: 'application/json', buffer: Buffer.from(bad.text) });
+    await page.waitForSelector('#page-message:not([hidden])');
+    const message = await page.textContent('#page-message');
+    assert.equal(`kestrine-cli: solve: --case: ${message}\n`, reference.stderr, bad.name);
+    if (bad.field) assert.ok([':', ' '].some((after) => message.startsWith(`'${name}': field ${bad.field}${after}`)), `${bad.name}: ${message}`);
+    assert.deepEqual(await shownFields(page), before, bad.name);
+    assert.equal(await page.inputValue('#h1'), '100.0', bad.name);
+    assert.equal(await page.evaluate(() => location.href), link, bad.name);
+    await page.evaluate(() => { document.getElementById('page-message').hidden = true; });
+  }
+  await page.close();
+});
+
+test('a case file keeps the units choice: it reopens in the same units, as the tool runs it with them', async () => {
+  const c = { ...solveCases.find((row) => row.c.units === 'us').c };
+  const page = await openPage(`#${new URLSearchParams(c)}`);
+  const fields = await shownFields(page);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-case')]);
+  const file = join(artefacts, 'saved-case-us.json');
+  await download.saveAs(file);
+  await page.close();
+  assert.equal(JSON.parse(readFileSync(file, 'utf8')).units, 'us');
+  const solved = runCli(['solve', '--json', '--units', 'us', '--case', file]);
+  assert.ok(solved.json, solved.stderr);
+  delete solved.json.case;
+  assert.deepEqual(solved.json, fields);
+  const fresh = await openPage();
+  await fresh.setInputFiles('#open-case', file);
+  await fresh.waitForFunction(() => document.getElementById('units').value === 'us');
+  assert.deepEqual(await shownFields(fresh), fields);
+  assert.equal(await fresh.textContent('label[for=h1]'), 'Hot 1 (°F)');
+  await fresh.close();
+});
+
+test('saving again keeps what the page has no boxes for; a refused case saves nothing', async () => {
+  const opened = {
+    format: 'kestrine-case', version: 1,
+    solve: { h1: 90, h2: 40, c1: 20, c2: 35, known: ['h1', 'h2', 'c1', 'c2'], flow: 'counter', duty: 50000, u: 250, fouling: { hot: 0.0002, cold: 0.0001, actual_area: 12 } },
+    rating: { h1: 120, c1: 25, u: 500, area: 10, hot: { mass_flow: 2, cp: 2000 }, cold: { mass_flow: 1.5, cp: 4180 }, flow: 'counter', shells: 1 },
+  };
+  const page = await openPage();
+  await page.setInputFiles('#open-case', { name: 'fouled.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(opened)) });
+  await page.waitForFunction(() => document.getElementById('h1').value === '90.0');
+  assert.equal(await page.inputValue('#r-ua'), '5000');
+  const save = async (press) => {
+    const [download] = await Promise.all([page.waitForEvent('download'), press()]);
+    return JSON.parse(readFileSync(await download.path(), 'utf8'));
+  };
+  const first = await save(() => page.click('#save-case'));
+  assert.deepEqual(first.solve.fouling, opened.solve.fouling);
+  assert.deepEqual(first.rating, opened.rating, 'rating boxes left alone keep the file\'s U, area, mass flows and cp');
+  await page.fill('#r-ua', '6000');
+  // From the keyboard: the button takes Enter.
+  const second = await save(async () => {
+    await page.focus('#save-case');
+    await page.keyboard.press('Enter');
+  });
+  assert.deepEqual(second.rating, { h1: 120, c1: 25, ua: 6000, hot: { c: 4000 }, cold: { c: 6270 }, flow: 'counter', shells: 1 });
+  assert.deepEqual(second.solve.fouling, opened.solve.fouling);
+  // Letters in a box: the message, and no download.
+  let downloads = 0;
+  page.on('download', () => { downloads += 1; });
+  await page.fill('#c2', 'abc');
+  await page.click('#save-case');
+  assert.match(await page.textContent('#page-message'), /^c2: /);
+  await page.waitForTimeout(200);
+  assert.equal(downloads, 0);
+  await page.close();
 });
