@@ -375,9 +375,18 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return ExitSolved;
     }
     if (!read.error.empty()) return Usage(err, "solve: " + read.error);
+    // The case's own units, unless --units gives others: its numbers are in them.
+    if (document && document->units && !units.Active()) {
+        if (std::string problem = ParseUnitsChoice(*document->units, units, Quoted);
+            !problem.empty()) {
+            err << "kestrine-cli: solve: --case: field units: " << problem << '\n';
+            return ExitDataErr;
+        }
+    }
     if (const std::string problem = CheckSizingInput(request.sizing); !problem.empty()) {
         return Usage(err, "solve: " + problem);
     }
+    const SizingInput givenSizing = request.sizing;  // in the chosen units, as the case keeps it
     if (const std::string problem = SizingToBaseUnits(units, request.sizing); !problem.empty())
         return Usage(err, "solve: " + problem);
     if (const std::string problem = ShellsProblem(request.flow, request.shells); !problem.empty()) {
@@ -416,7 +425,9 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
         // The case as it ran, options and all: saved, it runs again to the same result.
         if (document) {
             document->solve = request;
+            document->solve.sizing = givenSizing;
             document->format = format.FormatStr;
+            if (units.Active()) document->units = UnitsChoiceText(units);
             AppendCaseMember(text, *document);
         }
         out << text << '\n';

@@ -382,6 +382,15 @@ std::string ReadRateOptions(const std::vector<std::string>& args, RateOptions& o
     help = read.help;
     if (read.help) return {};
     if (!read.error.empty()) return read.error;
+    // The case's own units, unless --units gives others: its numbers are in them.
+    if (options.document && options.document->units && !options.units.Active()) {
+        if (std::string problem = ParseUnitsChoice(*options.document->units, options.units, Quoted);
+            !problem.empty()) {
+            err << "kestrine-cli: rate: --case: field units: " << problem << '\n';
+            options.caseStatus = ExitDataErr;
+            return {};
+        }
+    }
     const Numbers& numbers = options.numbers;
     if (numbers[kUa] && (numbers[kU] || numbers[kArea]))
         return "give the UA or U and area, not both";

@@ -101,6 +101,29 @@ TEST_F(CliCase, JsonCarriesTheCaseAndRoundTrips) {
     }
 }
 
+// A case in US units is read in them, and its --json case keeps them: the oil cooler in degF
+// with U in Btu/hr ft2 F sizes as --units us does, and again from the case the output carries.
+TEST_F(CliCase, ACaseInItsOwnUnits) {
+    const std::vector<std::string> sized = {"--h1", "248", "--h2",   "158",    "--c1", "77",
+                                            "--c2", "113", "--duty", "170607", "--u",  "52.8"};
+    std::vector<std::string> direct = {"solve", "--units", "us"};
+    direct.insert(direct.end(), sized.begin(), sized.end());
+    const CliRun want = Cli(direct);
+    const std::string path =
+        Write("us.json", R"({"format":"kestrine-case","version":1,"units":"us","solve":)"
+                         R"({"h1":248,"h2":158,"c1":77,"c2":113,"duty":170607,"u":52.8}})");
+    const CliRun fromCase = Cli({"solve", "--case", path});
+    EXPECT_EQ(fromCase.out, want.out);
+    const CliRun json = Cli({"solve", "--case", path, "--json"});
+    const std::string again = Write("again.json", json.out);
+    EXPECT_EQ(Cli({"solve", "--case", again}).out, want.out);
+    EXPECT_EQ(
+        Cli({"solve", "--case",
+             Write("bad.json", R"({"format":"kestrine-case","version":1,"units":"furlongs"})")})
+            .status,
+        ExitDataErr);
+}
+
 TEST_F(CliCase, RefusedFilesChangeNothing) {
     const struct {
         const char* name;
