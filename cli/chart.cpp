@@ -18,7 +18,7 @@ constexpr const char* kChartUsage =
     "Usage: kestrine-cli chart tq|fchart [--h1 T] [--h2 T] [--c1 T] [--c2 T]\n"
     "                          [--lmtd T] [--known LIST] [--flow F] [--shells N]\n"
     "                          [--duty Q | --ua UA] [--u U] [--ft-min F]\n"
-    "                          [--format FMT] [--svg FILE]\n"
+    "                          [--format FMT] [--units LIST] [--svg FILE]\n"
     "\n"
     "Runs one solve pass as solve does and draws a chart of it as SVG, 640 x 400.\n"
     "\n"
@@ -34,6 +34,10 @@ constexpr const char* kChartUsage =
     "                          than 2 per unit of P) and, for --flow cross, the\n"
     "                          curve of the fewest shells that meet the floor\n"
     "  --h1 ... --ft-min       the case, as solve takes them\n"
+    "  --units LIST            the units of the numbers, as solve takes it (see\n"
+    "                          solve --help); the chart draws its temperatures,\n"
+    "                          differences and duty in them, the axes titled with\n"
+    "                          their labels (default none: plain numbers)\n"
     "  --svg FILE              write the SVG to FILE and the chart's description to\n"
     "                          standard output (default: the SVG to standard\n"
     "                          output; - is standard output too)\n"
@@ -60,7 +64,9 @@ int RunChart(const std::vector<std::string>& args, std::ostream& out, std::ostre
     CaseRequest request;
     BoxFormat format;
     std::string svgFile = "-";
+    UnitsChoice units;
     std::vector<OptionRow> rows = CaseOptions(request, format);
+    rows.push_back(UnitsOption(units));
     rows.push_back({"--svg", true, [&svgFile](const std::string& value) {
                         if (value.empty()) return std::string("takes a file name");
                         svgFile = value;
@@ -75,10 +81,12 @@ int RunChart(const std::vector<std::string>& args, std::ostream& out, std::ostre
     if (const std::string problem = CheckSizingInput(request.sizing); !problem.empty()) {
         return Usage(err, "chart: " + problem);
     }
+    if (const std::string problem = SizingToBaseUnits(units, request.sizing); !problem.empty())
+        return Usage(err, "chart: " + problem);
     if (const std::string problem = ShellsProblem(request.flow, request.shells); !problem.empty()) {
         return Usage(err, "chart: " + problem);
     }
-    const CaseResult result = RunCase(request, format);
+    const CaseResult result = RunCase(request, format, units);
     if (result.unshown) {
         return Usage(
             err,

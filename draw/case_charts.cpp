@@ -102,6 +102,19 @@ std::string RText(double R) {
     return "R " + Num(R);
 }
 
+// A base value in the result's chosen unit: the value itself without units; none where the
+// unit cannot hold it.
+std::optional<double> InUnit(const UnitsChoice& units, Quantity q, double base) {
+    if (!units.Active()) return base;
+    return ToChosenUnit(units, q, base);
+}
+
+// A value's text with its unit's label; the text alone without units.
+std::string Labelled(std::string text, const UnitsChoice& units, Quantity q) {
+    const std::string label = units.Label(q);
+    return label.empty() ? text : text + " " + label;
+}
+
 }  // namespace
 
 std::optional<double> FactorSlope(FlowArrangement flow, double P, double R, int shells) {
@@ -126,15 +139,27 @@ double FactorReach(FlowArrangement flow, double R, int shells) {
 
 ChartPicture TemperatureDutyChart(const CaseResult& r) {
     ChartPicture c;
-    const auto& v = r.values;
+    const UnitsChoice& units = r.units;
+    // Every number of the chart in the chosen units, the values' boxes already are.
+    const auto in = [&units](Quantity q, const std::optional<double>& base) {
+        return Finite(base) ? InUnit(units, q, *base) : std::nullopt;
+    };
+    const auto difference = [&units](double x) {
+        return Labelled(Num(x), units, Quantity::TemperatureDifference);
+    };
+    std::array<std::optional<double>, 5> v;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        v[i] = in(SlotQuantity(i), r.values[i]);
     const std::string arrangement = ArrangementTitle(r.flow, r.shells);
     c.title = "Temperature against duty: " + arrangement;
-    if (Finite(v[4]) && r.outcome == PassOutcome::poSolved) c.title += ", LMTD " + Num(*v[4]);
+    if (Finite(v[4]) && r.outcome == PassOutcome::poSolved)
+        c.title += ", LMTD " + difference(*v[4]);
     c.title += ", " + std::string(StatusText(r.outcome));
 
-    const bool haveDuty = r.sized && Finite(r.sizing.duty) && *r.sizing.duty > 0;
-    const double Q = haveDuty ? *r.sizing.duty : 1.0;
-    c.x = haveDuty ? TickedAxis("heat transferred Q", "", 0, Q)
+    const std::optional<double> duty = r.sized ? in(Quantity::Duty, r.sizing.duty) : std::nullopt;
+    const bool haveDuty = Finite(duty) && *duty > 0;
+    const double Q = haveDuty ? *duty : 1.0;
+    c.x = haveDuty ? TickedAxis("heat transferred Q", units.Label(Quantity::Duty), 0, Q)
                    : TickedAxis("fraction of the duty", "", 0, 1);
     c.x.min = 0;
     c.x.max = Q;
@@ -142,7 +167,7 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
 
     const bool haveAll = Finite(v[0]) && Finite(v[1]) && Finite(v[2]) && Finite(v[3]);
     if (!haveAll) {
-        c.y = TickedAxis("temperature", "", 0, 1);
+        c.y = TickedAxis("temperature", units.Label(Quantity::Temperature), 0, 1);
         c.notes.push_back("No temperatures to draw: a box holds no number");
         c.description = Sentence(c.title) + "No temperatures to draw: a box holds no number.";
         return c;
@@ -153,7 +178,8 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
     const double lo = std::min({h1, h2, c1, c2}), hi = std::max({h1, h2, c1, c2});
     const double pad = std::max((hi / 2 - lo / 2) * 0.16, std::max(std::fabs(hi), 1.0) * 1e-6);
     const double top = std::numeric_limits<double>::max();
-    c.y = TickedAxis("temperature", "", std::max(lo - pad, -top), std::min(hi + pad, top));
+    c.y = TickedAxis("temperature", units.Label(Quantity::Temperature), std::max(lo - pad, -top),
+                     std::min(hi + pad, top));
     if (!exact) {
         c.notes.push_back(
             "The lines join the end temperatures; the local profile is not a "
@@ -162,12 +188,12 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
 
     const ChartPoint coldStart = parallel ? ChartPoint{0, c1} : ChartPoint{0, c2};
     const ChartPoint coldEnd = parallel ? ChartPoint{Q, c2} : ChartPoint{Q, c1};
-    const auto box = [&r](std::size_t i, double x) {
-        return r.boxes[i].empty() ? Num(x) : r.boxes[i];
+    const auto box = [&r, &units](std::size_t i, double x) {
+        return Labelled(r.boxes[i].empty() ? Num(x) : r.boxes[i], units, Quantity::Temperature);
     };
 
     // The cross first, so that the lines go over its shading.
-    const std::optional<double> cross = r.details.cross;
+    const std::optional<double> cross = in(Quantity::TemperatureDifference, r.details.cross);
     std::string crossText;
     if (cross && *cross > 0 && c2 != c1) {
         // The cold stream above the hot outlet: from the cold line down to h2.
@@ -186,11 +212,11 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
         c.lines.push_back({"hot outlet level", {{0, h2}, {Q, h2}}, kCrossColor, 1.0, true});
         // At the shaded triangle's centroid.
         const bool early = t0 > h2;
-        c.labels.push_back({"cross " + Num(*cross),
+        c.labels.push_back({"cross " + difference(*cross),
                             {early ? to / 3 : (from + 2 * Q) / 3, h2 + *cross / 3},
                             early ? LabelSide::Right : LabelSide::Left,
                             kCrossColor});
-        crossText = " The cold outlet is " + Num(*cross) +
+        crossText = " The cold outlet is " + difference(*cross) +
                     " above the hot outlet: a temperature cross over " + Percent((to - from) / Q) +
                     " of the duty, from " + Percent(from / Q) + " to " + Percent(to / Q) + ".";
     }
@@ -217,7 +243,7 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
     const double hotAt = atStart ? h1 : h2, coldAt = atStart ? coldStart.y : coldEnd.y;
     c.lines.push_back({"approach", {{ax, coldAt}, {ax, hotAt}}, kApproachColor, 3.0, false});
     c.marks.push_back({"approach", {ax, hotAt / 2 + coldAt / 2}, kApproachColor, MarkShape::Dot});
-    c.labels.push_back({"approach " + Num(approach),
+    c.labels.push_back({"approach " + difference(approach),
                         {ax, hotAt / 2 + coldAt / 2},
                         atStart ? LabelSide::Right : LabelSide::Left,
                         kApproachColor});
@@ -226,7 +252,7 @@ ChartPicture TemperatureDutyChart(const CaseResult& r) {
                     box(1, h2) + "; the cold stream rises from " + box(2, c1) + " to " +
                     box(3, c2) +
                     (parallel ? ", flowing the same way." : ", flowing the other way.") +
-                    " The smallest approach is " + Num(approach) + ", at the " +
+                    " The smallest approach is " + difference(approach) + ", at the " +
                     (atStart ? "hot inlet" : "hot outlet") + " end." + crossText;
     if (!exact) c.description += " " + c.notes.back() + ".";
     return c;

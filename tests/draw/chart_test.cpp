@@ -126,6 +126,78 @@ TEST(TemperatureDutyChart, NoCrossNoShading) {
     EXPECT_NE(c.title.find("LMTD "), std::string::npos);
 }
 
+// With units the chart is drawn in them: 100 -> 40 against 30 -> 80 degC is 212 -> 104 against
+// 86 -> 176 degF, its cross of 40 K is 72 degF (a difference: no offset), its approach of 10 K
+// is 18 degF and 1000 W about 3412.14 Btu/hr; the axes carry the labels.
+TEST(TemperatureDutyChart, DrawsInTheChosenUnits) {
+    struct Row {
+        const char* name;
+        UnitsChoice units;
+        double h1, h2, c1, c2, Q;
+        const char *cross, *approach, *hotInlet, *temperatureUnit, *dutyUnit;
+    };
+    const Row rows[] = {
+        {"us", UnitsChoice::Us(), 212, 104, 86, 176, 3412.14, "cross 72 °F", "approach 18 °F",
+         "h1 212 °F", "°F", "Btu/hr"},
+        {"si, the base units labelled", UnitsChoice::Si(), 100, 40, 30, 80, 1000, "cross 40 °C",
+         "approach 10 °C", "h1 100 °C", "°C", "W"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CaseResult r = Case(100, 40, 30, 80, FlowArrangement::faCrossFlow, 1000.0);
+        r.units = row.units;
+        const ChartPicture c = TemperatureDutyChart(r);
+        EXPECT_EQ(c.y.unit, row.temperatureUnit);
+        EXPECT_EQ(c.x.unit, row.dutyUnit);
+        EXPECT_NEAR(c.x.max, row.Q, 0.01);
+        const double Q = c.x.max;
+        ASSERT_NE(LineNamed(c, "hot stream"), nullptr);
+        const std::vector<ChartPoint>& hot = LineNamed(c, "hot stream")->points;
+        ASSERT_EQ(hot.size(), 2u);
+        EXPECT_NEAR(hot[0].y, row.h1, 1e-9);
+        EXPECT_NEAR(hot[1].y, row.h2, 1e-9);
+        ASSERT_NE(LineNamed(c, "cold stream"), nullptr);
+        const std::vector<ChartPoint>& cold = LineNamed(c, "cold stream")->points;
+        ASSERT_EQ(cold.size(), 2u);
+        EXPECT_NEAR(cold[0].y, row.c2, 1e-9);
+        EXPECT_NEAR(cold[1].y, row.c1, 1e-9);
+        EXPECT_EQ(hot[1].x, Q);
+        EXPECT_LE(c.y.min, row.c1);
+        EXPECT_GE(c.y.max, row.h1);
+        // The cross spans the first 80% of the duty, from the hot outlet up to the cold outlet.
+        ASSERT_EQ(c.areas.size(), 1u);
+        double to = -1e300, low = 1e300, high = -1e300;
+        for (const ChartPoint& p : c.areas[0].points) {
+            to = std::max(to, p.x);
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+        }
+        EXPECT_NEAR(to, 0.8 * Q, 1e-9 * Q);
+        EXPECT_NEAR(low, row.h2, 1e-9);
+        EXPECT_NEAR(high, row.c2, 1e-9);
+        ASSERT_NE(LabelStarting(c, "cross "), nullptr);
+        EXPECT_EQ(LabelStarting(c, "cross ")->text, row.cross);
+        ASSERT_NE(LabelStarting(c, "approach "), nullptr);
+        EXPECT_EQ(LabelStarting(c, "approach ")->text, row.approach);
+        EXPECT_EQ(LabelStarting(c, "approach ")->anchor.x, Q);
+        ASSERT_NE(LabelStarting(c, "h1 "), nullptr);
+        EXPECT_EQ(LabelStarting(c, "h1 ")->text, row.hotInlet);
+        EXPECT_NE(c.description.find(std::string("The cold outlet is ") + (row.cross + 6)),
+                  std::string::npos)
+            << c.description;
+    }
+}
+
+// Without units nothing is labelled: the axes carry no unit.
+TEST(TemperatureDutyChart, NoUnitsNoLabels) {
+    const ChartPicture c =
+        TemperatureDutyChart(Case(100, 40, 30, 80, FlowArrangement::faCrossFlow, 1000.0));
+    EXPECT_EQ(c.y.unit, "");
+    EXPECT_EQ(c.x.unit, "");
+    EXPECT_EQ(c.x.max, 1000);
+    EXPECT_EQ(c.description.find("°"), std::string::npos);
+}
+
 // Temperatures close together put their labels at the same place: the layout moves them
 // apart, at any size and scale.
 TEST(ChartLayout, LabelsNeverOverlap) {
