@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -71,6 +72,23 @@ TEST_F(ChartsWindowTest, EveryPassRedrawsBothCharts) {
     ASSERT_NE(face, nullptr);
     EXPECT_TRUE(face->text(QAccessible::Description).contains(QStringLiteral("cross")));
     EXPECT_FALSE(face->text(QAccessible::Name).isEmpty());
+}
+
+// The window's units reach the charts with the result: the cross case in us is 212 -> 104
+// against 86 -> 176 degF, its cross 72 degF.
+TEST_F(ChartsWindowTest, TheChartsTakeTheWindowsUnits) {
+    EnterTheCrossCase();
+    form->SetUnits(UnitsChoice::Us());
+    form->Recalculate();
+    const auto& tq = charts->TemperatureDuty().Chart();
+    ASSERT_TRUE(tq);
+    EXPECT_EQ(tq->y.unit, "°F");
+    EXPECT_NE(tq->description.find("The cold outlet is 72 °F above the hot outlet"),
+              std::string::npos)
+        << tq->description;
+    const auto cross = std::find_if(tq->labels.begin(), tq->labels.end(),
+                                    [](const ChartLabel& l) { return l.text == "cross 72 °F"; });
+    EXPECT_NE(cross, tq->labels.end());
 }
 
 TEST_F(ChartsWindowTest, TheKeyAndTheDiagramMenuOpenIt) {
