@@ -236,6 +236,80 @@ Json Charts(const CaseResult& result, double ftMin) {
     return list;
 }
 
+// The fouling boxes (rf_hot, rf_cold, actual_area) as the Exchanger panel takes them: an empty
+// resistance is 0, and with all three empty there is no fouling. "" or the refusal.
+std::string ReadFouling(const Json& in, const SizingInput& sizing,
+                        std::optional<FoulingInput>& fouling) {
+    FoulingInput f;
+    std::optional<double> numbers[3];
+    constexpr const char* kNames[] = {"rf_hot", "rf_cold", "actual_area"};
+    bool given = false;
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
+        const std::string text = TextOf(in, kNames[i]);
+        if (text.empty()) continue;
+        given = true;
+        numbers[i] = StrictNumber(text);
+        if (!numbers[i]) return Refusal(kNames[i], NotANumber(text));
+    }
+    fouling.reset();
+    if (!given) return {};
+    f.rfHot = numbers[0].value_or(0.0);
+    f.rfCold = numbers[1].value_or(0.0);
+    f.actualArea = numbers[2];
+    if (std::string problem = CheckFoulingInput(f, sizing); !problem.empty())
+        return Refusal("fouling", problem, {"rf_hot", "rf_cold", "actual_area"});
+    fouling = f;
+    return {};
+}
+
+// The fouling given in the chosen units, in base units.
+std::string FoulingToBaseUnits(const UnitsChoice& units, FoulingInput& fouling) {
+    const std::tuple<const char*, double*, Quantity> inputs[] = {
+        {"rf_hot", &fouling.rfHot, Quantity::ThermalResistance},
+        {"rf_cold", &fouling.rfCold, Quantity::ThermalResistance},
+        {"actual_area", fouling.actualArea ? &*fouling.actualArea : nullptr, Quantity::Area}};
+    for (const auto& [name, value, q] : inputs) {
+        if (!value) continue;
+        const std::optional<double> base = FromChosenUnit(units, q, *value);
+        if (!base) {
+            return Refusal(name, FormatText("%0.6g", {static_cast<long double>(*value)}) +
+                                     " is too large in " + UnitsChoice::Si().Label(q));
+        }
+        *value = *base;
+    }
+    return {};
+}
+
+// The fouled figures as the Exchanger panel shows them, in the chosen units: {fields, units,
+// why}.
+Json FouledFigures(const Sizing& sizing, const FoulingInput& fouling, const UnitsChoice& units) {
+    const Fouling fouled = FoulExchanger(sizing, fouling);
+    const std::tuple<const char*, std::optional<double>, Quantity> figures[] = {
+        {"fouled_u", fouled.fouledU, Quantity::HeatTransferCoefficient},
+        {"cleanliness", fouled.cleanliness, Quantity::None},
+        {"fouled_area", fouled.fouledArea, Quantity::Area},
+        {"overdesign", fouled.overdesign, Quantity::None}};
+    Json fields;
+    Json names = Json::object();
+    for (const auto& [name, value, q] : figures) {
+        const std::optional<double> shown = value ? ToChosenUnit(units, q, *value) : std::nullopt;
+        if (shown) {
+            std::string text;
+            AppendShortest(text, *shown);
+            fields[name] = text;
+        } else {
+            fields[name] = nullptr;
+        }
+        if (const std::string unit = units.Identifier(q); !unit.empty())
+            names[name] = {unit, units.Label(q)};
+    }
+    Json out;
+    out["fields"] = fields;
+    out["units"] = names;
+    out["why"] = fouled.why;
+    return out;
+}
+
 std::string Solve(const std::string& requestText) {
     const Json in = Json::parse(requestText, nullptr, false);
     if (in.is_discarded() || !in.is_object()) return Refusal("case", "not a JSON object");
@@ -247,8 +321,15 @@ std::string Solve(const std::string& requestText) {
     // The module's numbers have no units: the choice is the boxes'.
     if (full && units.Active())
         return Refusal("units", "full precision computes in plain numbers, without units");
+    std::optional<FoulingInput> fouling;
+    if (std::string refusal = ReadFouling(in, request.sizing, fouling); !refusal.empty())
+        return refusal;
     if (std::string refusal = SizingToBaseUnits(units, request.sizing); !refusal.empty())
         return refusal;
+    if (fouling) {
+        if (std::string refusal = FoulingToBaseUnits(units, *fouling); !refusal.empty())
+            return refusal;
+    }
     const CaseResult result =
         full ? RunCaseInNumbers(request) : RunCase(request, BoxFormat{}, units);
     if (result.unshown) {
@@ -263,6 +344,11 @@ std::string Solve(const std::string& requestText) {
         for (const ChoosableQuantity& q : ChoosableQuantities())
             labels[std::string(q.key)] = units.Label(q.quantity);
         out["unit_labels"] = labels;
+    }
+    if (fouling) {
+        out["fouling"] = FouledFigures(result.sizing, *fouling, units);
+    } else {
+        out["fouling"] = nullptr;
     }
     out["charts"] = Charts(result, request.ftMin);
     out["outcome"] = static_cast<int>(result.outcome);
@@ -279,36 +365,86 @@ std::string Solve(const std::string& requestText) {
     return Dump(out);
 }
 
-// Reads the rating boxes as the tool's rate options would give them; "" or the refusal.
-std::string ReadRating(const Json& in, RatingInput& input) {
-    double* const numbers[] = {&input.h1, &input.c1, &input.ua, &input.ch, &input.cc};
-    for (std::size_t i = 0; i < std::size(numbers); ++i) {
-        const std::string name(RatingInputNames[i]);
-        const std::string text = TextOf(in, name.c_str());
+// A rating box that must hold a number above 0 (UA, U, area, capacity rates, mass flows,
+// specific heats: the exchanger exists and both streams flow); "" or the refusal.
+std::string PositiveBox(const Json& in, const char* name, std::optional<double>& value) {
+    const std::string text = TextOf(in, name);
+    const auto x = StrictNumber(text);
+    if (!x) return Refusal(name, NotANumber(text));
+    if (!(*x > 0.0)) return Refusal(name, Quoted(text) + " is not above 0");
+    value = *x;
+    return {};
+}
+
+// A stream's flow as the rating window takes it: its capacity rate, or ("<side>_by": "mass")
+// its mass flow and specific heat.
+std::string ReadStream(const Json& in, const std::string& side, const char* capacityBox,
+                       StreamFlow& stream) {
+    stream = {};
+    if (TextOf(in, (side + "_by").c_str()) != "mass") return PositiveBox(in, capacityBox, stream.c);
+    const std::string mass = side + "_mass_flow";
+    const std::string cp = side + "_cp";
+    if (std::string refusal = PositiveBox(in, mass.c_str(), stream.massFlow); !refusal.empty())
+        return refusal;
+    if (std::string refusal = PositiveBox(in, cp.c_str(), stream.cp); !refusal.empty())
+        return refusal;
+    const double c = stream.Capacity();
+    if (!std::isfinite(c)) {
+        return Refusal(capacityBox, "mass flow x specific heat is too large to compute with",
+                       {mass, cp});
+    }
+    if (c == 0.0) {
+        return Refusal(capacityBox, "mass flow x specific heat is too small to compute with",
+                       {mass, cp});
+    }
+    return {};
+}
+
+// Reads the rating boxes as the rating window gives them (the UA, or with "ua_by": "u_area" U
+// and the area; each stream's capacity rate or mass flow and cp), checked as the tool's rate
+// options are; "" or the refusal.
+std::string ReadRating(const Json& in, RatingCase& rating) {
+    rating = {};
+    for (const auto& [name, value] : {std::pair{"h1", &rating.h1}, {"c1", &rating.c1}}) {
+        const std::string text = TextOf(in, name);
         const auto x = StrictNumber(text);
         if (!x) return Refusal(name, NotANumber(text));
-        // The UA and the capacity rates are above 0: the exchanger exists and both streams flow.
-        if (i >= 2 && !(*x > 0.0)) return Refusal(name, Quoted(text) + " is not above 0");
-        *numbers[i] = *x;
+        *value = *x;
     }
+    if (TextOf(in, "ua_by") == "u_area") {
+        if (std::string refusal = PositiveBox(in, "u", rating.u); !refusal.empty()) return refusal;
+        if (std::string refusal = PositiveBox(in, "area", rating.area); !refusal.empty())
+            return refusal;
+        const double ua = *rating.u * *rating.area;
+        if (!std::isfinite(ua))
+            return Refusal("ua", "U x area is too large to compute with", {"u", "area"});
+        if (ua == 0.0) return Refusal("ua", "U x area is too small to compute with", {"u", "area"});
+    } else if (std::string refusal = PositiveBox(in, "ua", rating.ua); !refusal.empty()) {
+        return refusal;
+    }
+    if (std::string refusal = ReadStream(in, "hot", "ch", rating.hot); !refusal.empty())
+        return refusal;
+    if (std::string refusal = ReadStream(in, "cold", "cc", rating.cold); !refusal.empty())
+        return refusal;
     const std::string flow = TextOf(in, "flow");
     const auto fa = ParseFlow(flow);
     if (!fa) return Refusal("flow", "takes " + FlowNameList() + ", not " + Quoted(flow));
-    input.flow = *fa;
+    rating.flow = *fa;
     if (const std::string shells = TextOf(in, "shells"); !shells.empty()) {
-        if (std::string problem = ParseShellsInto(shells, input.shells); !problem.empty())
+        if (std::string problem = ParseShellsInto(shells, rating.shells); !problem.empty())
             return Refusal("shells", problem);
     }
-    if (std::string problem = RatingInputProblem(input); !problem.empty())
-        return Refusal("rating", problem, {"h1", "c1", "ua", "ch", "cc", "shells"});
+    if (std::string problem = RatingInputProblem(rating.Input()); !problem.empty())
+        return Refusal("rating", problem, {"h1", "c1", "ua", "u", "area", "ch", "cc", "shells"});
     return {};
 }
 
 std::string Rate(const std::string& requestText) {
     const Json in = Json::parse(requestText, nullptr, false);
     if (in.is_discarded() || !in.is_object()) return Refusal("case", "not a JSON object");
-    RatingInput input;
-    if (std::string refusal = ReadRating(in, input); !refusal.empty()) return refusal;
+    RatingCase rating;
+    if (std::string refusal = ReadRating(in, rating); !refusal.empty()) return refusal;
+    RatingInput input = rating.Input();
     double* const numbers[] = {&input.h1, &input.c1, &input.ua, &input.ch, &input.cc};
     const RatingResult result = RateExchanger(input);
     // The fields in kestrine-cli rate --json's order: the inputs as rated, the rated numbers,
@@ -346,21 +482,12 @@ std::string NumberText(double x) {
     return text;
 }
 
-bool SameRating(const RatingInput& a, const RatingInput& b) {
-    return a.flow == b.flow && a.shells == b.shells && a.h1 == b.h1 && a.c1 == b.c1 &&
-           a.ua == b.ua && a.ch == b.ch && a.cc == b.cc;
-}
-
-// The case file of the page's case {the case as solve takes it, "rating": the rating boxes},
-// over the document it was opened from, if any, so that what the page does not show (the
-// fouling) is kept. Gives {text} or the refusal of the boxes that stop it.
-std::string CaseFile(const std::string& requestText, const std::string& openedText) {
+// The case file of the page's case {the case as solve takes it with its fouling boxes,
+// "rating": the rating boxes}: {text}, or the refusal of the boxes that stop it.
+std::string CaseFile(const std::string& requestText) {
     const Json in = Json::parse(requestText, nullptr, false);
     if (in.is_discarded() || !in.is_object()) return Refusal("case", "not a JSON object");
     CaseDocument document;
-    if (!openedText.empty()) {
-        if (CaseRead read = ParseCase(openedText); read.document) document = *read.document;
-    }
     if (std::string refusal = ReadCase(in, document.solve); !refusal.empty()) return refusal;
     UnitsChoice units;
     if (std::string refusal = ReadUnits(in, units); !refusal.empty()) return refusal;
@@ -368,26 +495,14 @@ std::string CaseFile(const std::string& requestText, const std::string& openedTe
     document.units = unitsText.empty() ? std::nullopt : std::optional<std::string>(unitsText);
     // The document has no full precision: it reopens in the one-decimal boxes, as the tool runs it.
     document.format = "%0.1f";
-    const std::optional<RatingCase> opened = document.rating;
+    if (std::string refusal = ReadFouling(in, document.solve.sizing, document.fouling);
+        !refusal.empty())
+        return refusal;
     document.rating.reset();
     if (const auto it = in.find("rating"); it != in.end() && it->is_object()) {
-        RatingInput input;
-        if (std::string refusal = ReadRating(*it, input); !refusal.empty()) return refusal;
-        // Rating boxes left as the file gave them keep its way of giving them (U and the area,
-        // a mass flow and cp).
-        if (opened && SameRating(opened->Input(), input)) {
-            document.rating = opened;
-        } else {
-            RatingCase rating;
-            rating.flow = input.flow;
-            rating.shells = input.shells;
-            rating.h1 = input.h1;
-            rating.c1 = input.c1;
-            rating.ua = input.ua;
-            rating.hot.c = input.ch;
-            rating.cold.c = input.cc;
-            document.rating = rating;
-        }
+        RatingCase rating;
+        if (std::string refusal = ReadRating(*it, rating); !refusal.empty()) return refusal;
+        document.rating = rating;
     }
     Json out;
     out["text"] = CaseText(document);
@@ -428,20 +543,38 @@ std::string OpenCase(const std::string& text, const std::string& fileName) {
         {"duty", &request.sizing.duty}, {"ua", &request.sizing.ua}, {"u", &request.sizing.u}};
     for (const auto& [name, value] : sizing)
         c[name] = *value ? NumberText(**value) : std::string();
+    // No fouling leaves its boxes empty; a resistance of 0 in the file is shown as given.
+    c["rf_hot"] = document.fouling ? NumberText(document.fouling->rfHot) : std::string();
+    c["rf_cold"] = document.fouling ? NumberText(document.fouling->rfCold) : std::string();
+    c["actual_area"] = document.fouling && document.fouling->actualArea
+                           ? NumberText(*document.fouling->actualArea)
+                           : std::string();
     c["units"] = document.units.value_or("");
     c["precision"] = "box";
     Json out;
     out["case"] = c;
     if (document.rating) {
-        const RatingInput input = document.rating->Input();
+        const RatingCase& rating = *document.rating;
+        const auto text = [](const std::optional<double>& x) {
+            return x ? NumberText(*x) : std::string();
+        };
         Json r;
-        r["h1"] = NumberText(input.h1);
-        r["c1"] = NumberText(input.c1);
-        r["ua"] = NumberText(input.ua);
-        r["ch"] = NumberText(input.ch);
-        r["cc"] = NumberText(input.cc);
-        r["flow"] = std::string(FlowName(input.flow));
-        r["shells"] = std::to_string(input.shells);
+        r["h1"] = NumberText(rating.h1);
+        r["c1"] = NumberText(rating.c1);
+        r["ua_by"] = rating.ua ? "ua" : "u_area";
+        r["ua"] = text(rating.ua);
+        r["u"] = text(rating.u);
+        r["area"] = text(rating.area);
+        for (const auto& [side, capacity, stream] :
+             {std::tuple{"hot", "ch", &rating.hot}, {"cold", "cc", &rating.cold}}) {
+            const std::string name(side);
+            r[name + "_by"] = stream->c ? "c" : "mass";
+            r[capacity] = text(stream->c);
+            r[name + "_mass_flow"] = text(stream->massFlow);
+            r[name + "_cp"] = text(stream->cp);
+        }
+        r["flow"] = std::string(FlowName(rating.flow));
+        r["shells"] = std::to_string(rating.shells);
         out["rating"] = r;
     } else {
         out["rating"] = nullptr;

@@ -5,19 +5,21 @@ import KestrineCore from './kestrine.js';
 const slotLabels = { h1: 'Hot 1', h2: 'Hot 2', c1: 'Cold 1', c2: 'Cold 2', lmtd: 'LMTD' };
 const differenceNames = ['dta', 'dtb', 'dth', 'dtc', 'itd'];
 const sizingNames = ['duty', 'ua', 'u', 'area'];
+const foulingNames = ['fouled_u', 'cleanliness', 'fouled_area', 'overdesign'];
+const foulingBoxes = ['rf_hot', 'rf_cold', 'actual_area'];
 const detailNames = ['p', 'r', 'ft', 'effectiveness', 'ntu', 'approach', 'cross', 'shells_min'];
-const startCase = { h1: '35', h2: '12', c1: '5', c2: '11', lmtd: '', known: 'h1,h2,c1,c2', flow: 'counter', shells: '1', ft_min: '0.75', duty: '', ua: '', u: '', units: '' };
-const caseKeys = ['h1', 'h2', 'c1', 'c2', 'lmtd', 'known', 'flow', 'shells', 'ft_min', 'duty', 'ua', 'u', 'units', 'precision'];
-const ratingKeys = ['h1', 'c1', 'ua', 'ch', 'cc', 'flow', 'shells'];
-const boxLabels = { duty: 'Duty Q', ua: 'UA', u: 'U' };
-const boxQuantities = { h1: 'temperature', h2: 'temperature', c1: 'temperature', c2: 'temperature', lmtd: 'temperature', duty: 'duty', ua: 'ua', u: 'u' };
+const startCase = { h1: '35', h2: '12', c1: '5', c2: '11', lmtd: '', known: 'h1,h2,c1,c2', flow: 'counter', shells: '1', ft_min: '0.75', duty: '', ua: '', u: '', rf_hot: '', rf_cold: '', actual_area: '', units: '' };
+const caseKeys = ['h1', 'h2', 'c1', 'c2', 'lmtd', 'known', 'flow', 'shells', 'ft_min', 'duty', 'ua', 'u', 'rf_hot', 'rf_cold', 'actual_area', 'units', 'precision'];
+const ratingKeys = ['h1', 'c1', 'ua', 'u', 'area', 'ch', 'hot_mass_flow', 'hot_cp', 'cc', 'cold_mass_flow', 'cold_cp', 'flow', 'shells'];
+// The rating window's choices: the UA or U and the area, each stream's C or its mass flow and cp.
+const ratingWays = ['ua_by', 'hot_by', 'cold_by'];
+const boxLabels = { duty: 'Duty Q', ua: 'UA', u: 'U', rf_hot: 'Rf hot', rf_cold: 'Rf cold', actual_area: 'Actual area' };
+const boxQuantities = { h1: 'temperature', h2: 'temperature', c1: 'temperature', c2: 'temperature', lmtd: 'temperature', duty: 'duty', ua: 'ua', u: 'u', rf_hot: 'fouling', rf_cold: 'fouling', actual_area: 'area' };
 
 const $ = (id) => document.getElementById(id);
 let core = null;
 let slots = [];
 let arrangements = [];
-// The case file the page's case was opened from: what the page does not show of it is kept.
-let openedFile = '';
 
 function fillFields(list, names, fields, units = {}) {
   list.replaceChildren();
@@ -50,7 +52,7 @@ function readCase() {
   const request = {};
   for (const name of slots) request[name] = $(name).value.trim();
   request.known = slots.filter((name) => $(`${name}-known`).checked).join(',');
-  for (const name of ['flow', 'shells', 'ft_min', 'duty', 'ua', 'u', 'units']) request[name] = $(name).value.trim();
+  for (const name of ['flow', 'shells', 'ft_min', 'duty', 'ua', 'u', ...foulingBoxes, 'units']) request[name] = $(name).value.trim();
   // Shell passes belong to the arrangements that have them; units to the one-decimal boxes.
   if ($('shells').disabled) request.shells = '1';
   if ($('units').disabled) request.units = '';
@@ -62,7 +64,7 @@ function writeCase(c) {
   for (const name of slots) $(name).value = c[name] ?? '';
   const known = (c.known ?? '').split(',');
   for (const name of slots) $(`${name}-known`).checked = known.includes(name);
-  for (const name of ['flow', 'shells', 'ft_min', 'duty', 'ua', 'u']) {
+  for (const name of ['flow', 'shells', 'ft_min', 'duty', 'ua', 'u', ...foulingBoxes]) {
     if (c[name] !== undefined) $(name).value = c[name];
   }
   // A choice the list does not offer (a key=unit list from a case file) joins it.
@@ -125,6 +127,11 @@ function solve({ rewrite = false } = {}) {
   fillFields($('differences'), differenceNames, f, units);
   fillFields($('sizing'), sizingNames, f, units);
   $('sizing-note').hidden = 'duty' in f;
+  // The fouled figures, as the Exchanger panel shows them, with why one is empty.
+  const fouling = answer.fouling;
+  fillFields($('fouling'), fouling ? foulingNames : [], fouling?.fields ?? {}, fouling?.units ?? {});
+  $('fouling-note').textContent = fouling ? fouling.why : 'Give a fouling resistance for either side (and an actual area for the overdesign) to see the exchanger fouled.';
+  $('fouling-note').hidden = fouling !== null && !fouling.why;
   fillFields($('details'), detailNames, f, units);
   // The boxes' labels carry their units.
   for (const [name, quantity] of Object.entries(boxQuantities)) {
@@ -243,8 +250,24 @@ function drawCharts(charts) {
 function readRating() {
   const request = {};
   for (const name of ratingKeys) request[name] = $(`r-${name}`).value.trim();
+  for (const way of ratingWays) request[way] = document.querySelector(`#rating input[name="${way}"]:checked`).value;
   if ($('r-shells').disabled) request.shells = '1';
   return request;
+}
+
+// Shows the boxes of the ways chosen and hides the others.
+function syncRatingWays() {
+  for (const row of document.querySelectorAll('#rating [data-way]')) {
+    const [way, value] = row.dataset.way.split('=');
+    row.hidden = document.querySelector(`#rating input[name="${way}"]:checked`).value !== value;
+  }
+}
+
+function writeRating(r) {
+  for (const name of ratingKeys) $(`r-${name}`).value = r[name] ?? '';
+  for (const way of ratingWays) $(`r-${way}-${r[way]}`).checked = true;
+  syncRatingWays();
+  syncArrangement();
 }
 
 function rate() {
@@ -262,6 +285,9 @@ function rate() {
   $('rating-status').style.backgroundColor = answer.colour;
   $('rating-reason').textContent = f.reason;
   fillFields($('rating-fields'), Object.keys(f).filter((k) => k !== 'status' && k !== 'reason'), f);
+  // The capacity rates that mass flows and specific heats give, as the rating computed them.
+  $('r-hot-c').textContent = f.ch;
+  $('r-cold-c').textContent = f.cc;
   window.kestrineLastRating = answer;
   return answer;
 }
@@ -269,7 +295,7 @@ function rate() {
 // The page's case as a case file, downloaded; refused boxes are named and nothing is saved.
 function saveCase() {
   const request = { ...readCase(), rating: readRating() };
-  const answer = JSON.parse(core.caseFile(JSON.stringify(request), openedFile));
+  const answer = JSON.parse(core.caseFile(JSON.stringify(request)));
   if (answer.error) {
     showMessage($('page-message'), answer.error);
     return;
@@ -293,11 +319,9 @@ async function openCase(input) {
     showMessage($('page-message'), answer.error);
     return;
   }
-  openedFile = text;
   writeCase(answer.case);
   if (answer.rating) {
-    for (const name of ratingKeys) $(`r-${name}`).value = answer.rating[name];
-    syncArrangement();
+    writeRating(answer.rating);
     rate();
   }
   solve({ rewrite: true });
@@ -371,7 +395,7 @@ async function start() {
   });
   $('case').addEventListener('change', () => { syncArrangement(); solve({ rewrite: true }); });
   $('case').addEventListener('submit', (event) => event.preventDefault());
-  $('rating').addEventListener('input', () => { syncArrangement(); rate(); });
+  $('rating').addEventListener('input', () => { syncArrangement(); syncRatingWays(); rate(); });
   $('rating').addEventListener('submit', (event) => event.preventDefault());
   rate();
   window.addEventListener('beforeprint', () => { $('details-box').open = true; });

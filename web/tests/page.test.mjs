@@ -503,7 +503,7 @@ test('a case file keeps the units choice: it reopens in the same units, as the t
   await fresh.close();
 });
 
-test('saving again keeps what the page has no boxes for; a refused case saves nothing', async () => {
+test('saving again keeps the file\'s fouling and its way of giving the rating; a refused case saves nothing', async () => {
   const opened = {
     format: 'kestrine-case', version: 1,
     solve: { h1: 90, h2: 40, c1: 20, c2: 35, known: ['h1', 'h2', 'c1', 'c2'], flow: 'counter', duty: 50000, u: 250, fouling: { hot: 0.0002, cold: 0.0001, actual_area: 12 } },
@@ -512,7 +512,14 @@ test('saving again keeps what the page has no boxes for; a refused case saves no
   const page = await openPage();
   await page.setInputFiles('#open-case', { name: 'fouled.json', mimeType: 'application/json', buffer: Buffer.from(JSON.stringify(opened)) });
   await page.waitForFunction(() => document.getElementById('h1').value === '90.0');
-  assert.equal(await page.inputValue('#r-ua'), '5000');
+  // The file's boxes, in the ways it gives them.
+  for (const [box, x] of [['#rf_hot', 0.0002], ['#rf_cold', 0.0001], ['#actual_area', 12], ['#r-u', 500], ['#r-area', 10], ['#r-hot_mass_flow', 2], ['#r-cold_cp', 4180]]) {
+    assert.equal(Number(await page.inputValue(box)), x, box);
+  }
+  assert.equal(await page.isChecked('#r-ua_by-u_area'), true);
+  assert.equal(await page.isVisible('#r-ua'), false);
+  assert.equal(await page.textContent('#r-hot-c'), '4000');
+  assert.equal(await page.evaluate(() => window.kestrineLastRating.fields.ua), '5000');
   const save = async (press) => {
     const [download] = await Promise.all([page.waitForEvent('download'), press()]);
     return JSON.parse(readFileSync(await download.path(), 'utf8'));
@@ -520,13 +527,15 @@ test('saving again keeps what the page has no boxes for; a refused case saves no
   const first = await save(() => page.click('#save-case'));
   assert.deepEqual(first.solve.fouling, opened.solve.fouling);
   assert.deepEqual(first.rating, opened.rating, 'rating boxes left alone keep the file\'s U, area, mass flows and cp');
+  await page.check('#r-ua_by-ua');
   await page.fill('#r-ua', '6000');
   // From the keyboard: the button takes Enter.
   const second = await save(async () => {
     await page.focus('#save-case');
     await page.keyboard.press('Enter');
   });
-  assert.deepEqual(second.rating, { h1: 120, c1: 25, ua: 6000, hot: { c: 4000 }, cold: { c: 6270 }, flow: 'counter', shells: 1 });
+  const { u, area, ...byUa } = opened.rating;
+  assert.deepEqual(second.rating, { ...byUa, ua: 6000 });
   assert.deepEqual(second.solve.fouling, opened.solve.fouling);
   // Letters in a box: the message, and no download.
   let downloads = 0;
@@ -536,5 +545,118 @@ test('saving again keeps what the page has no boxes for; a refused case saves no
   assert.match(await page.textContent('#page-message'), /^c2: /);
   await page.waitForTimeout(200);
   assert.equal(downloads, 0);
+  await page.close();
+});
+
+async function shownFouling(page) {
+  return page.$$eval('#fouling dd[data-field]', (cells) => Object.fromEntries(cells.map((c) => [c.dataset.field, c.textContent])));
+}
+
+// By hand: U_f = 1/(1/U + Rf hot + Rf cold), cleanliness U_f/U, the area needed UA/U_f and the
+// overdesign actual/needed - 1.
+const oilCooler = { h1: '90', h2: '40', c1: '20', c2: '35', known: fourKnown, flow: 'counter' };
+const foulingCases = [
+  { name: 'both sides fouled, an actual area', c: { ...oilCooler, ua: '5000', u: '500' }, fouling: { rf_hot: '0.0002', rf_cold: '0.0003', actual_area: '15' },
+    figures: { fouled_u: 400, cleanliness: 0.8, fouled_area: 12.5, overdesign: 0.2 } },
+  { name: 'the hot side only, no actual area', c: { ...oilCooler, ua: '2000', u: '250' }, fouling: { rf_hot: '0.001' },
+    figures: { fouled_u: 200, cleanliness: 0.8, fouled_area: 10, overdesign: null } },
+  { name: 'clean resistances of 0: cleanliness 1', c: { ...oilCooler, ua: '5000', u: '500' }, fouling: { rf_hot: '0', rf_cold: '0', actual_area: '8' },
+    figures: { fouled_u: 500, cleanliness: 1, fouled_area: 10, overdesign: -0.2 } },
+];
+
+test('fouling gives the fouled U, the cleanliness, the area needed and the overdesign, and the case file keeps it', async () => {
+  for (const { name, c, fouling, figures } of foulingCases) {
+    const page = await openPage(`#${new URLSearchParams({ ...c, ...fouling })}`);
+    // The solve fields stay the tool's: fouling adds figures, it changes none.
+    assert.deepEqual(await shownFields(page), runCli(solveArgs(c)).json, name);
+    const shown = await shownFouling(page);
+    for (const [figure, expected] of Object.entries(figures)) {
+      if (expected === null) {
+        assert.equal(shown[figure], 'none', `${name}: ${figure}`);
+        continue;
+      }
+      const x = Number(shown[figure]);
+      assert.ok(Math.abs(x - expected) <= 1e-12 * Math.max(1, Math.abs(expected)), `${name}: ${figure} ${shown[figure]} against ${expected}`);
+    }
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-case')]);
+    const file = join(artefacts, 'saved-fouling.json');
+    await download.saveAs(file);
+    const saved = JSON.parse(readFileSync(file, 'utf8')).solve.fouling;
+    assert.deepEqual(saved, { hot: Number(fouling.rf_hot ?? 0), cold: Number(fouling.rf_cold ?? 0), ...(fouling.actual_area ? { actual_area: Number(fouling.actual_area) } : {}) }, name);
+    await page.close();
+    const fresh = await openPage();
+    await fresh.setInputFiles('#open-case', file);
+    await fresh.waitForFunction(() => document.getElementById('h1').value === '90.0');
+    assert.deepEqual(await shownFouling(fresh), shown, `${name}: reopened`);
+    await fresh.close();
+  }
+  // In US units the resistances are ft²·hr·°F/Btu and the figures are in the same units. The
+  // catalogue's factors for that resistance and for Btu/hr·ft²°F are reciprocal to about 5e-5
+  // only; taken as plain m²°C/W the resistances would give a fouled U near 206.
+  const page = await openPage(`#${new URLSearchParams({ ...oilCooler, ua: '5000', u: '500', rf_hot: '0.0002', rf_cold: '0.0003', actual_area: '15', units: 'us' })}`);
+  const us = await shownFouling(page);
+  assert.ok(Math.abs(parseFloat(us.fouled_u) - 400) < 400 * 1e-4, us.fouled_u);
+  assert.ok(us.fouled_u.endsWith(' Btu/hr·ft²°F'), us.fouled_u);
+  assert.equal(await page.textContent('label[for=rf_hot]'), 'Rf hot (ft²·hr·°F/Btu)');
+  await page.close();
+});
+
+const badFouling = [
+  { name: 'a resistance below 0', box: 'rf_hot', text: '-0.0001', message: "fouling: the hot side's fouling resistance must be a number not below 0" },
+  { name: 'letters', box: 'rf_cold', text: 'abc', message: /^rf_cold: / },
+  { name: 'an actual area of 0', box: 'actual_area', text: '0', message: 'fouling: the actual area must be greater than 0' },
+  { name: 'an actual area without U', box: 'u', text: '', message: 'fouling: the actual area needs U, which gives the area required', invalid: 'actual_area' },
+];
+
+test('a bad fouling entry gives its message and changes nothing', async () => {
+  for (const bad of badFouling) {
+    const page = await openPage(`#${new URLSearchParams({ ...foulingCases[0].c, ...foulingCases[0].fouling })}`);
+    const before = { fields: await shownFields(page), fouling: await shownFouling(page) };
+    await page.fill(`#${bad.box}`, bad.text);
+    const message = await page.textContent('#page-message');
+    if (typeof bad.message === 'string') assert.equal(message, bad.message, bad.name);
+    else assert.match(message, bad.message, bad.name);
+    assert.equal(await page.getAttribute(`#${bad.invalid ?? bad.box}`, 'aria-invalid'), 'true', bad.name);
+    assert.deepEqual({ fields: await shownFields(page), fouling: await shownFouling(page) }, before, bad.name);
+    await page.close();
+  }
+});
+
+test('a rating given as U x area and mass flow x cp is kestrine-cli rate\'s, and its case file too', async () => {
+  const page = await openPage();
+  await page.selectOption('#r-flow', 'counter');
+  await page.fill('#r-h1', '120');
+  await page.fill('#r-c1', '25');
+  await page.check('#r-ua_by-u_area');
+  await page.fill('#r-u', '500');
+  await page.fill('#r-area', '10');
+  for (const [side, m, cp] of [['hot', '2', '2000'], ['cold', '1.5', '4180']]) {
+    await page.check(`#r-${side}_by-mass`);
+    await page.fill(`#r-${side}_mass_flow`, m);
+    await page.fill(`#r-${side}_cp`, cp);
+  }
+  // C = m x cp, shown beside the boxes: 2 x 2000 and 1.5 x 4180.
+  assert.equal(await page.textContent('#r-hot-c'), '4000');
+  assert.equal(await page.textContent('#r-cold-c'), '6270');
+  const rated = await page.evaluate(() => window.kestrineLastRating.fields);
+  const reference = runCli(['rate', '--json', '--h1', '120', '--c1', '25', '--u', '500', '--area', '10', '--ch', '4000', '--cc', '6270', '--flow', 'counter']);
+  assert.ok(reference.json, reference.stderr);
+  assert.deepEqual(rated, reference.json);
+  const [download] = await Promise.all([page.waitForEvent('download'), page.click('#save-case')]);
+  const file = join(artefacts, 'saved-rating.json');
+  await download.saveAs(file);
+  assert.deepEqual(JSON.parse(readFileSync(file, 'utf8')).rating,
+    { h1: 120, c1: 25, u: 500, area: 10, hot: { mass_flow: 2, cp: 2000 }, cold: { mass_flow: 1.5, cp: 4180 }, flow: 'counter', shells: 1 });
+  const fromCase = runCli(['rate', '--json', '--case', file]);
+  assert.ok(fromCase.json, fromCase.stderr);
+  delete fromCase.json.case;
+  assert.deepEqual(fromCase.json, rated);
+  // A specific heat of 0: the tool's message for a capacity rate of 0, and the rating stays.
+  await page.fill('#r-hot_cp', '0');
+  const zero = runCli(['rate', '--json', '--h1', '120', '--c1', '25', '--ua', '5000', '--ch', '0', '--cc', '6270']);
+  assert.equal(await page.textContent('#rating-message'), `hot_cp: ${cliProblem(zero.stderr)}`);
+  assert.equal(await page.getAttribute('#r-hot_cp', 'aria-invalid'), 'true');
+  assert.deepEqual(await page.evaluate(() => window.kestrineLastRating.fields), rated);
+  assert.deepEqual(page.errors, []);
   await page.close();
 });
