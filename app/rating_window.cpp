@@ -29,14 +29,6 @@ std::optional<double> Number(const TFmtEdit& box) {
     return std::nullopt;
 }
 
-void Show(TFmtEdit& box, const std::optional<double>& x) {
-    if (x) {
-        box.SetValue(*x);
-    } else {
-        box.SetValue(std::string());
-    }
-}
-
 void SetUp(TFmtEdit& box, const char* name, const QString& accessible) {
     box.setObjectName(name);
     box.setAccessibleName(accessible);
@@ -70,8 +62,28 @@ QWidget& RatingWindow::WithUnitLabel(TFmtEdit& box, Quantity q, const char* si) 
     label->setObjectName(box.objectName() + "Unit");
     label->hide();
     row->addWidget(label);
-    unitBoxes_.push_back({&box, q, si, label});
+    unitBoxes_.push_back({&box, q, si, label, std::nullopt, QString()});
     return *cell;
+}
+
+std::optional<double> RatingWindow::Read(const TFmtEdit& box) const {
+    for (const UnitBox& u : unitBoxes_) {
+        if (u.box == &box && u.written && box.text() == u.writtenText) return u.written;
+    }
+    return Number(box);
+}
+
+void RatingWindow::Write(TFmtEdit& box, const std::optional<double>& base) {
+    if (base) {
+        box.SetValue(*base);
+    } else {
+        box.SetValue(std::string());
+    }
+    for (UnitBox& u : unitBoxes_) {
+        if (u.box != &box) continue;
+        u.written = base;
+        u.writtenText = box.text();
+    }
 }
 
 std::string RatingWindow::ShownInUnits(Quantity q, const std::optional<double>& base) const {
@@ -88,7 +100,7 @@ void RatingWindow::SetUnits(const UnitsChoice& units) {
         TFmtEdit& box = *u.box;
         // The value the box denotes stays; text that is no number stays as typed.
         const QString typed = box.text();
-        const std::optional<double> value = Number(box);
+        const std::optional<double> value = Read(box);
         EditModel& model = box.Model();
         const bool converted = units.Active() && u.quantity != Quantity::None;
         if (converted) {
@@ -102,7 +114,7 @@ void RatingWindow::SetUnits(const UnitsChoice& units) {
         }
         model.SetFormatStr("%0.6g");
         if (value) {
-            box.SetValue(*value);
+            Write(box, value);
         } else {
             box.setText(typed);
         }
@@ -248,14 +260,14 @@ void RatingWindow::Build() {
 
 RatingEntries RatingWindow::Entries() const {
     RatingEntries e;
-    e.h1 = Number(edH1);
-    e.c1 = Number(edC1);
+    e.h1 = Read(edH1);
+    e.c1 = Read(edC1);
     e.byUa = byUa.isChecked();
-    e.ua = Number(edUa);
-    e.u = Number(edU);
-    e.area = Number(edArea);
-    const auto stream = [](const StreamBoxes& s) {
-        return StreamEntries{s.byMass.isChecked(), Number(s.c), Number(s.massFlow), Number(s.cp)};
+    e.ua = Read(edUa);
+    e.u = Read(edU);
+    e.area = Read(edArea);
+    const auto stream = [this](const StreamBoxes& s) {
+        return StreamEntries{s.byMass.isChecked(), Read(s.c), Read(s.massFlow), Read(s.cp)};
     };
     e.hot = stream(hot_);
     e.cold = stream(cold_);
@@ -266,17 +278,17 @@ RatingEntries RatingWindow::Entries() const {
 
 void RatingWindow::SetEntries(const RatingEntries& e) {
     filling_ = true;
-    Show(edH1, e.h1);
-    Show(edC1, e.c1);
+    Write(edH1, e.h1);
+    Write(edC1, e.c1);
     (e.byUa ? byUa : byUArea).setChecked(true);
-    Show(edUa, e.ua);
-    Show(edU, e.u);
-    Show(edArea, e.area);
+    Write(edUa, e.ua);
+    Write(edU, e.u);
+    Write(edArea, e.area);
     for (auto [boxes, entries] : {std::pair{&hot_, &e.hot}, {&cold_, &e.cold}}) {
         (entries->byMass ? boxes->byMass : boxes->byC).setChecked(true);
-        Show(boxes->c, entries->c);
-        Show(boxes->massFlow, entries->massFlow);
-        Show(boxes->cp, entries->cp);
+        Write(boxes->c, entries->c);
+        Write(boxes->massFlow, entries->massFlow);
+        Write(boxes->cp, entries->cp);
     }
     arrangement.setCurrentIndex(static_cast<int>(e.flow));
     shells.setValue(e.shells);

@@ -93,7 +93,14 @@ class RatingWindow : public QWidget, public PlacementWindow {
         Quantity quantity;
         const char* si;  // the unit of a box whose quantity has no choice
         QLabel* label;
+        // The value last written into the box and its text: while the text stays, the box
+        // gives that value in full, not as rounded to its format in its unit.
+        std::optional<double> written;
+        QString writtenText;
     };
+
+    std::optional<double> Read(const TFmtEdit& box) const;
+    void Write(TFmtEdit& box, const std::optional<double>& base);
 
     QWidget& WithUnitLabel(TFmtEdit& box, Quantity q, const char* si = "");
     // A result in the chosen units, with its unit; "" for none or one the units cannot show.
