@@ -234,6 +234,11 @@ void RatingWindow::Build() {
     cmin.setAccessibleName("Cmin stream");
     rgrid->addWidget(new QLabel("Cmin", this), 4, 0);
     rgrid->addWidget(&cmin, 4, 1);
+    ratedUa.setObjectName("ratedUa");
+    ratedUa.setAccessibleName("UA rated with");
+    ratedUa.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rgrid->addWidget(new QLabel("UA", this), 4, 2);
+    rgrid->addWidget(&ratedUa, 4, 3);
     outer->addWidget(results);
     status.setObjectName("status");
     status.setAccessibleName("Status");
@@ -322,6 +327,9 @@ void RatingWindow::Rate() {
         results_[i].setText(Text(ShownInUnits(fields[i].quantity, x)));
     }
     cmin.setText(QString::fromStdString(view_.cminStream));
+    std::optional<double> ua;
+    if (view_.rated) ua = e.byUa ? e.ua : std::optional<double>(*e.u * *e.area);
+    ratedUa.setText(Text(ShownInUnits(Quantity::Conductance, ua)));
     status.setText(Text(StatusText(view_.result.outcome)));
     const Rgb c = StatusColour(view_.result.outcome);
     QPalette palette = status.palette();

@@ -127,7 +127,8 @@ class RatingWindow : public QWidget, public PlacementWindow {
     QComboBox arrangement;
     QSpinBox shells;
     std::array<QLabel, RatingFieldCount> results_;
-    QLabel siNote;  // says which boxes stay in SI under a units choice
+    QLabel siNote;   // says which boxes stay in SI under a units choice
+    QLabel ratedUa;  // the UA rated with: the box's, or U x area
     QLabel cmin;
     QLabel status;
     QLabel reason;

@@ -152,11 +152,21 @@ TEST_F(RatingWindowTest, RatesInTheCalculatorsUnits) {
         EXPECT_TRUE(Shown(row.field).ends_with(std::string(" ") + row.unit)) << Shown(row.field);
     }
     EXPECT_EQ(Shown("result_ft"), "1");
+    EXPECT_EQ(Shown("ratedUa"), "9478.17 " + us.Label(Quantity::Conductance));
     EXPECT_EQ(Shown("hotCapacity"),
               "C = \u1e41\u00b7cp = " + RatingShown(toUs(Quantity::Conductance, 4000.0)) + " " +
                   us.Label(Quantity::Conductance));
     EXPECT_EQ(Shown("status"), "Solved...");
     EXPECT_NEAR(rating->View().result.rating.h2, 61.8101252408830, 1e-6);
+
+    // U 500 W/m²K over 10 m², typed in Btu/hr·ft²°F and ft²: the same UA and rating.
+    Find<QRadioButton>(*rating, "byUArea").click();
+    Type("edU", QString::number(toUs(Quantity::HeatTransferCoefficient, 500.0), 'g', 17));
+    Type("edArea", QString::number(toUs(Quantity::Area, 10.0), 'g', 17));
+    EXPECT_EQ(Shown("edAreaUnit"), us.Label(Quantity::Area));
+    EXPECT_EQ(Shown("ratedUa"), "9478.17 " + us.Label(Quantity::Conductance));
+    EXPECT_NEAR(rating->View().result.rating.h2, 61.8101252408830, 1e-6);
+    Find<QRadioButton>(*rating, "byUa").click();
 
     // Use in calculator: the calculator shows the same temperatures in its °F.
     QTest::mouseClick(&Find<QPushButton>(*rating, "useInCalculator"), Qt::LeftButton);
@@ -169,6 +179,7 @@ TEST_F(RatingWindowTest, RatesInTheCalculatorsUnits) {
 
     form->SetUnits(UnitsChoice());
     EXPECT_EQ(Find<TFmtEdit>(*rating, "edUa").text().toStdString(), "5000");
+    EXPECT_EQ(Shown("ratedUa"), "5000");
     EXPECT_EQ(Shown("result_h2"), "61.8101");
     EXPECT_EQ(Shown("result_duty"), "232759");
     EXPECT_FALSE(Find<QLabel>(*rating, "edUaUnit").isVisible());
