@@ -95,6 +95,7 @@ std::string CaseCommands::ExportReportTo(const std::string& path) {
                            .toString(QStringLiteral("yyyy-MM-dd hh:mm 'UTC'"))
                            .toStdString();
         content.document = Document();
+        content.units = form_.Units();
         return WriteReportPdf(path, std::move(content), form_.DiagramPicture());
     } catch (const std::exception& e) {
         return std::string("The report was not exported: ") + e.what();

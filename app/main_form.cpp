@@ -417,6 +417,7 @@ void TMainForm::ShowUnitsInBoxes(const UnitsChoice& units) {
             box.setText(typed);
         }
     }
+    if (ratingWindow_) ratingWindow_->SetUnits(units);
 }
 
 Quantity TMainForm::BoxQuantity(const TFmtEdit& box) const {
@@ -636,6 +637,7 @@ void TMainForm::OpenRatingWindow() {
             Guarded([&] { TakeCase(rated.temperatures, rated.flow, rated.shells); });
         });
         ratingWindow_->setWindowIcon(windowIcon());
+        ratingWindow_->SetUnits(units_);
         // The case keys work from the rating window too: the case is both windows'.
         const std::pair<WindowKeyAction, void (CaseCommands::*)()> caseKeys[] = {
             {WindowKeyAction::SaveCase, &CaseCommands::Save},
@@ -703,8 +705,11 @@ bool TMainForm::TakeCalculatorCase(const CaseRequest& request) {
     // As typed text with every digit, not rounded to the boxes' format: the pass computes
     // with what the boxes hold, and so gives the LMTD of the rated temperatures.
     for (std::size_t i = 0; i < rows_.size(); ++i) {
+        // The values are in base units; the box's text is in its own.
+        double shown = request.values[i];
+        if (units_.Active()) shown = ToChosenUnit(units_, SlotQuantity(i), shown).value_or(shown);
         std::string text;
-        AppendRatingNumber(text, request.values[i]);
+        AppendRatingNumber(text, shown);
         rows_[i].box->setText(QString::fromStdString(text));
         rows_[i].mark->setChecked((request.known & (KnownMask{1} << i)) != 0);
     }

@@ -29,14 +29,6 @@ std::optional<double> Number(const TFmtEdit& box) {
     return std::nullopt;
 }
 
-void Show(TFmtEdit& box, const std::optional<double>& x) {
-    if (x) {
-        box.SetValue(*x);
-    } else {
-        box.SetValue(std::string());
-    }
-}
-
 void SetUp(TFmtEdit& box, const char* name, const QString& accessible) {
     box.setObjectName(name);
     box.setAccessibleName(accessible);
@@ -60,6 +52,80 @@ RatingWindow::RatingWindow(std::function<void(const RatedCase&)> useInCalculator
     SetEntries(ExampleRatingEntries());
 }
 
+QWidget& RatingWindow::WithUnitLabel(TFmtEdit& box, Quantity q, const char* si) {
+    auto* cell = new QWidget(this);
+    cell->setAccessibleName(box.accessibleName());
+    auto* row = new QHBoxLayout(cell);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(&box);
+    auto* label = new QLabel(cell);
+    label->setObjectName(box.objectName() + "Unit");
+    label->hide();
+    row->addWidget(label);
+    unitBoxes_.push_back({&box, q, si, label, std::nullopt, QString()});
+    return *cell;
+}
+
+std::optional<double> RatingWindow::Read(const TFmtEdit& box) const {
+    for (const UnitBox& u : unitBoxes_) {
+        if (u.box == &box && u.written && box.text() == u.writtenText) return u.written;
+    }
+    return Number(box);
+}
+
+void RatingWindow::Write(TFmtEdit& box, const std::optional<double>& base) {
+    if (base) {
+        box.SetValue(*base);
+    } else {
+        box.SetValue(std::string());
+    }
+    for (UnitBox& u : unitBoxes_) {
+        if (u.box != &box) continue;
+        u.written = base;
+        u.writtenText = box.text();
+    }
+}
+
+std::string RatingWindow::ShownInUnits(Quantity q, const std::optional<double>& base) const {
+    if (!base) return {};
+    if (!units_.Active() || q == Quantity::None) return RatingShown(*base);
+    const std::optional<double> x = ToChosenUnit(units_, q, *base);
+    return x ? RatingShown(*x) + " " + units_.Label(q) : std::string();
+}
+
+void RatingWindow::SetUnits(const UnitsChoice& units) {
+    units_ = units;
+    filling_ = true;
+    for (const UnitBox& u : unitBoxes_) {
+        TFmtEdit& box = *u.box;
+        // The value the box denotes stays; text that is no number stays as typed.
+        const QString typed = box.text();
+        const std::optional<double> value = Read(box);
+        EditModel& model = box.Model();
+        const bool converted = units.Active() && u.quantity != Quantity::None;
+        if (converted) {
+            model.SetUnitsType(UnitsKind(u.quantity));
+            for (const ChoosableQuantity& c : ChoosableQuantities()) {
+                if (c.quantity == u.quantity) model.SetUnitsBase(c.baseIndex);
+            }
+            model.SetUnitsValue(units.Index(u.quantity));
+        } else {
+            model.SetUnitsType(TUnitsType::utNone);
+        }
+        model.SetFormatStr("%0.6g");
+        if (value) {
+            Write(box, value);
+        } else {
+            box.setText(typed);
+        }
+        u.label->setText(converted ? Text(units.Label(u.quantity)) : QString::fromUtf8(u.si));
+        u.label->setVisible(units.Active());
+    }
+    siNote.setVisible(units.Active());
+    filling_ = false;
+    Rate();
+}
+
 void RatingWindow::BuildStream(StreamBoxes& s, const QString& name, int row, QGridLayout& grid) {
     const std::string prefix = name == "Hot" ? "hot" : "cold";
     s.byC.setText(name + " stream: C");
@@ -77,11 +143,11 @@ void RatingWindow::BuildStream(StreamBoxes& s, const QString& name, int row, QGr
     s.capacity.setObjectName(QString::fromStdString(prefix + "Capacity"));
     s.capacity.setAccessibleName(name + " capacity rate as rated");
     grid.addWidget(&s.byC, row, 0);
-    grid.addWidget(&s.c, row, 1);
+    grid.addWidget(&WithUnitLabel(s.c, Quantity::Conductance), row, 1);
     grid.addWidget(&s.byMass, row, 2);
-    grid.addWidget(&s.massFlow, row, 3);
+    grid.addWidget(&WithUnitLabel(s.massFlow, Quantity::None, "kg/s"), row, 3);
     grid.addWidget(new QLabel(QString::fromUtf8("×"), this), row, 4);
-    grid.addWidget(&s.cp, row, 5);
+    grid.addWidget(&WithUnitLabel(s.cp, Quantity::None, "J/(kg·K)"), row, 5);
     grid.addWidget(&s.capacity, row + 1, 1, 1, 5);
     for (QRadioButton* b : {&s.byC, &s.byMass})
         connect(b, &QRadioButton::toggled, this, [this](bool on) {
@@ -103,9 +169,9 @@ void RatingWindow::Build() {
     SetUp(edH1, "edRateH1", "Hot inlet");
     SetUp(edC1, "edRateC1", "Cold inlet");
     grid->addWidget(label("Hot &inlet", edH1), 0, 0);
-    grid->addWidget(&edH1, 0, 1);
+    grid->addWidget(&WithUnitLabel(edH1, Quantity::Temperature), 0, 1);
     grid->addWidget(label("C&old inlet", edC1), 0, 2);
-    grid->addWidget(&edC1, 0, 3);
+    grid->addWidget(&WithUnitLabel(edC1, Quantity::Temperature), 0, 3);
 
     byUa.setText("&UA");
     byUa.setObjectName("byUa");
@@ -120,11 +186,11 @@ void RatingWindow::Build() {
     SetUp(edU, "edU", "U");
     SetUp(edArea, "edArea", "Area");
     grid->addWidget(&byUa, 1, 0);
-    grid->addWidget(&edUa, 1, 1);
+    grid->addWidget(&WithUnitLabel(edUa, Quantity::Conductance), 1, 1);
     grid->addWidget(&byUArea, 1, 2);
-    grid->addWidget(&edU, 1, 3);
+    grid->addWidget(&WithUnitLabel(edU, Quantity::HeatTransferCoefficient), 1, 3);
     grid->addWidget(new QLabel(QString::fromUtf8("×"), this), 1, 4);
-    grid->addWidget(&edArea, 1, 5);
+    grid->addWidget(&WithUnitLabel(edArea, Quantity::Area), 1, 5);
     BuildStream(hot_, "Hot", 2, *grid);
     BuildStream(cold_, "Cold", 4, *grid);
 
@@ -140,6 +206,13 @@ void RatingWindow::Build() {
     grid->addWidget(&arrangement, 6, 1, 1, 3);
     grid->addWidget(label("&Shells", shells), 6, 4);
     grid->addWidget(&shells, 6, 5);
+    siNote.setObjectName("siNote");
+    siNote.setText(
+        QString::fromUtf8("Mass flow and specific heat are in SI (kg/s, J/(kg·K)): "
+                          "the units choice has none for them."));
+    siNote.setWordWrap(true);
+    siNote.hide();
+    grid->addWidget(&siNote, 7, 0, 1, 6);
     outer->addWidget(inputs);
 
     auto* results = new QGroupBox("Results", this);
@@ -161,6 +234,11 @@ void RatingWindow::Build() {
     cmin.setAccessibleName("Cmin stream");
     rgrid->addWidget(new QLabel("Cmin", this), 4, 0);
     rgrid->addWidget(&cmin, 4, 1);
+    ratedUa.setObjectName("ratedUa");
+    ratedUa.setAccessibleName("UA rated with");
+    ratedUa.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    rgrid->addWidget(new QLabel("UA", this), 4, 2);
+    rgrid->addWidget(&ratedUa, 4, 3);
     outer->addWidget(results);
     status.setObjectName("status");
     status.setAccessibleName("Status");
@@ -187,14 +265,14 @@ void RatingWindow::Build() {
 
 RatingEntries RatingWindow::Entries() const {
     RatingEntries e;
-    e.h1 = Number(edH1);
-    e.c1 = Number(edC1);
+    e.h1 = Read(edH1);
+    e.c1 = Read(edC1);
     e.byUa = byUa.isChecked();
-    e.ua = Number(edUa);
-    e.u = Number(edU);
-    e.area = Number(edArea);
-    const auto stream = [](const StreamBoxes& s) {
-        return StreamEntries{s.byMass.isChecked(), Number(s.c), Number(s.massFlow), Number(s.cp)};
+    e.ua = Read(edUa);
+    e.u = Read(edU);
+    e.area = Read(edArea);
+    const auto stream = [this](const StreamBoxes& s) {
+        return StreamEntries{s.byMass.isChecked(), Read(s.c), Read(s.massFlow), Read(s.cp)};
     };
     e.hot = stream(hot_);
     e.cold = stream(cold_);
@@ -205,17 +283,17 @@ RatingEntries RatingWindow::Entries() const {
 
 void RatingWindow::SetEntries(const RatingEntries& e) {
     filling_ = true;
-    Show(edH1, e.h1);
-    Show(edC1, e.c1);
+    Write(edH1, e.h1);
+    Write(edC1, e.c1);
     (e.byUa ? byUa : byUArea).setChecked(true);
-    Show(edUa, e.ua);
-    Show(edU, e.u);
-    Show(edArea, e.area);
+    Write(edUa, e.ua);
+    Write(edU, e.u);
+    Write(edArea, e.area);
     for (auto [boxes, entries] : {std::pair{&hot_, &e.hot}, {&cold_, &e.cold}}) {
         (entries->byMass ? boxes->byMass : boxes->byC).setChecked(true);
-        Show(boxes->c, entries->c);
-        Show(boxes->massFlow, entries->massFlow);
-        Show(boxes->cp, entries->cp);
+        Write(boxes->c, entries->c);
+        Write(boxes->massFlow, entries->massFlow);
+        Write(boxes->cp, entries->cp);
     }
     arrangement.setCurrentIndex(static_cast<int>(e.flow));
     shells.setValue(e.shells);
@@ -237,15 +315,21 @@ void RatingWindow::Rate() {
         boxes->cp.setEnabled(entries->byMass);
     }
     shells.setEnabled(HasShells(e.flow));
-    hot_.capacity.setText(view_.ch ? QString::fromUtf8("C = ṁ·cp = ") +
-                                         QString::fromStdString(RatingShown(*view_.ch))
-                                   : QString());
-    cold_.capacity.setText(view_.cc ? QString::fromUtf8("C = ṁ·cp = ") +
-                                          QString::fromStdString(RatingShown(*view_.cc))
-                                    : QString());
-    for (std::size_t i = 0; i < results_.size() && i < view_.fields.size(); ++i)
-        results_[i].setText(QString::fromStdString(view_.fields[i].second));
+    for (auto [boxes, c] : {std::pair{&hot_, &view_.ch}, {&cold_, &view_.cc}}) {
+        const std::string shown = ShownInUnits(Quantity::Conductance, *c);
+        boxes->capacity.setText(shown.empty() ? QString()
+                                              : QString::fromUtf8("C = ṁ·cp = ") + Text(shown));
+    }
+    const auto fields = RatingFields();
+    for (std::size_t i = 0; i < results_.size() && i < fields.size(); ++i) {
+        const std::optional<double> x =
+            view_.rated ? RatedValue(fields[i], view_.result) : std::nullopt;
+        results_[i].setText(Text(ShownInUnits(fields[i].quantity, x)));
+    }
     cmin.setText(QString::fromStdString(view_.cminStream));
+    std::optional<double> ua;
+    if (view_.rated) ua = e.byUa ? e.ua : std::optional<double>(*e.u * *e.area);
+    ratedUa.setText(Text(ShownInUnits(Quantity::Conductance, ua)));
     status.setText(Text(StatusText(view_.result.outcome)));
     const Rgb c = StatusColour(view_.result.outcome);
     QPalette palette = status.palette();

@@ -12,10 +12,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/rating_logic.h"
 #include "entry/fmt_edit.h"
 #include "env/placement.h"
+#include "solve/units_choice.h"
 
 // The rating window: the inlets, the UA (or U and the area) and the two streams' flows of an
 // exchanger give its outlets and duty, rated again on every change. Its rules are in
@@ -48,6 +50,12 @@ class RatingWindow : public QWidget, public PlacementWindow {
     // Rates what the boxes hold and shows it.
     void Rate();
 
+    // The calculator's units: the boxes show and read their values in them, the results are
+    // written in them; the entries and the rating stay in base units. The streams' mass flow
+    // and specific heat have no choice of unit and stay in SI.
+    void SetUnits(const UnitsChoice& units);
+    const UnitsChoice& Units() const { return units_; }
+
     // Run when the window closes, where its placement is saved.
     std::function<void()> OnClose;
 
@@ -79,6 +87,24 @@ class RatingWindow : public QWidget, public PlacementWindow {
         QLabel capacity;  // C = m x cp, as rated
     };
 
+    // A box with its unit's label after it, as one cell of the grid.
+    struct UnitBox {
+        TFmtEdit* box;
+        Quantity quantity;
+        const char* si;  // the unit of a box whose quantity has no choice
+        QLabel* label;
+        // The value last written into the box and its text: while the text stays, the box
+        // gives that value in full, not as rounded to its format in its unit.
+        std::optional<double> written;
+        QString writtenText;
+    };
+
+    std::optional<double> Read(const TFmtEdit& box) const;
+    void Write(TFmtEdit& box, const std::optional<double>& base);
+
+    QWidget& WithUnitLabel(TFmtEdit& box, Quantity q, const char* si = "");
+    // A result in the chosen units, with its unit; "" for none or one the units cannot show.
+    std::string ShownInUnits(Quantity q, const std::optional<double>& base) const;
     void Build();
     void BuildStream(StreamBoxes& s, const QString& name, int row, QGridLayout& grid);
     void UseInCalculator();
@@ -86,6 +112,8 @@ class RatingWindow : public QWidget, public PlacementWindow {
     std::function<void(const RatedCase&)> useInCalculator_;
     RatingView view_;
     bool filling_ = false;
+    UnitsChoice units_;
+    std::vector<UnitBox> unitBoxes_;
 
     TFmtEdit edH1;
     TFmtEdit edC1;
@@ -99,6 +127,8 @@ class RatingWindow : public QWidget, public PlacementWindow {
     QComboBox arrangement;
     QSpinBox shells;
     std::array<QLabel, RatingFieldCount> results_;
+    QLabel siNote;   // says which boxes stay in SI under a units choice
+    QLabel ratedUa;  // the UA rated with: the box's, or U x area
     QLabel cmin;
     QLabel status;
     QLabel reason;

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QTest>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +110,80 @@ TEST_F(RatingWindowTest, UseInCalculatorGivesTheRatedLmtd) {
     EXPECT_EQ(Find<TFmtEdit>(*form, "edDT").text().toStdString(),
               QString::number(rating->View().result.rating.lmtd, 'f', 1).toStdString());
     EXPECT_EQ(Find<QLabel>(*form, "Label1").text().toStdString(), "Solved...");
+}
+
+// The calculator's US units: the boxes take the oil cooler typed in °F and Btu/h°F (the UA
+// 5000 W/K by the catalogue's factor) and the results are the SI rating converted; the mass
+// flow and specific heat stay in SI and say so. Back to no units, the window is as before.
+TEST_F(RatingWindowTest, RatesInTheCalculatorsUnits) {
+    const UnitsChoice si = UnitsChoice::Si();
+    const UnitsChoice us = UnitsChoice::Us();
+    const auto toUs = [&](Quantity q, double x) {
+        return *ConvertUnit(q, si.Index(q), us.Index(q), x);
+    };
+    form->SetUnits(us);
+    ASSERT_EQ(rating->Units(), us);
+    EXPECT_EQ(Find<TFmtEdit>(*rating, "edRateH1").text().toStdString(), "248");
+    EXPECT_EQ(Find<TFmtEdit>(*rating, "edRateC1").text().toStdString(), "77");
+    EXPECT_EQ(Shown("edUaUnit"), us.Label(Quantity::Conductance));
+    EXPECT_EQ(Shown("edRateH1Unit"), "\u00b0F");
+    EXPECT_EQ(Shown("hotMassUnit"), "kg/s");
+    EXPECT_TRUE(Find<QLabel>(*rating, "siNote").isVisible());
+    const double ua = toUs(Quantity::Conductance, 5000.0);
+    EXPECT_NEAR(ua, 9478.17, 0.01);
+    Type("edUa", QString::number(ua, 'g', 17));
+    EXPECT_NEAR(*rating->Entries().ua, 5000.0, 1e-9);
+
+    // mpmath, in SI: h2 61.8101252408830, c2 62.1227271190539 °C, duty 232759.499036468 W,
+    // LMTD 46.5518998072936 K; C of the hot stream 4000 W/K.
+    struct Row {
+        const char* field;
+        Quantity quantity;
+        double si;
+        const char* unit;
+    };
+    for (const Row& row :
+         {Row{"result_h2", Quantity::Temperature, 61.8101252408830, "\u00b0F"},
+          Row{"result_c2", Quantity::Temperature, 62.1227271190539, "\u00b0F"},
+          Row{"result_duty", Quantity::Duty, 232759.499036468, "Btu/hr"},
+          Row{"result_lmtd", Quantity::TemperatureDifference, 46.5518998072936, "\u00b0F"}}) {
+        const double expected = toUs(row.quantity, row.si);
+        EXPECT_NEAR(Number(row.field), expected, 1e-5 * std::abs(expected)) << row.field;
+        EXPECT_TRUE(Shown(row.field).ends_with(std::string(" ") + row.unit)) << Shown(row.field);
+    }
+    EXPECT_EQ(Shown("result_ft"), "1");
+    EXPECT_EQ(Shown("ratedUa"), "9478.17 " + us.Label(Quantity::Conductance));
+    EXPECT_EQ(Shown("hotCapacity"),
+              "C = \u1e41\u00b7cp = " + RatingShown(toUs(Quantity::Conductance, 4000.0)) + " " +
+                  us.Label(Quantity::Conductance));
+    EXPECT_EQ(Shown("status"), "Solved...");
+    EXPECT_NEAR(rating->View().result.rating.h2, 61.8101252408830, 1e-6);
+
+    // U 500 W/m²K over 10 m², typed in Btu/hr·ft²°F and ft²: the same UA and rating.
+    Find<QRadioButton>(*rating, "byUArea").click();
+    Type("edU", QString::number(toUs(Quantity::HeatTransferCoefficient, 500.0), 'g', 17));
+    Type("edArea", QString::number(toUs(Quantity::Area, 10.0), 'g', 17));
+    EXPECT_EQ(Shown("edAreaUnit"), us.Label(Quantity::Area));
+    EXPECT_EQ(Shown("ratedUa"), "9478.17 " + us.Label(Quantity::Conductance));
+    EXPECT_NEAR(rating->View().result.rating.h2, 61.8101252408830, 1e-6);
+    Find<QRadioButton>(*rating, "byUa").click();
+
+    // Use in calculator: the calculator shows the same temperatures in its °F.
+    QTest::mouseClick(&Find<QPushButton>(*rating, "useInCalculator"), Qt::LeftButton);
+    EXPECT_EQ(Find<QLabel>(*form, "Label1").text().toStdString(), "Solved...");
+    EXPECT_EQ(Find<TFmtEdit>(*form, "edH1").text().toStdString(), "248");
+    EXPECT_NEAR(Find<TFmtEdit>(*form, "edH2").text().toDouble(),
+                toUs(Quantity::Temperature, 61.8101252408830), 0.06);
+    EXPECT_EQ(Find<TFmtEdit>(*form, "edDT").text().toStdString(), "83.8");
+    EXPECT_TRUE(errors.empty());
+
+    form->SetUnits(UnitsChoice());
+    EXPECT_EQ(Find<TFmtEdit>(*rating, "edUa").text().toStdString(), "5000");
+    EXPECT_EQ(Shown("ratedUa"), "5000");
+    EXPECT_EQ(Shown("result_h2"), "61.8101");
+    EXPECT_EQ(Shown("result_duty"), "232759");
+    EXPECT_FALSE(Find<QLabel>(*rating, "edUaUnit").isVisible());
+    EXPECT_FALSE(Find<QLabel>(*rating, "siNote").isVisible());
 }
 
 TEST_F(RatingWindowTest, TheScreenReaderFindsEveryObjectNamed) {

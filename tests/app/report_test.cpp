@@ -106,5 +106,23 @@ TEST_F(ReportTest, NamesEveryInputAndResultAndRecalculatesFromItsCase) {
     EXPECT_EQ(again.flow, FlowArrangement::faCrossFlow);
 }
 
+// In the calculator's US units every input and result is written in them and named: no SI
+// label is left but the streams' mass flow and specific heat, which have no choice of unit.
+TEST_F(ReportTest, WritesTheCalculatorsUnits) {
+    form->SetUnits(UnitsChoice::Us());
+    form->OpenRatingWindow();
+    const std::string pdf = (dir / "report-us.pdf").string();
+    ASSERT_EQ(form->Cases().ExportReportTo(pdf), "");
+    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    // The rated h2, 61.8101252408830 °C by mpmath, is 143.258225433589 °F.
+    for (const char* part : {"\u00b0F", "Btu/hr", "Btu/h\u00b0F", "h2 (rated)", "143.2582254335",
+                             "kg/s", "J/(kg·K)", "Status: Solved..."}) {
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+    const std::string report = text.substr(0, text.find("Appendix"));
+    for (const char* si : {"\u00b0C", "W/K", " K\n", "m²·K"})
+        EXPECT_EQ(report.find(si), std::string::npos) << si << "\n" << report;
+}
+
 }  // namespace
 }  // namespace kestrine
