@@ -50,10 +50,19 @@ CaseDocument CaseCommands::Document() const {
     }
     if (const RatingWindow* rating = form_.Rating())
         doc.rating = CaseOfEntries(rating->Entries(), rating->View());
+    // The window's numbers are in base units, whatever it shows.
+    doc.units.reset();
     return doc;
 }
 
-std::string CaseCommands::Take(const CaseDocument& doc) {
+std::string CaseCommands::Take(const CaseDocument& given) {
+    // The window computes in base units and converts to its own for its boxes.
+    CaseDocument doc;
+    try {
+        doc = InBaseUnits(given);
+    } catch (const CaseFileError& e) {
+        return e.what();
+    }
     if (std::string refused = CalculatorRefuses(doc.solve.flow, doc.solve.shells);
         !refused.empty()) {
         return "field solve.flow: " + refused;

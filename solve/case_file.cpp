@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "entry/box_value.h"
+#include "solve/units_choice.h"
 #include "text/message_text.h"
 
 namespace kestrine {
@@ -415,6 +416,44 @@ void SaveCaseFile(const std::string& path, const CaseDocument& document) {
         ::unlink(temp.c_str());
         Fail("Cannot replace case file", path, error);
     }
+}
+
+CaseDocument InBaseUnits(CaseDocument document) {
+    if (!document.units) return document;
+    UnitsChoice units;
+    if (std::string problem = ParseUnitsChoice(*document.units, units); !problem.empty())
+        throw CaseFileError("field units: " + problem, false);
+    const auto base = [&units](Quantity q, double& x) {
+        const auto converted = FromChosenUnit(units, q, x);
+        if (!converted)
+            throw CaseFileError("field units: a number does not fit a double in base units", false);
+        x = *converted;
+    };
+    const auto baseOptional = [&base](Quantity q, std::optional<double>& x) {
+        if (x) base(q, *x);
+    };
+    for (std::size_t i = 0; i < document.solve.values.size(); ++i)
+        base(SlotQuantity(i), document.solve.values[i]);
+    baseOptional(Quantity::Duty, document.solve.sizing.duty);
+    baseOptional(Quantity::Conductance, document.solve.sizing.ua);
+    baseOptional(Quantity::HeatTransferCoefficient, document.solve.sizing.u);
+    if (document.fouling) {
+        base(Quantity::ThermalResistance, document.fouling->rfHot);
+        base(Quantity::ThermalResistance, document.fouling->rfCold);
+        baseOptional(Quantity::Area, document.fouling->actualArea);
+    }
+    if (document.rating) {
+        RatingCase& r = *document.rating;
+        base(Quantity::Temperature, r.h1);
+        base(Quantity::Temperature, r.c1);
+        baseOptional(Quantity::Conductance, r.ua);
+        baseOptional(Quantity::HeatTransferCoefficient, r.u);
+        baseOptional(Quantity::Area, r.area);
+        baseOptional(Quantity::Conductance, r.hot.c);
+        baseOptional(Quantity::Conductance, r.cold.c);
+    }
+    document.units.reset();
+    return document;
 }
 
 }  // namespace kestrine

@@ -88,6 +88,13 @@ class CaseFileError : public std::runtime_error {
 // Reads the file; raises CaseFileError where it cannot be read or is refused.
 CaseDocument LoadCaseFile(const std::string& path);
 
+// The document with its numbers in base units (°C, W, W/K, m², W/m²°C, m²°C/W) and no units
+// named: as a host that computes in base units takes it. Its temperatures convert with the
+// unit's offset, the LMTD without; mass flows and specific heats are SI in every document.
+// Raises CaseFileError naming the field units where they are none this program knows or a
+// number does not fit a double in base units.
+CaseDocument InBaseUnits(CaseDocument document);
+
 // Writes the document to a temporary file next to path and renames it over path, so that a
 // failed save leaves the previous file as it was. Raises CaseFileError.
 void SaveCaseFile(const std::string& path, const CaseDocument& document);

@@ -134,6 +134,18 @@ TEST_F(CaseCommandsTest, ASinglePassCaseOpensIntoThePanelsKind) {
     EXPECT_EQ(Text("edDT"), "44.7");
 }
 
+// A case in US units opens in base units: 248 degF is the window's 120 degC.
+TEST_F(CaseCommandsTest, ACaseInUsUnitsOpensAsItsTemperatures) {
+    chosen = (dir / "us.json").string();
+    std::ofstream(chosen) << R"({"format":"kestrine-case","version":1,"units":"us","solve":)"
+                             R"({"h1":248,"h2":158,"c1":77,"c2":113}})";
+    form->Cases().Open();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(Text("edH1"), "120");
+    EXPECT_EQ(Text("edC2"), "45");
+    EXPECT_EQ(Text("edDT"), "58.7");
+}
+
 // Ctrl+O opens a case: the values, marks and arrangement, and the rating into its window; and
 // what the window does not show (sizing, units) is kept for the next save.
 TEST_F(CaseCommandsTest, OpeningACaseFillsBothWindows) {
@@ -164,7 +176,8 @@ TEST_F(CaseCommandsTest, OpeningACaseFillsBothWindows) {
     EXPECT_EQ(asked, (std::vector<bool>{false, true}));
     EXPECT_TRUE(errors.empty()) << errors.front();
     const CaseDocument doc = LoadCaseFile(saved);
-    EXPECT_EQ(doc.units, "si");
+    // The window's numbers are in base units, which the saved document says by naming none.
+    EXPECT_FALSE(doc.units);
     EXPECT_EQ(doc.solve.sizing.ua, 1000.0);
     ASSERT_TRUE(doc.rating);
     EXPECT_EQ(doc.rating->hot.c, 4000.0);
