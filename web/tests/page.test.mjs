@@ -120,6 +120,10 @@ const solveCases = [
   { name: 'US units: °F boxes, a duty in Btu/hr and U in Btu/hr·ft²°F', c: { h1: '212', h2: '104', c1: '68', c2: '95', known: fourKnown, flow: 'counter', duty: '50000', u: '44', units: 'us' } },
   { name: 'SI units, the cold outlet found in a 1-2 exchanger', c: { h1: '150', h2: '90', c1: '30', c2: '80', lmtd: '60', known: 'h1,h2,c1,lmtd', flow: 'cross', ua: '1200', units: 'si' } },
   { name: 'a units list: US with the duty in kW', c: { h1: '212', h2: '104', c1: '68', c2: '95', known: fourKnown, flow: 'counter', duty: '15', units: 'us,duty=kW' } },
+  // The cases the window's issues were tried on.
+  { name: 'the oil cooler in °F', c: { h1: '248', h2: '158', c1: '77', c2: '113', known: fourKnown, flow: 'counter', units: 'us' } },
+  { name: 'the temperature cross in cross-flow', c: { h1: '100', h2: '40', c1: '30', c2: '80', known: fourKnown, flow: 'cross' } },
+  { name: 'the car radiator, neither stream mixed', c: { h1: '100', h2: '50', c1: '0', c2: '50', known: fourKnown, flow: 'cross-unmixed' } },
 ];
 
 test('the page gives kestrine-cli solve --json fields for every case of the table', async () => {
@@ -159,6 +163,7 @@ const rateCases = [
   { name: 'two-shell heater', c: { h1: '150', c1: '30', ua: '2500', ch: '800', cc: '1200', flow: 'cross', shells: '2' } },
   { name: 'air preheater, neither mixed', c: { h1: '200', c1: '25', ua: '1500', ch: '1100', cc: '1000', flow: 'cross-unmixed', shells: '1' } },
   { name: 'inlets reversed', c: { h1: '20', c1: '90', ua: '1000', ch: '800', cc: '1200', flow: 'parallel', shells: '1' } },
+  { name: 'oil against water, UA 5000', c: { h1: '120', c1: '25', ua: '5000', ch: '4000', cc: '6270', flow: 'counter', shells: '1' } },
 ];
 
 async function fillRating(page, c) {
