@@ -6,31 +6,13 @@
 
 #include "solve/result_fields.h"
 #include "text/format_text.h"
+#include "text/markup_text.h"
 
 namespace kestrine {
 namespace {
 
 std::string Html(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
+    return MarkupEscaped(text);
 }
 
 // The unit of a result or input field, in SI as the help page's examples keep them.

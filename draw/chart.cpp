@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "text/format_text.h"
+#include "text/markup_text.h"
 
 namespace kestrine {
 namespace {
@@ -306,38 +307,6 @@ std::vector<ChartPoint> LabelPlaces(const ChartLayout& layout) {
     return places;
 }
 
-std::string XmlEscaped(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                // XML 1.0 has no place for the other C0 controls.
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r') {
-                    out += ' ';
-                } else {
-                    out += c;
-                }
-        }
-    }
-    return out;
-}
-
 std::string ChartSvg(const ChartPicture& chart, const ChartLayout& layout) {
     const double s = layout.scale;
     std::string out;
@@ -356,7 +325,7 @@ std::string ChartSvg(const ChartPicture& chart, const ChartLayout& layout) {
         attr("y", y);
         out += " text-anchor=\"";
         out += anchor;
-        out += "\" fill=\"" + ColorText(color) + "\">" + XmlEscaped(body) + "</text>\n";
+        out += "\" fill=\"" + ColorText(color) + "\">" + MarkupEscaped(body) + "</text>\n";
     };
     const auto points = [&](const std::vector<ChartPoint>& pts) {
         out += " points=\"";
@@ -376,8 +345,8 @@ std::string ChartSvg(const ChartPicture& chart, const ChartLayout& layout) {
            std::to_string(layout.width) + ' ' + std::to_string(layout.height) +
            "\" font-family=\"sans-serif\"";
     attr("font-size", layout.fontSize);
-    out += ">\n<title>" + XmlEscaped(chart.title) + "</title>\n";
-    out += "<desc>" + XmlEscaped(chart.description) + "</desc>\n";
+    out += ">\n<title>" + MarkupEscaped(chart.title) + "</title>\n";
+    out += "<desc>" + MarkupEscaped(chart.description) + "</desc>\n";
     out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
     out += "<defs><clipPath id=\"plot\"><rect";
     attr("x", p.left);
@@ -425,7 +394,7 @@ std::string ChartSvg(const ChartPicture& chart, const ChartLayout& layout) {
         points(area.points);
         out += " fill=\"" + ColorText(area.color) + "\"";
         attr("fill-opacity", area.opacity);
-        out += " stroke=\"none\"><title>" + XmlEscaped(area.name) + "</title></polygon>\n";
+        out += " stroke=\"none\"><title>" + MarkupEscaped(area.name) + "</title></polygon>\n";
     }
     for (const ChartLine& line : chart.lines) {
         out += "<polyline";
@@ -439,7 +408,7 @@ std::string ChartSvg(const ChartPicture& chart, const ChartLayout& layout) {
             num(4 * s);
             out += '"';
         }
-        out += "><title>" + XmlEscaped(line.name) + "</title></polyline>\n";
+        out += "><title>" + MarkupEscaped(line.name) + "</title></polyline>\n";
     }
     out += "</g>\n";
     for (const ChartMark& mark : chart.marks) {
@@ -454,7 +423,7 @@ std::string ChartSvg(const ChartPicture& chart, const ChartLayout& layout) {
             out += " fill=\"none\" stroke=\"" + ColorText(mark.color) + "\"";
             attr("stroke-width", 2 * s);
         }
-        out += "><title>" + XmlEscaped(mark.name) + "</title></circle>\n";
+        out += "><title>" + MarkupEscaped(mark.name) + "</title></circle>\n";
     }
     for (std::size_t i = 0; i < chart.labels.size() && i < layout.labelBoxes.size(); ++i) {
         const ChartBox& b = layout.labelBoxes[i];

@@ -119,7 +119,4 @@ std::string ChartColorText(TColor color);
 // middles, for a back-end that places text by the axes' units (a plotting library).
 std::vector<ChartPoint> LabelPlaces(const ChartLayout& layout);
 
-// "&amp;", "&lt;", "&gt;", "&quot;", "&apos;" for the five characters XML reserves.
-std::string XmlEscaped(std::string_view text);
-
 }  // namespace kestrine

@@ -8,6 +8,7 @@
 
 #include "draw/case_charts.h"
 #include "recording_canvas.h"
+#include "text/markup_text.h"
 
 namespace kestrine {
 namespace {
@@ -328,8 +329,8 @@ TEST(CaseCharts, ExtremeCasesGiveFiniteCharts) {
 }
 
 TEST(ChartSvg, EscapesTextAndClosesEveryElement) {
-    EXPECT_EQ(XmlEscaped("a<b & \"c\" 'd'>"), "a&lt;b &amp; &quot;c&quot; &apos;d&apos;&gt;");
-    EXPECT_EQ(XmlEscaped(std::string("x\x01y")), "x y");
+    EXPECT_EQ(MarkupEscaped("a<b & \"c\" 'd'>"), "a&lt;b &amp; &quot;c&quot; &#39;d&#39;&gt;");
+    EXPECT_EQ(MarkupEscaped(std::string("x\x01y")), "x y");
     ChartPicture c;
     c.title = "<T & Q>";
     c.x = TickedAxis("x", "m", 0, 1);
