@@ -713,18 +713,12 @@ bool TMainForm::TakeCalculatorCase(const CaseRequest& request) {
         rows_[i].box->setText(QString::fromStdString(text));
         rows_[i].mark->setChecked((request.known & (KnownMask{1} << i)) != 0);
     }
+    // A single-pass kind or shells other than 1 are the Exchanger panel's choice: shown open.
     if (HasFactor(request.flow) &&
-        (request.flow != FlowArrangement::faCrossFlow || request.shells != 1 || panel_)) {
-        // A single-pass kind or shells other than 1: the Exchanger panel's choice.
-        Panel().ChooseKind(request.flow);
-        Panel().SetShells(request.shells);
-        if (request.flow != FlowArrangement::faCrossFlow || request.shells != 1) SetPanelOpen(true);
-    }
-    if (HasFactor(request.flow)) {
-        RadioButton3.setChecked(true);
-    } else {
-        ChooseArrangement(request.flow);
-    }
+        (request.flow != FlowArrangement::faCrossFlow || request.shells != 1))
+        SetPanelOpen(true);
+    if (panel_) Panel().SetShells(request.shells);
+    ChooseArrangement(request.flow);
     Recalculate();
     return true;
 }

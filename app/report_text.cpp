@@ -54,9 +54,7 @@ std::string_view UnitOf(std::string_view name) {
 
 // What a field or input is, for its unit; Quantity::None for the rest.
 Quantity QuantityOf(std::string_view name) {
-    for (const ResultField& field : ResultFields()) {
-        if (field.name == name) return field.quantity;
-    }
+    if (const Quantity q = ResultFieldQuantity(name); q != Quantity::None) return q;
     for (const RatingField& field : RatingFields()) {
         if (field.name == name) return field.quantity;
     }

@@ -402,12 +402,7 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
     }
     // A field without a value is null in JSON and empty otherwise.
     const auto fields = FieldTexts(result, json || details);
-    const auto quantity = [](std::string_view name) {
-        for (const ResultField& field : ResultFields()) {
-            if (field.name == name) return field.quantity;
-        }
-        return Quantity::None;
-    };
+    const auto quantity = ResultFieldQuantity;
     if (json) {
         nlohmann::ordered_json object;
         nlohmann::ordered_json unitNames = nlohmann::ordered_json::object();

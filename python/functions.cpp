@@ -318,6 +318,16 @@ py::object Solve(const std::array<py::handle, 11>& a) {
     return py::cast(SolutionOf(result.View(), result.sized));
 }
 
+// The arguments given from the from-th on, by their names, to hand a call on to Python.
+py::dict KeywordsOf(const Signature& signature, std::span<const py::handle> given,
+                    std::size_t from) {
+    py::dict keywords;
+    for (std::size_t i = from; i < given.size(); ++i) {
+        if (given[i]) keywords[py::str(std::string(signature.names[i]))] = given[i];
+    }
+    return keywords;
+}
+
 // True when an argument is a dask DataFrame or one of its columns. Asked on every call: plain
 // numbers are passed over first, without a look at the type's name.
 bool AnyDaskFrame(std::span<const py::handle> operands) {
@@ -340,10 +350,7 @@ std::optional<py::object> OverDaskFrames(const Signature& signature,
     py::list args;
     for (py::handle o : operands)
         args.append(o);
-    py::dict keywords;
-    for (std::size_t i = operands.size(); i < given.size(); ++i) {
-        if (given[i]) keywords[py::str(std::string(signature.names[i]))] = given[i];
-    }
+    const py::dict keywords = KeywordsOf(signature, given, operands.size());
     static const py::handle over = HelperFunction("kestrine._dask", "over_frames");
     py::object result = over(py::str(std::string(signature.function)), args, keywords);
     if (py::isinstance<py::tuple>(result)) return RatingOfTuple(result);
@@ -367,10 +374,7 @@ std::optional<py::object> OverQuantities(const Signature& signature,
         }
     }
     if (!any) return std::nullopt;
-    py::dict keywords;
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        if (given[i]) keywords[py::str(std::string(signature.names[i]))] = given[i];
-    }
+    const py::dict keywords = KeywordsOf(signature, given, 0);
     const py::object units = py::module_::import("kestrine.units");
     return units.attr(std::string(signature.function).c_str())(**keywords);
 }

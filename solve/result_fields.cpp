@@ -231,6 +231,13 @@ std::string FieldUnit(const ResultField& field, const UnitsChoice* units) {
     return units ? units->Identifier(field.quantity) : std::string();
 }
 
+Quantity ResultFieldQuantity(std::string_view name) {
+    for (const ResultField& field : kFields) {
+        if (field.name == name) return field.quantity;
+    }
+    return Quantity::None;
+}
+
 void AppendShortest(std::string& out, double x) {
     AppendShortestChars(out, x);
 }

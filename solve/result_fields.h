@@ -76,6 +76,9 @@ inline constexpr std::string_view MessageField = "message";
 // without units.
 std::string FieldUnit(const ResultField& field, const UnitsChoice* units);
 
+// What the field of this name is, for its unit; Quantity::None for no such field.
+Quantity ResultFieldQuantity(std::string_view name);
+
 // The shortest text that reads back as x; "." and no grouping whatever the locale.
 void AppendShortest(std::string& out, double x);
 
