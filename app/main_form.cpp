@@ -157,6 +157,14 @@ QIcon KestrineIcon(const QIcon& themed) {
     return builtIn;
 }
 
+TMainForm::WindowFont::WindowFont(QWidget& window) {
+    window.setFont(PixelFont("Tahoma", 11));
+}
+
+void TakeProgramIcon() {
+    if (QApplication::windowIcon().isNull()) QApplication::setWindowIcon(KestrineIcon());
+}
+
 TMainForm::TMainForm(MainFormContext context, QWidget* parent)
     : QWidget(parent),
       context_(std::move(context)),
@@ -202,10 +210,6 @@ TMainForm::~TMainForm() {
 
 void TMainForm::BuildControls() {
     setObjectName("MainForm");
-    // The program gives every window its icon, found and decoded once; a window made without
-    // it (a test, a benchmark) finds its own.
-    if (QApplication::windowIcon().isNull()) setWindowIcon(KestrineIcon());
-    setFont(PixelFont("Tahoma", 11));
     resize(447, 529);
 
     ToolBar1.setObjectName("ToolBar1");
@@ -636,7 +640,6 @@ void TMainForm::OpenRatingWindow() {
         ratingWindow_ = std::make_unique<RatingWindow>([this](const RatedCase& rated) {
             Guarded([&] { TakeCase(rated.temperatures, rated.flow, rated.shells); });
         });
-        ratingWindow_->setWindowIcon(windowIcon());
         ratingWindow_->SetUnits(units_);
         // The case keys work from the rating window too: the case is both windows'.
         const std::pair<WindowKeyAction, void (CaseCommands::*)()> caseKeys[] = {
@@ -1042,6 +1045,13 @@ bool TMainForm::event(QEvent* event) {
         case QEvent::WindowActivate:
         case QEvent::WindowStateChange:
             ApplyOuterSizeOnceFramed();
+            break;
+        case QEvent::Paint:
+            // Next in the queue, once the first picture of the window has been flushed.
+            if (!painted_) {
+                painted_ = true;
+                QMetaObject::invokeMethod(this, &TakeProgramIcon, Qt::QueuedConnection);
+            }
             break;
         default:
             break;

@@ -42,6 +42,10 @@ class DiagramMenu;
 QIcon KestrineIcon();
 // The same choice, given what the theme gave.
 QIcon KestrineIcon(const QIcon& themed);
+// Gives the application the program's icon, for all its windows, unless it has one already.
+// Searching the icon theme and decoding the pictures costs more than the rest of the window's
+// start-up, so the calculator does this only once its first paint is on the screen.
+void TakeProgramIcon();
 
 // A flow-arrangement choice that the whole of its area chooses, not only the circle and the
 // caption.
@@ -238,6 +242,7 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     std::optional<Differences> lastShown_;
     int shownCount_ = 0;
     bool activated_ = false;
+    bool painted_ = false;
     bool panelOpen_ = false;
     // Set when a pass shows the cross-flow caption of all four temperatures.
     bool captionShown_ = false;
@@ -245,6 +250,11 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     QString statusSpoken_;
     bool closed_ = false;
 
+    // The window's font, given before any control is made: each control takes it as it is made
+    // instead of being laid out again when the window's font changes.
+    struct WindowFont {
+        explicit WindowFont(QWidget& window);
+    } windowFont_{*this};
     QToolBar ToolBar1;
     QToolButton ToolButton2;
     QToolButton ToolButton3;

@@ -1,14 +1,28 @@
 #include "draw/text_contrast.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace kestrine {
 namespace {
 
+// The sRGB transfer function for each of the 256 channel values, worked out once: a search for
+// a readable colour asks for hundreds of them, and it runs as the window is made.
+const std::array<double, 256>& LinearValues() {
+    static const std::array<double, 256> values = [] {
+        std::array<double, 256> v{};
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const double c = static_cast<double>(i) / 255.0;
+            v[i] = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        }
+        return v;
+    }();
+    return values;
+}
+
 double Linear(std::uint8_t channel) {
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    return LinearValues()[channel];
 }
 
 double Luminance(TColor color) {

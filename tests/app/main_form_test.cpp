@@ -872,10 +872,12 @@ TEST_F(MainFormTest, TheScreenReaderFindsEveryObjectNamedAndTheDiagramDescribed)
     EXPECT_NE(diagram->imageInterface(), nullptr);
 }
 
+// Given once the window's first paint is on the screen, the search for it being the dearest
+// step of the start-up.
 TEST_F(MainFormTest, TheWindowShowsTheProgramsIcon) {
     Start();
+    QTRY_VERIFY(!form->windowIcon().isNull());
     const QIcon icon = form->windowIcon();
-    ASSERT_FALSE(icon.isNull());
     // The red profile of the picture, at a size a window manager asks for.
     const QImage image = icon.pixmap(QSize(48, 48)).toImage();
     int red = 0;

@@ -320,7 +320,7 @@ nameless() { /usr/bin/python3 "$here/atspi_tree.py" Kestrine | sed 's/^ *//' | g
 # Every action by its key, with the mouse only to put the focus somewhere first.
 keyboard_minute() {
     client
-    shows_icon "$builtin_icon" || fail "the window's icon is not the built-in picture"
+    poll shows_icon "$builtin_icon" || fail "the window's icon is not the built-in picture"
     poll shows 108 293 "255,0,0" || fail "hot inlet marker at start-up: $(pixel 108 293)"
     if [ -n "$screen_reader" ] && nameless >&2; then fail "objects without a name"; fi
     expect_described 'image|Temperature profiles||Counter-flow: the hot stream (red) runs from Hot 1 35.0 on the left to Hot 2 12.0 on the right; the cold stream (blue) runs from Cold 1 5.0 on the right to Cold 2 11.0 on the left.'
