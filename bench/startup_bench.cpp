@@ -16,15 +16,13 @@
 #include <string>
 #include <vector>
 
+#include "bench/first_paint.h"
+
 extern char** environ;
 
 namespace {
 
-long long MonotonicNanoseconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<long long>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
+using kestrine::bench::MonotonicNanoseconds;
 
 // The probe's settings and documents go to a folder of the benchmark's own.
 struct ScratchHome {
@@ -104,8 +102,8 @@ void BM_StartToFirstPaint(benchmark::State& state) {
     if (home.path.empty()) state.SkipWithError("no scratch folder");
     const std::vector<std::vector<std::string>> programs = {
         {KESTRINE_STARTUP_PROBE},
-        {KESTRINE_STARTUP_PROBE, "--plain"},
-        {KESTRINE_STARTUP_PROBE, "--plain-fonts"}};
+        {KESTRINE_PLAIN_FORM_PROBE},
+        {KESTRINE_PLAIN_FORM_PROBE, "--calculator-fonts"}};
     std::vector<std::vector<double>> ms(programs.size());
     std::vector<double> ratios, sameFontRatios;
     std::size_t first = 0;
