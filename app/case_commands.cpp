@@ -42,7 +42,8 @@ CaseDocument CaseCommands::Document() const {
     doc.solve.known = shown.known;
     doc.solve.flow = shown.flow;
     doc.solve.shells = shown.shells;
-    // Until the panel is made, the floor, sizing and fouling are those of the file opened.
+    // Until the panel is made (a case that holds them makes it), the floor, sizing and fouling
+    // are those of the file opened: the defaults.
     if (form_.PanelMade()) {
         doc.solve.ftMin = shown.ftMin;
         doc.solve.sizing = shown.sizing;
@@ -67,6 +68,7 @@ std::string CaseCommands::Take(const CaseDocument& given) {
         !refused.empty()) {
         return "field solve.flow: " + refused;
     }
+    form_.TakePanelEntries(doc.solve.ftMin, doc.solve.sizing, doc.fouling);
     form_.TakeCalculatorCase(doc.solve);
     if (doc.rating) {
         form_.OpenRatingWindow();

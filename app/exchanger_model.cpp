@@ -106,6 +106,55 @@ PanelEntries InUnits(PanelEntries e, const UnitsChoice& from, const UnitsChoice&
     return e;
 }
 
+namespace {
+
+// A number with every digit, as a user types it: without an exponent where the fewest decimals
+// that read back as it are few (100000, not 1e+05), else the shortest text.
+std::string Typed(std::optional<double> x) {
+    std::string text;
+    if (!x) return text;
+    const double a = std::fabs(*x);
+    if (a == 0.0 || (a >= 1e-5 && a < 1e15)) {
+        for (int decimals = 0; decimals <= 21; ++decimals) {
+            text.clear();
+            AppendFloatChars(text, *x + 0.0, std::chars_format::fixed, decimals);
+            double back = 0.0;
+            const char* first = text.data() + (text.front() == '-' ? 1 : 0);
+            FloatFromChars(first, text.data() + text.size(), back);
+            if ((text.front() == '-' ? -back : back) == *x) return text;
+        }
+    }
+    text.clear();
+    AppendShortestChars(text, *x + 0.0);
+    return text;
+}
+
+}  // namespace
+
+PanelEntries WithCaseEntries(PanelEntries e, double ftMin, const SizingInput& sizing,
+                             const std::optional<FoulingInput>& fouling, const UnitsChoice& units) {
+    const auto typed = [&units](std::optional<double> base, Quantity q) {
+        return Typed(base ? ToChosenUnit(units, q, *base) : std::nullopt);
+    };
+    e.ftMin = Typed(ftMin);
+    e.given = sizing.ua && !sizing.duty ? SizingGiven::Ua : SizingGiven::Duty;
+    e.amount = e.given == SizingGiven::Duty ? typed(sizing.duty, kAmountQuantity[0])
+                                            : typed(sizing.ua, kAmountQuantity[1]);
+    e.u = typed(sizing.u, kUQuantity);
+    const FoulingInput f = fouling.value_or(FoulingInput{});
+    // A side without fouling is an empty entry, as the panel starts.
+    const auto resistance = [](double rf) { return rf != 0.0 ? std::optional(rf) : std::nullopt; };
+    e.rfHot = typed(resistance(f.rfHot), kRfQuantity);
+    e.rfCold = typed(resistance(f.rfCold), kRfQuantity);
+    e.actualArea = typed(f.actualArea, kActualAreaQuantity);
+    return e;
+}
+
+bool HoldsPanelEntries(double ftMin, const SizingInput& sizing,
+                       const std::optional<FoulingInput>& fouling) {
+    return ftMin != kDefaultFtMin || sizing.duty || sizing.ua || sizing.u || fouling;
+}
+
 PanelInputs ReadEntries(const PanelEntries& e, const UnitsChoice& units) {
     PanelInputs in;
     in.units = units;

@@ -68,6 +68,16 @@ inline constexpr Quantity kActualAreaQuantity = Quantity::Area;
 // units'.
 PanelEntries InUnits(PanelEntries entries, const UnitsChoice& from, const UnitsChoice& to);
 
+// The floor, sizing and fouling of a case, in base units, as entries typed in the units given,
+// every digit kept; the kind and the shells stay as in `entries`.
+PanelEntries WithCaseEntries(PanelEntries entries, double ftMin, const SizingInput& sizing,
+                             const std::optional<FoulingInput>& fouling,
+                             const UnitsChoice& units = {});
+// Whether a case holds anything of the panel's beyond the arrangement: a floor other than the
+// default, sizing or fouling.
+bool HoldsPanelEntries(double ftMin, const SizingInput& sizing,
+                       const std::optional<FoulingInput>& fouling);
+
 // The entries read as numbers, in base units. An entry that cannot be used is left out, as if
 // empty, and problem says why (the first such entry).
 struct PanelInputs {

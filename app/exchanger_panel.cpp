@@ -338,6 +338,36 @@ void ExchangerPanel::SetShells(int shells) {
     lastEntries_ = Entries();
 }
 
+void ExchangerPanel::SetEntries(const PanelEntries& e) {
+    if (e.kind < kinds_.size()) {
+        const QSignalBlocker quiet(kindGroup_);
+        kinds_[e.kind]->setChecked(true);
+        shells_.setEnabled(e.kind == 0);
+        ChosenTabStop(kindGroup_);
+    }
+    {
+        const QSignalBlocker quiet(shells_);
+        shells_.setValue(e.shells);
+    }
+    {
+        const QSignalBlocker quiet(givenGroup_);
+        const bool duty = e.given == SizingGiven::Duty;
+        (duty ? givenDuty_ : givenUa_).setChecked(true);
+        amount_.setAccessibleName(duty ? "Duty Q" : "UA");
+        ChosenTabStop(givenGroup_);
+    }
+    for (auto [box, text] : {std::pair{&ftMin_, &e.ftMin},
+                             {&amount_, &e.amount},
+                             {&u_, &e.u},
+                             {&rfHot_, &e.rfHot},
+                             {&rfCold_, &e.rfCold},
+                             {&actualArea_, &e.actualArea}}) {
+        box->setText(QString::fromStdString(*text));
+    }
+    ShowUnitCaptions();
+    lastEntries_ = Entries();
+}
+
 void ExchangerPanel::Show(const PanelView& view) {
     shown_ = view;
     std::size_t shownIndex = 0;

@@ -34,6 +34,9 @@ class ExchangerPanel : public QWidget {
     void ChooseKind(FlowArrangement flow);
     // Shows a number of shell passes, as a host chooses it.
     void SetShells(int shells);
+    // Shows the entries a host gives (a case opened), typed in the panel's units; no change is
+    // raised: the host computes.
+    void SetEntries(const PanelEntries& entries);
     void Show(const PanelView& view);
     // Shows the window's choice of units; the entries are retyped to keep their values.
     void ShowUnits(const UnitsChoice& units);

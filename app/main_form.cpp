@@ -703,6 +703,16 @@ std::optional<FoulingInput> TMainForm::CalculatorFouling() const {
     return f;
 }
 
+void TMainForm::TakePanelEntries(double ftMin, const SizingInput& sizing,
+                                 const std::optional<FoulingInput>& fouling) {
+    // A panel never made has the defaults of a case that holds none.
+    const bool holds = HoldsPanelEntries(ftMin, sizing, fouling);
+    if (!panel_ && !holds) return;
+    ExchangerPanel& panel = Panel();
+    panel.SetEntries(WithCaseEntries(panel.Entries(), ftMin, sizing, fouling, units_));
+    if (holds) SetPanelOpen(true);
+}
+
 bool TMainForm::TakeCalculatorCase(const CaseRequest& request) {
     if (!CalculatorRefuses(request.flow, request.shells).empty()) return false;
     // As typed text with every digit, not rounded to the boxes' format: the pass computes

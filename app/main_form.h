@@ -124,6 +124,10 @@ class TMainForm : public QWidget, public LmtdState, public PlacementWindow {
     bool PanelMade() const { return panel_ != nullptr; }
     // The panel's fouling entries, none where it has none.
     std::optional<FoulingInput> CalculatorFouling() const;
+    // The floor, sizing and fouling of a case (base units) into the Exchanger panel, shown open
+    // where the case holds any; no pass (TakeCalculatorCase computes).
+    void TakePanelEntries(double ftMin, const SizingInput& sizing,
+                          const std::optional<FoulingInput>& fouling);
     bool TakeCalculatorCase(const CaseRequest& request);
     // The rating window, opened by its button and key; null until then.
     RatingWindow* Rating() const { return ratingWindow_.get(); }

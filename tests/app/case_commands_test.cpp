@@ -121,6 +121,54 @@ TEST_F(CaseCommandsTest, ASaveHoldsTheExchangerPanelsEntries) {
     EXPECT_NE(out.find("ua: 72.4790400760372\n"), std::string::npos) << out;
 }
 
+// A case's floor, sizing and fouling open into the Exchanger panel, made and with other
+// entries or not, and the window sizes as the tool does with the file; a case that holds none
+// gives the panel its starting entries back.
+TEST_F(CaseCommandsTest, ACasesSizingAndFoulingOpenIntoThePanel) {
+    chosen = (dir / "sized.json").string();
+    std::ofstream(chosen) << R"({"format":"kestrine-case","version":1,"solve":{"h1":120,)"
+                             R"("h2":70,"c1":25,"c2":45,"duty":100000,"u":300,"ft_min":0.8,)"
+                             R"("fouling":{"hot":0.0002,"actual_area":6.5}}})";
+    const std::string out = Tool("solve --case " + chosen);
+    const auto entry = [this](const char* name) {
+        return Find<QLineEdit>(*form, name).text().toStdString();
+    };
+    for (const bool madeBefore : {false, true}) {
+        SCOPED_TRACE(madeBefore ? "a panel made, with entries of its own" : "no panel yet");
+        if (madeBefore) {
+            form->SetPanelOpen(true);
+            Find<QLineEdit>(*form, "PanelAmount").setText("5");
+            Find<QLineEdit>(*form, "PanelRfCold").setText("0.01");
+            form->SetPanelOpen(false);
+        }
+        form->Cases().Open();
+        ASSERT_TRUE(errors.empty()) << errors.front();
+        EXPECT_TRUE(form->PanelOpen());
+        EXPECT_EQ(entry("PanelFtMin"), "0.8");
+        EXPECT_EQ(entry("PanelAmount"), "100000");
+        EXPECT_EQ(entry("PanelU"), "300");
+        EXPECT_EQ(entry("PanelRfHot"), "0.0002");
+        EXPECT_EQ(entry("PanelRfCold"), "");
+        EXPECT_EQ(entry("PanelActualArea"), "6.5");
+        // The tool's UA: 100 kW over the LMTD 58.7284556691365.
+        const CaseRequest shown = form->CalculatorCase();
+        EXPECT_EQ(shown.ftMin, 0.8);
+        EXPECT_EQ(shown.sizing.duty, 100000.0);
+        ASSERT_TRUE(form->CalculatorFouling());
+        EXPECT_EQ(form->CalculatorFouling()->actualArea, 6.5);
+        EXPECT_NE(out.find("ua: 1702.752079219969\n"), std::string::npos) << out;
+        EXPECT_EQ(Find<QLineEdit>(*form, "PanelUA").toolTip().toStdString(), "1702.752079219969");
+    }
+    chosen = (dir / "plain.json").string();
+    std::ofstream(chosen) << R"({"format":"kestrine-case","version":1,"solve":{"h1":120}})";
+    form->Cases().Open();
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(entry("PanelFtMin"), "0.75");
+    EXPECT_EQ(entry("PanelAmount"), "");
+    EXPECT_EQ(entry("PanelRfHot"), "");
+    EXPECT_FALSE(form->CalculatorFouling());
+}
+
 // A case of a single-pass kind opens into the Exchanger panel's choice: the radiator 100 -> 50
 // against 0 -> 50 with neither stream mixed gives 44.7 (mpmath: F 0.894591, LMTD 44.7296).
 TEST_F(CaseCommandsTest, ASinglePassCaseOpensIntoThePanelsKind) {
@@ -146,8 +194,9 @@ TEST_F(CaseCommandsTest, ACaseInUsUnitsOpensAsItsTemperatures) {
     EXPECT_EQ(Text("edDT"), "58.7");
 }
 
-// Ctrl+O opens a case: the values, marks and arrangement, and the rating into its window; and
-// what the window does not show (sizing, units) is kept for the next save.
+// Ctrl+O opens a case: the values, marks and arrangement, the sizing into the Exchanger panel,
+// the rating into its window; and what the window does not show (units) is kept for the next
+// save.
 TEST_F(CaseCommandsTest, OpeningACaseFillsBothWindows) {
     chosen = (dir / "in.json").string();
     std::ofstream(chosen) << R"({"format":"kestrine-case","version":1,

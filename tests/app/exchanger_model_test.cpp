@@ -296,6 +296,63 @@ TEST(ExchangerModel, EntriesAreRetypedToKeepTheirValues) {
     }
 }
 
+// A case's floor, sizing and fouling, written into the entries in the window's units, read
+// back as the case holds them; nothing to write gives the entries the panel starts with.
+TEST(ExchangerModel, ACasesEntriesReadBackAsTheCase) {
+    const PanelEntries start;
+    const SizingInput duty{100000.0, std::nullopt, 300.0};
+    const SizingInput ua{std::nullopt, 1702.75207921997, std::nullopt};
+    const FoulingInput fouling{0.0002, 0.0, 6.5};
+    const struct {
+        const char* name;
+        double ftMin;
+        SizingInput sizing;
+        std::optional<FoulingInput> fouling;
+        UnitsChoice units;
+    } cases[] = {
+        {"duty and U, fouled, plain numbers", 0.8, duty, fouling, {}},
+        {"duty and U, fouled, in US units", 0.8, duty, fouling, UnitsChoice::Us()},
+        {"UA alone, SI", 0.75, ua, std::nullopt, UnitsChoice::Si()},
+        {"a floor of every digit", 0.123456789012345, {}, std::nullopt, {}},
+    };
+    PanelEntries kind;
+    kind.kind = 2;
+    kind.shells = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PanelEntries written = WithCaseEntries(kind, c.ftMin, c.sizing, c.fouling, c.units);
+        EXPECT_EQ(written.kind, 2U);
+        EXPECT_EQ(written.shells, 3);
+        EXPECT_EQ(written.given, c.sizing.ua ? SizingGiven::Ua : SizingGiven::Duty);
+        const PanelInputs read = ReadEntries(written, c.units);
+        EXPECT_EQ(read.problem, "");
+        EXPECT_EQ(read.ftMin, c.ftMin);
+        const auto near = [](std::optional<double> got, std::optional<double> want) {
+            ASSERT_EQ(got.has_value(), want.has_value());
+            if (want) {
+                EXPECT_NEAR(*got, *want, 1e-14 * *want);
+            }
+        };
+        near(read.sizing.duty, c.sizing.duty);
+        near(read.sizing.ua, c.sizing.ua);
+        near(read.sizing.u, c.sizing.u);
+        const FoulingInput f = c.fouling.value_or(FoulingInput{});
+        near(read.fouling.rfHot, f.rfHot);
+        near(read.fouling.rfCold, f.rfCold);
+        near(read.fouling.actualArea, f.actualArea);
+        EXPECT_EQ(written.rfCold, "") << "a clean side stays an empty entry";
+        if (!c.units.Active() && c.sizing.duty) {
+            EXPECT_EQ(written.amount, "100000") << "as typed, not 1e+05";
+            EXPECT_EQ(written.rfHot, "0.0002");
+        }
+        EXPECT_EQ(HoldsPanelEntries(c.ftMin, c.sizing, c.fouling),
+                  c.ftMin != 0.75 || c.sizing.duty || c.sizing.ua || c.fouling);
+    }
+    const PanelEntries none = WithCaseEntries(start, kDefaultFtMin, {}, std::nullopt);
+    EXPECT_EQ(none, start);
+    EXPECT_FALSE(HoldsPanelEntries(kDefaultFtMin, {}, std::nullopt));
+}
+
 // The oil cooler, 120 -> 70 against 25 -> 45 °C, counter-flow, 100 kW with U 300 W/m²K: LMTD
 // 58.7284556691365, UA 1702.75207921997 W/K = 3227.79514466757 Btu/h°F, area 5.67584026406656
 // m² = 61.0942361419665 ft²; the approach 45 K = 81 °F. Every difference has no offset.
