@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 #include <initializer_list>
@@ -1079,6 +1080,9 @@ void TMainForm::showEvent(QShowEvent* event) {
     // choose another box instead.
     currentBox_ = &edH1;
     edH1.setFocus(Qt::TabFocusReason);
+    // The icon comes after the first paint; a window that is not painted (shown minimized, on
+    // another desktop) has it a moment later all the same.
+    QTimer::singleShot(250, this, &TakeProgramIcon);
     Guarded([this] { FormActivate(); });
 }
 

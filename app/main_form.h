@@ -44,7 +44,8 @@ QIcon KestrineIcon();
 QIcon KestrineIcon(const QIcon& themed);
 // Gives the application the program's icon, for all its windows, unless it has one already.
 // Searching the icon theme and decoding the pictures costs more than the rest of the window's
-// start-up, so the calculator does this only once its first paint is on the screen.
+// start-up, so the calculator does this only once its first paint is on the screen (or a
+// quarter of a second after it is shown, if it is not painted).
 void TakeProgramIcon();
 
 // A flow-arrangement choice that the whole of its area chooses, not only the circle and the

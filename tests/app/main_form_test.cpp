@@ -876,7 +876,7 @@ TEST_F(MainFormTest, TheScreenReaderFindsEveryObjectNamedAndTheDiagramDescribed)
 // step of the start-up.
 TEST_F(MainFormTest, TheWindowShowsTheProgramsIcon) {
     Start();
-    QTRY_VERIFY(!form->windowIcon().isNull());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->windowIcon().isNull(); }));
     const QIcon icon = form->windowIcon();
     // The red profile of the picture, at a size a window manager asks for.
     const QImage image = icon.pixmap(QSize(48, 48)).toImage();
@@ -888,6 +888,25 @@ TEST_F(MainFormTest, TheWindowShowsTheProgramsIcon) {
         }
     }
     EXPECT_GT(red, 20);
+}
+
+// A window that is not painted (shown minimized, on another desktop) has the icon too.
+TEST_F(MainFormTest, TheIconComesEvenToAWindowThatIsNotPainted) {
+    struct NoPaint : QObject {
+        bool eventFilter(QObject*, QEvent* event) override {
+            return event->type() == QEvent::Paint;
+        }
+    } noPaint;
+    QApplication::setWindowIcon(QIcon());
+    MainFormContext context;
+    context.ExePath = KESTRINE_CLI_EXE;
+    TMainForm unpainted(std::move(context));
+    unpainted.installEventFilter(&noPaint);
+    unpainted.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&unpainted));
+    EXPECT_TRUE(unpainted.windowIcon().isNull()) << "not before it would be painted";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !unpainted.windowIcon().isNull(); }, 2000));
+    EXPECT_EQ(unpainted.windowIcon().pixmap(QSize(48, 48), 1.0).size(), QSize(48, 48));
 }
 
 // Pixels of a picture at 48 x 48, opaque and near the colour given.
