@@ -74,6 +74,56 @@ void Elements(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp
     }
 }
 
+// Runs a kernel over elements [begin, end) of a loop's float64 operands, In inputs then Out
+// outputs: kernel(run, m) with run[k] the k-th operand's m values. Contiguous operands are read
+// and written in place and a repeated input (a scalar broadcast) is laid out once; the others
+// are gathered and scattered a block at a time.
+template <std::size_t In, std::size_t Out, typename Kernel>
+void RunInBlocks(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp end,
+                 const Kernel& kernel) {
+    constexpr std::size_t kOperands = In + Out;
+    std::array<bool, kOperands> inPlace{};
+    bool direct = true;
+    for (std::size_t k = 0; k < kOperands; ++k) {
+        inPlace[k] = steps[k] == sizeof(double) &&
+                     reinterpret_cast<std::uintptr_t>(args[k]) % alignof(double) == 0;
+        direct = direct && inPlace[k];
+    }
+    const auto at = [&](std::size_t k, npy_intp i) {
+        return reinterpret_cast<double*>(args[k] + i * steps[k]);
+    };
+    std::array<double*, kOperands> run;
+    if (direct) {
+        for (std::size_t k = 0; k < kOperands; ++k)
+            run[k] = at(k, begin);
+        kernel(run, static_cast<std::size_t>(end - begin));
+        return;
+    }
+    constexpr npy_intp kGather = 512;
+    // Aligned to a cache line, as the arrays numpy allocates are.
+    alignas(64) std::array<std::array<double, kGather>, kOperands> x;
+    for (std::size_t k = 0; k < In; ++k) {
+        if (steps[k] == 0) x[k].fill(Load<double>(args[k]));
+    }
+    for (npy_intp i = begin; i < end; i += kGather) {
+        const npy_intp m = std::min(kGather, end - i);
+        for (std::size_t k = 0; k < kOperands; ++k) {
+            run[k] = inPlace[k] ? at(k, i) : x[k].data();
+            if (k >= In || inPlace[k] || steps[k] == 0) continue;
+            const char* q = args[k] + i * steps[k];
+            for (npy_intp j = 0; j < m; ++j, q += steps[k])
+                x[k][j] = Load<double>(q);
+        }
+        kernel(run, static_cast<std::size_t>(m));
+        for (std::size_t k = In; k < kOperands; ++k) {
+            if (inPlace[k]) continue;
+            char* q = args[k] + i * steps[k];
+            for (npy_intp j = 0; j < m; ++j, q += steps[k])
+                Store<double>(q, x[k][j]);
+        }
+    }
+}
+
 // Counter- or parallel-flow float64 through the vectorised formula. One element
 // alone, and every element on a processor without the vectorised form, goes to the scalar
 // core, so that a numpy scalar gets the value a Python number gets.
@@ -86,47 +136,10 @@ void FastElements(char* const* args, const npy_intp* steps, npy_intp begin, npy_
         return;
     }
     const ScalarLmtd scalar = &ForwardLmtd<kFlow>;
-    bool direct = true;
-    for (int k = 0; k < 5; ++k) {
-        direct = direct && steps[k] == sizeof(double) &&
-                 reinterpret_cast<std::uintptr_t>(args[k]) % alignof(double) == 0;
-    }
-    const auto at = [&](int k, npy_intp i) {
-        return reinterpret_cast<double*>(args[k] + i * steps[k]);
-    };
-    if (direct) {
-        LmtdRun(Parallel, at(0, begin), at(1, begin), at(2, begin), at(3, begin),
-                static_cast<std::size_t>(end - begin), at(4, begin), scalar);
-        return;
-    }
-    // Contiguous operands are read in place and a repeated one (a scalar broadcast) is laid
-    // out once; only the others are gathered, a block at a time.
-    constexpr npy_intp kGather = 512;
-    // Aligned to a cache line, as the arrays numpy allocates are.
-    alignas(64) std::array<std::array<double, kGather>, 5> x;
-    std::array<bool, 5> inPlace{};
-    for (int k = 0; k < 5; ++k) {
-        inPlace[k] = steps[k] == sizeof(double) &&
-                     reinterpret_cast<std::uintptr_t>(args[k]) % alignof(double) == 0;
-        if (k < 4 && steps[k] == 0) x[k].fill(Load<double>(args[k]));
-    }
-    for (npy_intp i = begin; i < end; i += kGather) {
-        const npy_intp m = std::min(kGather, end - i);
-        std::array<double*, 5> run;
-        for (int k = 0; k < 5; ++k) {
-            run[k] = inPlace[k] ? at(k, i) : x[k].data();
-            if (k == 4 || inPlace[k] || steps[k] == 0) continue;
-            const char* q = args[k] + i * steps[k];
-            for (npy_intp j = 0; j < m; ++j, q += steps[k])
-                x[k][j] = Load<double>(q);
-        }
-        LmtdRun(Parallel, run[0], run[1], run[2], run[3], static_cast<std::size_t>(m), run[4],
-                scalar);
-        if (inPlace[4]) continue;
-        char* q = args[4] + i * steps[4];
-        for (npy_intp j = 0; j < m; ++j, q += steps[4])
-            Store<double>(q, x[4][j]);
-    }
+    RunInBlocks<4, 1>(args, steps, begin, end,
+                      [scalar](const std::array<double*, 5>& run, std::size_t m) {
+                          LmtdRun(Parallel, run[0], run[1], run[2], run[3], m, run[4], scalar);
+                      });
 }
 
 constexpr std::size_t kRated = RatingFieldCount;
@@ -154,53 +167,13 @@ void RateElements(char* const* args, const npy_intp* steps, npy_intp begin, npy_
     }
 }
 
-// Counter-flow float64 through RateCounterRun: contiguous operands are read and written in
-// place, a repeated one (a scalar broadcast) is laid out once, the others are gathered and
-// scattered a block at a time.
+// Counter-flow float64 through RateCounterRun.
 void RateCounterElements(char* const* args, const npy_intp* steps, npy_intp begin, npy_intp end) {
-    constexpr std::size_t kOperands = 5 + kRated;
-    std::array<bool, kOperands> inPlace{};
-    bool direct = true;
-    for (std::size_t k = 0; k < kOperands; ++k) {
-        inPlace[k] = steps[k] == sizeof(double) &&
-                     reinterpret_cast<std::uintptr_t>(args[k]) % alignof(double) == 0;
-        direct = direct && inPlace[k];
-    }
-    const auto at = [&](std::size_t k, npy_intp i) {
-        return reinterpret_cast<double*>(args[k] + i * steps[k]);
-    };
-    if (direct) {
-        RateCounterRun({at(0, begin), at(1, begin), at(2, begin), at(3, begin), at(4, begin)},
-                       static_cast<std::size_t>(end - begin),
-                       {at(5, begin), at(6, begin), at(7, begin), at(8, begin), at(9, begin),
-                        at(10, begin), at(11, begin), at(12, begin)});
-        return;
-    }
-    constexpr npy_intp kGather = 512;
-    // Aligned to a cache line, as the arrays numpy allocates are.
-    alignas(64) std::array<std::array<double, kGather>, kOperands> x;
-    for (std::size_t k = 0; k < 5; ++k) {
-        if (steps[k] == 0) x[k].fill(Load<double>(args[k]));
-    }
-    for (npy_intp i = begin; i < end; i += kGather) {
-        const npy_intp m = std::min(kGather, end - i);
-        std::array<double*, kOperands> run;
-        for (std::size_t k = 0; k < kOperands; ++k) {
-            run[k] = inPlace[k] ? at(k, i) : x[k].data();
-            if (k >= 5 || inPlace[k] || steps[k] == 0) continue;
-            const char* q = args[k] + i * steps[k];
-            for (npy_intp j = 0; j < m; ++j, q += steps[k])
-                x[k][j] = Load<double>(q);
-        }
-        RateCounterRun({run[0], run[1], run[2], run[3], run[4]}, static_cast<std::size_t>(m),
-                       {run[5], run[6], run[7], run[8], run[9], run[10], run[11], run[12]});
-        for (std::size_t k = 5; k < kOperands; ++k) {
-            if (inPlace[k]) continue;
-            char* q = args[k] + i * steps[k];
-            for (npy_intp j = 0; j < m; ++j, q += steps[k])
-                Store<double>(q, x[k][j]);
-        }
-    }
+    RunInBlocks<5, kRated>(
+        args, steps, begin, end, [](const std::array<double*, 5 + kRated>& run, std::size_t m) {
+            RateCounterRun({run[0], run[1], run[2], run[3], run[4]}, m,
+                           {run[5], run[6], run[7], run[8], run[9], run[10], run[11], run[12]});
+        });
 }
 
 // Large calls are shared out among the processors this process may run on, in chunks taken
