@@ -4,7 +4,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 #include <ios>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -17,6 +19,7 @@
 
 #include "cli/commands.h"
 #include "cli/csv.h"
+#include "solve/arrangement_table.h"
 #include "solve/case.h"
 #include "tests/cli/cli_run.h"
 
@@ -1403,6 +1406,18 @@ TEST(CsvWrite, RoundTripsThroughTheReader) {
     ASSERT_TRUE(reader.Next(rec));
     EXPECT_EQ(rec.fields, fields);
     EXPECT_EQ(rec.error, "");
+}
+
+// The README is prose, not made from the table of arrangements: it names each as the tool takes
+// it, so that one added to the table without its documentation is found here.
+TEST(Readme, NamesEveryArrangementTheToolTakes) {
+    std::ifstream in(KESTRINE_README);
+    ASSERT_TRUE(in) << KESTRINE_README;
+    const std::string readme((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+    for (const ArrangementRow& row : kArrangementTable) {
+        EXPECT_NE(readme.find("`" + std::string(row.name) + "`"), std::string::npos) << row.name;
+    }
 }
 
 }  // namespace
