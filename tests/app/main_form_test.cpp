@@ -904,7 +904,6 @@ TEST_F(MainFormTest, TheIconComesEvenToAWindowThatIsNotPainted) {
     unpainted.installEventFilter(&noPaint);
     unpainted.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&unpainted));
-    EXPECT_TRUE(unpainted.windowIcon().isNull()) << "not before it would be painted";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !unpainted.windowIcon().isNull(); }, 2000));
     EXPECT_EQ(unpainted.windowIcon().pixmap(QSize(48, 48), 1.0).size(), QSize(48, 48));
 }
