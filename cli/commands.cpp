@@ -247,25 +247,14 @@ std::string ToBaseUnits(const UnitsChoice& units, Quantity q, double& x,
                         std::optional<int> fromIndex) {
     const auto base = fromIndex ? ConvertUnit(q, *fromIndex, UnitsChoice::Si().Index(q), x)
                                 : FromChosenUnit(units, q, x);
-    if (!base) {
-        return FormatText("%0.6g", {static_cast<long double>(x)}) + " is too large in " +
-               UnitsChoice::Si().Label(q);
-    }
+    if (!base) return TooLargeInBaseUnit(q, x);
     x = *base;
     return {};
 }
 
 std::string SizingToBaseUnits(const UnitsChoice& units, SizingInput& sizing) {
-    const std::tuple<const char*, std::optional<double>*, Quantity> inputs[] = {
-        {"--duty", &sizing.duty, Quantity::Duty},
-        {"--ua", &sizing.ua, Quantity::Conductance},
-        {"--u", &sizing.u, Quantity::HeatTransferCoefficient}};
-    for (const auto& [name, value, q] : inputs) {
-        if (!*value) continue;
-        if (std::string problem = ToBaseUnits(units, q, **value); !problem.empty())
-            return std::string(name) + ": " + problem;
-    }
-    return {};
+    const auto refused = SizingIntoBaseUnits(units, sizing);
+    return refused ? "--" + std::string(refused->input) + ": " + refused->why : std::string();
 }
 
 std::optional<int> HeaderUnit(std::string_view column, std::string_view unit, Quantity q,

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <exception>
+#include <tuple>
 
 #include "solve/forward_case.h"
 #include "solve/solve_pass.h"
@@ -120,6 +121,21 @@ Sizing SizeAfterPass(const SizingInput& in, PassOutcome outcome, LmtdState& stat
     // Without a duty or a UA nothing is sized, and the LMTD need not be computed again.
     const bool sizes = (in.duty || in.ua) && outcome == PassOutcome::poSolved;
     return SizeExchanger(in, outcome, sizes ? PassLmtd(state).value_or(0.0) : 0.0);
+}
+
+std::optional<SizingUnitsRefusal> SizingIntoBaseUnits(const UnitsChoice& units,
+                                                      SizingInput& sizing) {
+    const std::tuple<std::string_view, std::optional<double>*, Quantity> inputs[] = {
+        {"duty", &sizing.duty, Quantity::Duty},
+        {"ua", &sizing.ua, Quantity::Conductance},
+        {"u", &sizing.u, Quantity::HeatTransferCoefficient}};
+    for (const auto& [name, value, q] : inputs) {
+        if (!*value) continue;
+        const std::optional<double> base = FromChosenUnit(units, q, **value);
+        if (!base) return SizingUnitsRefusal{name, TooLargeInBaseUnit(q, **value)};
+        *value = *base;
+    }
+    return std::nullopt;
 }
 
 }  // namespace kestrine

@@ -2,8 +2,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "solve/lmtd_state.h"
+#include "solve/units_choice.h"
 
 // What the LMTD is for: sizing the exchanger by Q = UA * LMTD (the LMTD of cross-flow already
 // carries its correction factor) and A = UA / U. The quantities are in whatever units the
@@ -15,6 +17,15 @@ struct SizingInput {
     std::optional<double> ua;    // UA, to find the duty
     std::optional<double> u;     // U, to find the area as well
 };
+
+// The sizing given in the chosen units, into base units. Where a value has no base value: the
+// input it is ("duty", "ua" or "u") and why; none where every one was taken.
+struct SizingUnitsRefusal {
+    std::string_view input;
+    std::string why;
+};
+std::optional<SizingUnitsRefusal> SizingIntoBaseUnits(const UnitsChoice& units,
+                                                      SizingInput& sizing);
 
 struct Sizing {
     std::optional<double> duty;

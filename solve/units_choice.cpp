@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "text/ascii_case.h"
+#include "text/format_text.h"
 
 namespace kestrine {
 namespace {
@@ -225,6 +226,11 @@ BoxFormat WithUnit(BoxFormat format, const UnitsChoice& units, Quantity q) {
     format.Factor = c.factor;
     format.Offset = c.offset;
     return format;
+}
+
+std::string TooLargeInBaseUnit(Quantity q, double given) {
+    return FormatText("%0.6g", {static_cast<long double>(given)}) + " is too large in " +
+           UnitsChoice::Si().Label(q);
 }
 
 }  // namespace kestrine

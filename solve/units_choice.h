@@ -92,6 +92,8 @@ std::optional<double> ToChosenUnit(const UnitsChoice& units, Quantity q, long do
 std::optional<double> FromChosenUnit(const UnitsChoice& units, Quantity q, long double shown);
 // A value from unit fromIndex to unit toIndex of the quantity's kind; none as above.
 std::optional<double> ConvertUnit(Quantity q, int fromIndex, int toIndex, long double x);
+// Why a value given in some unit of q has no base value: "1e+308 is too large in W".
+std::string TooLargeInBaseUnit(Quantity q, double given);
 
 // The unit of the quantity's kind whose identifier or label is name, in any case.
 std::optional<int> FindUnit(Quantity q, std::string_view name);

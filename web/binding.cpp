@@ -192,20 +192,8 @@ std::string ReadUnits(const Json& in, UnitsChoice& units) {
 
 // The sizing is given in the chosen units and computed in base units, as the tool does.
 std::string SizingToBaseUnits(const UnitsChoice& units, SizingInput& sizing) {
-    const std::tuple<const char*, std::optional<double>*, Quantity> inputs[] = {
-        {"duty", &sizing.duty, Quantity::Duty},
-        {"ua", &sizing.ua, Quantity::Conductance},
-        {"u", &sizing.u, Quantity::HeatTransferCoefficient}};
-    for (const auto& [name, value, q] : inputs) {
-        if (!*value) continue;
-        const std::optional<double> base = FromChosenUnit(units, q, **value);
-        if (!base) {
-            return Refusal(name, FormatText("%0.6g", {static_cast<long double>(**value)}) +
-                                     " is too large in " + UnitsChoice::Si().Label(q));
-        }
-        *value = *base;
-    }
-    return {};
+    const auto refused = SizingIntoBaseUnits(units, sizing);
+    return refused ? Refusal(refused->input, refused->why) : std::string();
 }
 
 // Each field's unit, as solve --units --json names them ("units"), and its label to show.

@@ -47,6 +47,15 @@ function showMessage(element, text) {
   element.hidden = !text;
 }
 
+// The core's answer, parsed; its refusal, if any, is shown in the message element and, where a
+// form is named, marks the boxes it names there. A clean answer clears both.
+function answerOf(reply, messageId, formId) {
+  const answer = JSON.parse(reply);
+  showMessage($(messageId), answer.error ?? '');
+  if (formId) markInvalid(formId, answer.error ? answer.boxes : []);
+  return answer;
+}
+
 // The case as the boxes hold it, in the request's words.
 function readCase() {
   const request = {};
@@ -109,14 +118,8 @@ function markInvalid(formId, names) {
 // One pass. A refused case leaves every result as it was and says why.
 function solve({ rewrite = false } = {}) {
   const request = readCase();
-  const answer = JSON.parse(core.solve(JSON.stringify(request)));
-  if (answer.error) {
-    showMessage($('page-message'), answer.error);
-    markInvalid('case', answer.boxes);
-    return answer;
-  }
-  showMessage($('page-message'), '');
-  markInvalid('case', []);
+  const answer = answerOf(core.solve(JSON.stringify(request)), 'page-message', 'case');
+  if (answer.error) return answer;
   const f = answer.fields;
   const status = $('status');
   status.textContent = f.status;
@@ -272,14 +275,8 @@ function writeRating(r) {
 
 function rate() {
   const request = readRating();
-  const answer = JSON.parse(core.rate(JSON.stringify(request)));
-  if (answer.error) {
-    showMessage($('rating-message'), answer.error);
-    markInvalid('rating', answer.boxes);
-    return answer;
-  }
-  showMessage($('rating-message'), '');
-  markInvalid('rating', []);
+  const answer = answerOf(core.rate(JSON.stringify(request)), 'rating-message', 'rating');
+  if (answer.error) return answer;
   const f = answer.fields;
   $('rating-status').textContent = f.status;
   $('rating-status').style.backgroundColor = answer.colour;
@@ -295,12 +292,8 @@ function rate() {
 // The page's case as a case file, downloaded; refused boxes are named and nothing is saved.
 function saveCase() {
   const request = { ...readCase(), rating: readRating() };
-  const answer = JSON.parse(core.caseFile(JSON.stringify(request)));
-  if (answer.error) {
-    showMessage($('page-message'), answer.error);
-    return;
-  }
-  showMessage($('page-message'), '');
+  const answer = answerOf(core.caseFile(JSON.stringify(request)), 'page-message');
+  if (answer.error) return;
   const link = document.createElement('a');
   link.href = URL.createObjectURL(new Blob([answer.text], { type: 'application/json' }));
   link.download = 'case.json';
@@ -314,11 +307,8 @@ async function openCase(input) {
   if (!file) return;
   const text = await file.text();
   input.value = '';
-  const answer = JSON.parse(core.openCase(text, file.name));
-  if (answer.error) {
-    showMessage($('page-message'), answer.error);
-    return;
-  }
+  const answer = answerOf(core.openCase(text, file.name), 'page-message');
+  if (answer.error) return;
   writeCase(answer.case);
   if (answer.rating) {
     writeRating(answer.rating);
