@@ -143,12 +143,8 @@ std::string SolveUsage() {
 }  // namespace
 
 OptionRow FlowOption(FlowArrangement& flow) {
-    return {"--flow", true, [&flow](const std::string& value) {
-                const auto fa = ParseFlow(value);
-                if (!fa) return "takes " + FlowNameList() + ", not " + Quoted(value);
-                flow = *fa;
-                return std::string();
-            }};
+    return {"--flow", true,
+            [&flow](const std::string& value) { return ParseFlowInto(value, flow); }};
 }
 
 OptionRow FormatOption(BoxFormat& format) {

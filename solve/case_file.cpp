@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "entry/box_value.h"
+#include "solve/case_text.h"
 #include "solve/units_choice.h"
 #include "text/message_text.h"
 
@@ -90,9 +91,10 @@ class Members {
     FlowArrangement Flow(std::string_view key) const {
         const std::optional<std::string> name = String(key);
         if (!name) return FlowArrangement::faCounterFlow;
-        const std::optional<FlowArrangement> flow = ParseFlow(*name);
-        if (!flow) Refuse(key, "takes " + FlowNameList() + ", not " + Quoted(*name));
-        return *flow;
+        FlowArrangement flow = FlowArrangement::faCounterFlow;
+        if (std::string problem = ParseFlowInto(*name, flow); !problem.empty())
+            Refuse(key, problem);
+        return flow;
     }
 
     int Shells(std::string_view key) const {

@@ -3,10 +3,18 @@
 #include <charconv>
 #include <cstddef>
 
+#include "solve/arrangement_table.h"
 #include "text/ascii_case.h"
 #include "text/message_text.h"
 
 namespace kestrine {
+
+std::string ParseFlowInto(std::string_view text, FlowArrangement& flow) {
+    const auto parsed = ParseFlow(text);
+    if (!parsed) return "takes " + FlowNameList() + ", not " + Quoted(text);
+    flow = *parsed;
+    return {};
+}
 
 std::string ParseShellsInto(std::string_view text, int& shells) {
     int n = 0;

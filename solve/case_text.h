@@ -10,6 +10,8 @@
 // returns what is wrong with the text, in a message's words, or "" when it is taken.
 namespace kestrine {
 
+// An arrangement's name (in any case) into flow.
+std::string ParseFlowInto(std::string_view text, FlowArrangement& flow);
 // A shells value: a whole number from 1 into shells.
 std::string ParseShellsInto(std::string_view text, int& shells);
 // A duty, a UA or a U: a plain number into value ("-0" is 0).

@@ -97,6 +97,17 @@ std::string Slots() {
     return Dump(list);
 }
 
+// The request's "flow" and "shells" (1 where it has none).
+std::string ReadArrangement(const Json& in, FlowArrangement& flow, int& shells) {
+    if (std::string problem = ParseFlowInto(TextOf(in, "flow"), flow); !problem.empty())
+        return Refusal("flow", problem);
+    if (const std::string text = TextOf(in, "shells"); !text.empty()) {
+        if (std::string problem = ParseShellsInto(text, shells); !problem.empty())
+            return Refusal("shells", problem);
+    }
+    return {};
+}
+
 // Reads a case as the tool's solve options would give it; "" or the message that refuses it.
 std::string ReadCase(const Json& in, CaseRequest& request) {
     const std::string known = TextOf(in, "known");
@@ -119,14 +130,8 @@ std::string ReadCase(const Json& in, CaseRequest& request) {
         if (!x) return Refusal(name, NotANumber(text));
         request.values[i] = *x;
     }
-    const std::string flow = TextOf(in, "flow");
-    const auto fa = ParseFlow(flow);
-    if (!fa) return Refusal("flow", "takes " + FlowNameList() + ", not " + Quoted(flow));
-    request.flow = *fa;
-    if (const std::string shells = TextOf(in, "shells"); !shells.empty()) {
-        if (std::string problem = ParseShellsInto(shells, request.shells); !problem.empty())
-            return Refusal("shells", problem);
-    }
+    if (std::string refusal = ReadArrangement(in, request.flow, request.shells); !refusal.empty())
+        return refusal;
     const std::pair<const char*, std::optional<double>*> sizing[] = {
         {"duty", &request.sizing.duty}, {"ua", &request.sizing.ua}, {"u", &request.sizing.u}};
     for (const auto& [name, value] : sizing) {
@@ -414,14 +419,8 @@ std::string ReadRating(const Json& in, RatingCase& rating) {
         return refusal;
     if (std::string refusal = ReadStream(in, "cold", "cc", rating.cold); !refusal.empty())
         return refusal;
-    const std::string flow = TextOf(in, "flow");
-    const auto fa = ParseFlow(flow);
-    if (!fa) return Refusal("flow", "takes " + FlowNameList() + ", not " + Quoted(flow));
-    rating.flow = *fa;
-    if (const std::string shells = TextOf(in, "shells"); !shells.empty()) {
-        if (std::string problem = ParseShellsInto(shells, rating.shells); !problem.empty())
-            return Refusal("shells", problem);
-    }
+    if (std::string refusal = ReadArrangement(in, rating.flow, rating.shells); !refusal.empty())
+        return refusal;
     if (std::string problem = RatingInputProblem(rating.Input()); !problem.empty())
         return Refusal("rating", problem, {"h1", "c1", "ua", "u", "area", "ch", "cc", "shells"});
     return {};
