@@ -78,14 +78,8 @@ int RunChart(const std::vector<std::string>& args, std::ostream& out, std::ostre
         return ExitSolved;
     }
     if (!read.error.empty()) return Usage(err, "chart: " + read.error);
-    if (const std::string problem = CheckSizingInput(request.sizing); !problem.empty()) {
+    if (const std::string problem = CaseOptionsProblem(request, units); !problem.empty())
         return Usage(err, "chart: " + problem);
-    }
-    if (const std::string problem = SizingToBaseUnits(units, request.sizing); !problem.empty())
-        return Usage(err, "chart: " + problem);
-    if (const std::string problem = ShellsProblem(request.flow, request.shells); !problem.empty()) {
-        return Usage(err, "chart: " + problem);
-    }
     const CaseResult result = RunCase(request, format, units);
     if (result.unshown) {
         return Usage(

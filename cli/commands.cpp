@@ -253,6 +253,13 @@ std::string SizingToBaseUnits(const UnitsChoice& units, SizingInput& sizing) {
     return refused ? "--" + std::string(refused->input) + ": " + refused->why : std::string();
 }
 
+std::string CaseOptionsProblem(CaseRequest& request, const UnitsChoice& units) {
+    if (std::string problem = CheckSizingInput(request.sizing); !problem.empty()) return problem;
+    if (std::string problem = SizingToBaseUnits(units, request.sizing); !problem.empty())
+        return problem;
+    return ShellsProblem(request.flow, request.shells);
+}
+
 std::optional<int> HeaderUnit(std::string_view column, std::string_view unit, Quantity q,
                               std::string& problem) {
     if (unit.empty()) return std::nullopt;
@@ -368,15 +375,9 @@ int RunSolve(const std::vector<std::string>& args, std::ostream& out, std::ostre
             return ExitDataErr;
         }
     }
-    if (const std::string problem = CheckSizingInput(request.sizing); !problem.empty()) {
-        return Usage(err, "solve: " + problem);
-    }
     const SizingInput givenSizing = request.sizing;  // in the chosen units, as the case keeps it
-    if (const std::string problem = SizingToBaseUnits(units, request.sizing); !problem.empty())
+    if (const std::string problem = CaseOptionsProblem(request, units); !problem.empty())
         return Usage(err, "solve: " + problem);
-    if (const std::string problem = ShellsProblem(request.flow, request.shells); !problem.empty()) {
-        return Usage(err, "solve: " + problem);
-    }
 
     const CaseResult result = RunCase(request, format, units);
     if (result.unshown) {

@@ -44,6 +44,9 @@ std::string ToBaseUnits(const UnitsChoice& units, Quantity q, double& x,
                         std::optional<int> fromIndex = std::nullopt);
 // The sizing inputs given in the chosen units into base units; returns what is wrong, or "".
 std::string SizingToBaseUnits(const UnitsChoice& units, SizingInput& sizing);
+// What stops a case given on the command line: its sizing (then taken into base units) or its
+// shells; "" for none.
+std::string CaseOptionsProblem(CaseRequest& request, const UnitsChoice& units);
 // The unit a CSV header gives input column name of quantity q ("" for none): its index in the
 // kind's list, none for no unit; what is wrong goes into problem.
 std::optional<int> HeaderUnit(std::string_view column, std::string_view unit, Quantity q,
