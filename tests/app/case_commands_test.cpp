@@ -61,15 +61,7 @@ class CaseCommandsTest : public testing::Test {
     }
     // The tool's output for a command line, as a shell runs it.
     static std::string Tool(const std::string& args) {
-        std::string out;
-        if (FILE* pipe = ::popen((std::string(KESTRINE_CLI_EXE) + " " + args).c_str(), "r")) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-                out.append(buffer, n);
-            ::pclose(pipe);
-        }
-        return out;
+        return CommandOutput(std::string(KESTRINE_CLI_EXE) + " " + args);
     }
 
     fs::path dir;
@@ -102,11 +94,7 @@ TEST_F(CaseCommandsTest, ASaveHoldsTheExchangerPanelsEntries) {
     QTest::keyClick(form->windowHandle(), Qt::Key_F6);
     ASSERT_TRUE(form->PanelOpen());
     const auto enter = [this](const char* name, const char* text) {
-        QLineEdit& box = Find<QLineEdit>(*form, name);
-        box.setFocus(Qt::TabFocusReason);
-        box.selectAll();
-        QTest::keyClicks(&box, text);
-        QTest::keyClick(&box, Qt::Key_Return);
+        Enter(Find<QLineEdit>(*form, name), text);
     };
     enter("PanelFtMin", "0.8");
     enter("PanelAmount", "1000");

@@ -106,6 +106,14 @@ class MainFormTest : public testing::Test {
     void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(form->windowHandle(), key, modifiers);
     }
+    // The four temperatures set as text, then a pass by F5.
+    void Temperatures(const char* h1, const char* h2, const char* c1, const char* c2) {
+        Box("edH1").setText(h1);
+        Box("edH2").setText(h2);
+        Box("edC1").setText(c1);
+        Box("edC2").setText(c2);
+        Key(Qt::Key_F5);
+    }
 
     std::string exeFolder = "/opt/kestrine/";
     std::vector<std::string> opened;
@@ -371,19 +379,7 @@ TEST_F(MainFormTest, ThePanelShowsWhatTheEngineerDecidesBy) {
         return Find<QLineEdit>(*form, name).text().toStdString();
     };
     const auto enter = [this](const char* name, const char* text) {
-        QLineEdit& box = Find<QLineEdit>(*form, name);
-        box.setFocus(Qt::TabFocusReason);
-        box.selectAll();
-        QTest::keyClicks(&box, text);
-        QTest::keyClick(&box, Qt::Key_Return);
-    };
-    const auto temperatures = [this](const char* h1, const char* h2, const char* c1,
-                                     const char* c2) {
-        Box("edH1").setText(h1);
-        Box("edH2").setText(h2);
-        Box("edC1").setText(c1);
-        Box("edC2").setText(c2);
-        Key(Qt::Key_F5);
+        Enter(Find<QLineEdit>(*form, name), text);
     };
     const auto description = [this] {
         return Find<QLabel>(*form, "Label1").accessibleDescription().toStdString();
@@ -391,7 +387,7 @@ TEST_F(MainFormTest, ThePanelShowsWhatTheEngineerDecidesBy) {
 
     // 150 -> 90 against 30 -> 92: Ft 0.785 is under the floor 0.8; 2 shells give 56.3.
     Find<QRadioButton>(*form, "RadioButton3").click();
-    temperatures("150", "90", "30", "92");
+    Temperatures("150", "90", "30", "92");
     enter("PanelFtMin", "0.8");
     EXPECT_EQ(Status(), "Solved...");
     EXPECT_EQ(figure("PanelFt"), "0.785232");
@@ -415,7 +411,7 @@ TEST_F(MainFormTest, ThePanelShowsWhatTheEngineerDecidesBy) {
 
     // The cross 100 -> 40 against 30 -> 80: no factor for 1 shell, 4 give 0.825; said on
     // screen and to a screen reader, and the LMTD box no answer.
-    temperatures("100", "40", "30", "80");
+    Temperatures("100", "40", "30", "80");
     EXPECT_EQ(Status(), "Impossible...");
     EXPECT_EQ(figure("PanelFt"), "");
     EXPECT_EQ(figure("PanelTemperature cross"), "40");
@@ -431,7 +427,7 @@ TEST_F(MainFormTest, ThePanelShowsWhatTheEngineerDecidesBy) {
 
     // The radiator 100 -> 50 against 0 -> 50, single pass with neither stream mixed.
     Find<QRadioButton>(*form, "PanelKind1").click();
-    temperatures("100", "50", "0", "50");
+    Temperatures("100", "50", "0", "50");
     EXPECT_EQ(form->Arrangement(), FlowArrangement::faCrossUnmixed);
     EXPECT_EQ(Text("edDT"), "44.7");
     EXPECT_EQ(Find<QRadioButton>(*form, "RadioButton3").text(), "Cross-flow unmixed  F = 0.895");
@@ -1070,18 +1066,10 @@ TEST_F(MainFormTest, UnitsShowTheBoxesAndTheDifferencesInTheChosenUnit) {
     QTest::keyClick(&set, Qt::Key_Down);
     ASSERT_EQ(set.currentText(), "US");
     EXPECT_EQ(form->Units(), UnitsChoice::Us());
-    const auto temperatures = [this](const char* h1, const char* h2, const char* c1,
-                                     const char* c2) {
-        Box("edH1").setText(h1);
-        Box("edH2").setText(h2);
-        Box("edC1").setText(c1);
-        Box("edC2").setText(c2);
-        Key(Qt::Key_F5);
-    };
     const auto label = [this](const char* name) {
         return Find<QLabel>(*form, name).text().toStdString();
     };
-    temperatures("248", "158", "77", "113");
+    Temperatures("248", "158", "77", "113");
     EXPECT_EQ(Status(), "Solved...");
     EXPECT_EQ(Text("edDT"), "105.7");
     for (const char* unit : {"UnitLabel1", "UnitLabel4", "UnitLabel5"}) {
@@ -1119,7 +1107,7 @@ TEST_F(MainFormTest, UnitsShowTheBoxesAndTheDifferencesInTheChosenUnit) {
 
     // 10 °C against 5 °C: a difference of 9 °F, never -450.67.
     form->SetUnits(UnitsChoice::Us());
-    temperatures("95", "53.6", "41", "50");
+    Temperatures("95", "53.6", "41", "50");
     EXPECT_EQ(label("Label5"), "dtc = 9.0 °F");
 
     // No units again: plain numbers, the base units' values, no labels.
@@ -1141,11 +1129,7 @@ TEST_F(MainFormTest, ASizedCaseInUsUnitsIsTheSiCaseConverted) {
     Key(Qt::Key_F6);
     form->SetUnits(UnitsChoice::Si());
     const auto enter = [this](const char* name, const char* text) {
-        QLineEdit& box = Find<QLineEdit>(*form, name);
-        box.setFocus(Qt::TabFocusReason);
-        box.selectAll();
-        QTest::keyClicks(&box, text);
-        QTest::keyClick(&box, Qt::Key_Return);
+        Enter(Find<QLineEdit>(*form, name), text);
     };
     const auto figure = [this](const char* name) {
         return Find<QLineEdit>(*form, name).text().toStdString();

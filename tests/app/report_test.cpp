@@ -17,18 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Shell(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return out;
-}
-
 class ReportTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -57,8 +45,8 @@ TEST_F(ReportTest, NamesEveryInputAndResultAndRecalculatesFromItsCase) {
     form->OpenRatingWindow();
     const std::string pdf = (dir / "report.pdf").string();
     ASSERT_EQ(form->Cases().ExportReportTo(pdf), "");
-    EXPECT_EQ(Shell("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'"), "1\n");
-    std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    EXPECT_EQ(CommandOutput("pdfinfo '" + pdf + "' | sed -n 's/^Pages: *//p'"), "1\n");
+    std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
     // The typesetting's ligatures, as the letters they join.
     for (const auto& [ligature, letters] :
          {std::pair{"\ufb00", "ff"}, {"\ufb01", "fi"}, {"\ufb02", "fl"}}) {
@@ -113,7 +101,7 @@ TEST_F(ReportTest, WritesTheCalculatorsUnits) {
     form->OpenRatingWindow();
     const std::string pdf = (dir / "report-us.pdf").string();
     ASSERT_EQ(form->Cases().ExportReportTo(pdf), "");
-    const std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' -");
     // The rated h2, 61.8101252408830 °C by mpmath, is 143.258225433589 °F.
     for (const char* part : {"\u00b0F", "Btu/hr", "Btu/h\u00b0F", "h2 (rated)", "143.2582254335",
                              "kg/s", "J/(kg·K)", "Status: Solved..."}) {
