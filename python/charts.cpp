@@ -102,21 +102,22 @@ py::dict ChartData(const ChartPicture& chart) {
     d["x"] = AxisData(chart.x);
     d["y"] = AxisData(chart.y);
     py::list areas, lines, marks, labels;
-    for (const ChartArea& a : chart.areas) {
+    // An area's or a line's name, points and colour.
+    const auto drawn = [](const auto& shape) {
         py::dict e;
-        e["name"] = a.name;
-        e["x"] = Xs(a.points);
-        e["y"] = Ys(a.points);
-        e["color"] = ChartColorText(a.color);
+        e["name"] = shape.name;
+        e["x"] = Xs(shape.points);
+        e["y"] = Ys(shape.points);
+        e["color"] = ChartColorText(shape.color);
+        return e;
+    };
+    for (const ChartArea& a : chart.areas) {
+        py::dict e = drawn(a);
         e["opacity"] = a.opacity;
         areas.append(e);
     }
     for (const ChartLine& l : chart.lines) {
-        py::dict e;
-        e["name"] = l.name;
-        e["x"] = Xs(l.points);
-        e["y"] = Ys(l.points);
-        e["color"] = ChartColorText(l.color);
+        py::dict e = drawn(l);
         e["width"] = l.width;
         e["dashed"] = l.dashed;
         lines.append(e);
