@@ -99,31 +99,29 @@ TEST_F(DiagramMenuTest, CopyPicturePutsTheDiagramOnTheClipboard) {
 }
 
 TEST_F(DiagramMenuTest, CopyResultsGivesATabSeparatedTable) {
+    const std::string header =
+        "Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\titd\tStatus\t"
+        "P\tR\tFt\tEffectiveness\tNTU\tApproach\tTemperature cross\tFewest shells\tDuty\tUA\tU\t"
+        "Area\tFouled U\tCleanliness\tFouled area\tOverdesign\tShells\tFt min\tRf hot\tRf cold\t"
+        "Actual area\tHot 1 known\tHot 2 known\tCold 1 known\tCold 2 known\tLMTD known\tReason\n";
     Find<QRadioButton>(*form, "RadioButton3").click();
     ASSERT_EQ(Find<QLabel>(*form, "Label1").text(), "Solved...");
     Choose(Image(), "Copy results");
-    EXPECT_EQ(
-        QApplication::clipboard()->text().toStdString(),
-        "Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\titd\tStatus\t"
-        "P\tR\tFt\tEffectiveness\tNTU\tApproach\tTemperature cross\tFewest shells\tDuty\tUA\tU\t"
-        "Area\tFouled U\tCleanliness\tFouled area\tOverdesign\tShells\tFt min\tRf hot\tRf cold\t"
-        "Actual area\tHot 1 known\tHot 2 known\tCold 1 known\tCold 2 known\tLMTD known\tReason\n"
-        "35.0\t12.0\t5.0\t11.0\t11.7\tCross-flow  Ft(P 0.20, R 3.83) = 0.851\t24.0\t7.0\t"
-        "23.0\t6.0\t30.0\tSolved...\t0.2\t3.8333333333333335\t0.8508273157074114\t"
-        "0.7666666666666667\t1.959290552822497\t7\t0\t1\t\t\t\t\t\t\t\t\t1\t0.75\t0\t0\t\t1\t1\t1\t"
-        "1\t0\t\n");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              header +
+                  "35.0\t12.0\t5.0\t11.0\t11.7\tCross-flow  Ft(P 0.20, R 3.83) = 0.851\t24.0\t"
+                  "7.0\t23.0\t6.0\t30.0\tSolved...\t0.2\t3.8333333333333335\t"
+                  "0.8508273157074114\t0.7666666666666667\t1.959290552822497\t7\t0\t1\t\t\t\t"
+                  "\t\t\t\t\t1\t0.75\t0\t0\t\t1\t1\t1\t1\t0\t\n");
 
     Find<QRadioButton>(*form, "RadioButton2").click();
     Choose(Image(), "Copy results");
-    EXPECT_EQ(
-        QApplication::clipboard()->text().toStdString(),
-        "Hot 1\tHot 2\tCold 1\tCold 2\tLMTD\tArrangement\tdta\tdtb\tdth\tdtc\titd\tStatus\t"
-        "P\tR\tFt\tEffectiveness\tNTU\tApproach\tTemperature cross\tFewest shells\tDuty\tUA\tU\t"
-        "Area\tFouled U\tCleanliness\tFouled area\tOverdesign\tShells\tFt min\tRf hot\tRf cold\t"
-        "Actual area\tHot 1 known\tHot 2 known\tCold 1 known\tCold 2 known\tLMTD known\tReason\n"
-        "35.0\t12.0\t5.0\t11.0\t8.5\tParallel-flow\t30.0\t1.0\t23.0\t6.0\t30.0\tSolved...\t0.2\t"
-        "3.8333333333333335\t0.6179859403448941\t0.7666666666666667\t2.6975013716630887\t1\t0\t\t"
-        "\t\t\t\t\t\t\t\t1\t0.75\t0\t0\t\t1\t1\t1\t1\t0\t\n");
+    EXPECT_EQ(QApplication::clipboard()->text().toStdString(),
+              header +
+                  "35.0\t12.0\t5.0\t11.0\t8.5\tParallel-flow\t30.0\t1.0\t23.0\t6.0\t30.0\t"
+                  "Solved...\t0.2\t3.8333333333333335\t0.6179859403448941\t"
+                  "0.7666666666666667\t2.6975013716630887\t1\t0\t\t\t\t\t\t\t\t\t\t1\t0.75\t0\t"
+                  "0\t\t1\t1\t1\t1\t0\t\n");
 }
 
 TEST_F(DiagramMenuTest, SavePictureWritesAPngWhereTheUserChooses) {
